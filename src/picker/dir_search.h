@@ -1,0 +1,30 @@
+// GETFIRST and GETNEXT: one directory search for the whole program, walking the regular
+// files whose names match a DOS file mask, in the directory's own order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tabscope {
+
+class DirSearch {
+ public:
+  DirSearch();
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+
+  // Starts a new search for `mask` (an optional directory part and a name pattern with
+  // ? and *), abandoning any search in progress; returns the first matching name,
+  // without the directory part, or "" when there is none or the search fails.
+  std::string getfirst(std::string_view mask);
+  // The next matching name of the latest search, or "" at its end (and ever after).
+  std::string getnext();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tabscope

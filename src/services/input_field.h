@@ -1,0 +1,47 @@
+// GET and READ: input fields registered at the cursor and edited from the keyboard, as
+// the reply prompt needs them (confirm off: typing the last position leaves the field).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/keyboard.h"
+#include "services/screen.h"
+
+namespace tabscope {
+
+class InputFields {
+ public:
+  using Check = std::function<bool()>;
+
+  // Registers a field for `value` one column right of the cursor, as wide as its text,
+  // and shows it in the enhanced colour. Picture "!" makes typed letters upper case.
+  // `value` must outlive the field (until clear() or the end of read()).
+  void get(Screen& screen, std::string& value, std::string_view picture, Check check);
+
+  // Edits the registered fields in order. A field is left by typing its last position,
+  // by Enter or by a key that moves out of it, and only when its check is true; Escape
+  // ends at once, giving the field's value back as it was when the field was entered.
+  void read(Screen& screen, Keyboard& keyboard);
+
+  // CLEAR GETS: drops every registered field.
+  void clear() { fields_.clear(); }
+  std::size_t size() const { return fields_.size(); }
+
+ private:
+  struct Field {
+    int row;
+    int col;
+    std::string* value;
+    bool upper;
+    Check check;
+  };
+  // Edits one field; returns false when Escape ended the whole read.
+  bool edit(Screen& screen, Keyboard& keyboard, Field& field);
+
+  std::vector<Field> fields_;
+};
+
+}  // namespace tabscope
