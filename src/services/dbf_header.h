@@ -1,0 +1,60 @@
+// The dBASE III table header: decoding the fixed 32-byte prefix and the field
+// descriptors from bytes already in memory. No file access happens here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tabscope {
+
+inline constexpr std::size_t kDbfPrefixSize = 32;
+inline constexpr std::size_t kDbfDescriptorSize = 32;
+inline constexpr uint8_t kDbfDescriptorEnd = 0x0D;
+
+// One field descriptor as stored: `length` is byte 16 and `decimals` byte 17 (for a
+// character field longer than 255 bytes, byte 17 holds the high byte of its length).
+struct DbfField {
+  std::string name;  // at most 10 bytes, ASCII letters upper-cased
+  char type = 'C';   // C, N, L, D or M
+  uint8_t length = 0;
+  uint8_t decimals = 0;
+
+  bool operator==(const DbfField&) const = default;
+};
+
+// The bytes a field takes in a record: for C, length and decimals together form a 16-bit
+// width; for the other types, the length byte alone.
+int field_width(const DbfField& field);
+
+struct DbfHeader {
+  uint8_t version = 0x03;
+  uint32_t record_count = 0;
+  uint16_t header_length = 0;
+  uint16_t record_length = 0;
+  std::vector<DbfField> fields;
+};
+
+enum class HeaderFault {
+  kNone,
+  kNotDbase,   // too short, wrong version, or a header length that does not fit
+  kFieldType,  // a descriptor whose type letter is not C, N, L, D or M
+};
+
+struct HeaderDecode {
+  HeaderFault fault = HeaderFault::kNone;
+  DbfHeader header;  // meaningful only when fault is kNone
+};
+
+// How many bytes from the start of the file the whole header takes, judged from its
+// first bytes (`prefix`, normally 32 of them) and the file's size; 0 when those already
+// show that the file is not a dBASE III table.
+std::size_t dbf_header_size(std::span<const uint8_t> prefix, uint64_t file_size);
+
+// Decodes a header from `bytes`, which hold the start of a file of `file_size` bytes.
+// The header length must lie within both. Never reads outside `bytes`.
+HeaderDecode decode_dbf_header(std::span<const uint8_t> bytes, uint64_t file_size);
+
+}  // namespace tabscope

@@ -1,0 +1,63 @@
+// Fixture tables and folders for tests: a temporary directory that is removed with
+// everything in it, a scoped change of the working directory, and tables written with
+// the project's own dBASE III writer (plain, or made malformed on purpose).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/dbf_header.h"
+#include "services/dbf_writer.h"
+
+namespace tabscope::testing {
+
+// A new empty directory under $TMPDIR (or /tmp), removed with its contents on
+// destruction (permissions a test took away are given back first).
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // `path()` + "/" + `name`.
+  std::string file(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes `dir` the working directory until the object goes, then returns to the one
+// before. Throws std::runtime_error when either change fails.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& dir);
+  ~ScopedChdir();
+  ScopedChdir(const ScopedChdir&) = delete;
+  ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+ private:
+  int previous_ = -1;
+};
+
+// Shorthand for a field: `{"NAME", 'C', 10}`, `{"PRICE", 'N', 8, 2}`. A character field
+// wider than 255 bytes is `wide_char_field("NOTES", 300)`.
+using FixtureField = DbfField;
+DbfField wide_char_field(std::string name, int width);
+
+// Writes a table with `fields` and `records` records to `path`, which must not exist.
+// Records hold short sample values that fit their fields (memo fields point nowhere).
+// `odd` makes the table malformed or unusual (see DbfOddities). Throws
+// std::runtime_error when the file cannot be written.
+void write_table(const std::string& path, const std::vector<DbfField>& fields, uint32_t records = 0,
+                 const DbfOddities& odd = {});
+
+// Writes exactly `bytes` to the new file `path`; throws std::runtime_error on failure.
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The whole content of `path`; throws std::runtime_error when it cannot be read.
+std::vector<uint8_t> read_bytes(const std::string& path);
+
+}  // namespace tabscope::testing
