@@ -5,7 +5,8 @@ PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc)
 CMAKE   ?= cmake
 
-.PHONY: all deps build asan check unit e2e demo bench install uninstall format clean
+.PHONY: all deps build asan check unit e2e demo bench install uninstall package screenshots \
+	format clean
 
 all: build
 
@@ -38,12 +39,24 @@ bench:
 	$(CMAKE) --build build-bench -j $(JOBS)
 	bench/run.sh build-bench
 
+# `make install PREFIX=... DESTDIR=...` puts the binary and the manual page there;
+# `make uninstall` with the same PREFIX and DESTDIR removes exactly those files.
+installed_files = "$(DESTDIR)$(PREFIX)/bin/tabscope" \
+	"$(DESTDIR)$(PREFIX)/share/man/man1/tabscope.1.gz"
+
 install: build
-	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 0; }
-	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	rm -f -- $(installed_files)
+
+# The Debian package, $(BUILD)/tabscope_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Pictures of the real screens for the README, drawn from the screen model.
+screenshots: build
+	$(BUILD)/tools/screenshots docs/img
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

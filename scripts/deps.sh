@@ -10,7 +10,7 @@ check_pkgs=(
   libvterm-dev
   python3 python3-dbfread
   clang libclang-rt-14-dev clang-format
-  util-linux groff-base mandoc
+  util-linux groff-base mandoc man-db dpkg-dev
 )
 bench_pkgs=(
   strace valgrind hyperfine time

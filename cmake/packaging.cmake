@@ -1,0 +1,41 @@
+# The manual page, its installation, and the Debian package. The version everywhere is
+# the project's.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+
+set(tabscope_man ${CMAKE_BINARY_DIR}/docs/tabscope.1)
+configure_file(${CMAKE_SOURCE_DIR}/docs/tabscope.1.in ${tabscope_man} @ONLY)
+# -n leaves the name and time out of the archive, so the same page gives the same bytes.
+add_custom_command(
+  OUTPUT ${tabscope_man}.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${tabscope_man}
+  DEPENDS ${tabscope_man}
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(manpage ALL DEPENDS ${tabscope_man}.gz)
+install(FILES ${tabscope_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(TABSCOPE_MAINTAINER "tabscope developers <tabscope@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tabscope)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "${TABSCOPE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "A full-screen terminal program: pick one of the .dbf tables of the current\n"
+  "directory and see its fields (name, type, length, decimals) in colour, with\n"
+  "the bytes per record, the memo bytes and the number of records.")
+# The run-time libraries (libc6, libncursesw6, libtinfo6, ...) and their versions come
+# from the binary itself.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
+
+if(TABSCOPE_TESTS)
+  add_subdirectory(tests/package)
+endif()

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the Debian package with `make package`, installs it into this machine with
+# apt-get, checks that the command and its manual page are found, and removes it again.
+# It changes the system, so it runs only as root with apt-get at hand and when no
+# tabscope is installed already; otherwise it reports itself skipped (exit 77).
+set -euo pipefail
+src=$1
+build=$2
+# shellcheck source=tests/package/run_make.sh
+. "$(dirname "$0")/run_make.sh"
+version=$3
+skip() { echo "skipped: $*"; exit 77; }
+
+[ "$(id -u)" -eq 0 ] || skip "not root"
+command -v apt-get >/dev/null || skip "no apt-get"
+command -v dpkg-deb >/dev/null || skip "no dpkg-deb"
+if dpkg-query -W -f='${Status}' tabscope 2>/dev/null | grep -q 'installed'; then
+  skip "a tabscope package is installed already"
+fi
+[ -e /usr/bin/tabscope ] && skip "/usr/bin/tabscope exists and is not ours"
+
+log=$(mktemp)
+installed=no
+cleanup() {
+  [ $installed = yes ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tabscope >/dev/null 2>&1
+  rm -f "$log"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -s "$log" ] && cat "$log" >&2; exit 1; }
+# The package that holds a library file, by its own path or, with merged /usr, its target.
+owner_of() {
+  local p o
+  for p in "$1" "$(readlink -f "$1")"; do
+    o=$(dpkg -S "$p" 2>/dev/null | head -1 | cut -d: -f1) || continue
+    [ -n "$o" ] && { echo "$o"; return 0; }
+  done
+  return 1
+}
+
+rm -f "$build"/tabscope_*.deb
+run_make "$src" "$build" package >"$log" 2>&1 || fail "make package"
+debs=("$build"/tabscope_"$version"_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "expected one tabscope_${version}_*.deb in $build"
+fi
+deb=${debs[0]}
+
+# Every shared library the binary needs must come from a declared dependency.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+staged=$(mktemp -d)
+dpkg-deb -x "$deb" "$staged"
+needed=$(readelf -d "$staged/usr/bin/tabscope" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -f "$staged/usr/share/man/man1/tabscope.1.gz" ] || fail "the package has no manual page"
+rm -rf "$staged"
+for lib in $needed; do
+  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib { print $NF; exit }')
+  [ -n "$path" ] || fail "cannot find $lib"
+  owner=$(owner_of "$path") || fail "no package owns $path"
+  grep -Eq "(^|, )$owner \(>= [^)]+\)" <<<"$depends" ||
+    fail "$lib comes from $owner, which Depends does not name with a version"
+done
+grep -Eq '(^|, )libc6 \(>= ' <<<"$depends" || fail "Depends lacks libc6"
+
+cd "$(dirname "$deb")"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")" >"$log" 2>&1 ||
+  fail "apt-get install"
+installed=yes
+
+[ "$(command -v tabscope)" = /usr/bin/tabscope ] || [ -x /usr/bin/tabscope ] || fail "not installed"
+out=$(/usr/bin/tabscope --version) || fail "tabscope --version failed"
+[ "$out" = "tabscope $version" ] || fail "tabscope --version printed '$out'"
+page=$(man -w tabscope) || fail "man -w tabscope found nothing"
+[ "$page" = /usr/share/man/man1/tabscope.1.gz ] || fail "man -w tabscope gave $page"
+
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tabscope >"$log" 2>&1 || fail "apt-get purge"
+installed=no
+[ ! -e /usr/bin/tabscope ] || fail "/usr/bin/tabscope is still there after purge"
+[ ! -e /usr/share/man/man1/tabscope.1.gz ] || fail "the manual page is still there after purge"
+echo "package $deb installs, runs and is removed"
