@@ -1,0 +1,104 @@
+#include "picker/dir_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "picker/dos_pattern.h"
+
+namespace tabscope {
+
+namespace {
+
+struct DirCloser {
+  // The search reports nothing, and the stream is gone whatever closedir answers.
+  void operator()(DIR* dir) const { (void)::closedir(dir); }
+};
+using DirStream = std::unique_ptr<DIR, DirCloser>;
+
+// Opens `path` as a directory without blocking (O_DIRECTORY refuses a FIFO before it
+// is opened); null on any failure.
+DirStream open_directory(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    (void)::close(fd);  // fdopendir failed, so the descriptor is still ours
+    return nullptr;
+  }
+  return DirStream(dir);
+}
+
+enum class EntryKind { kListed, kSkipped, kFailed };
+
+// Whether the entry `name` of the open directory `dir_fd` is listed: a regular file, or
+// a link that leads to one. stat only: nothing is opened, so a FIFO cannot block.
+EntryKind classify(int dir_fd, const char* name) {
+  struct stat st {};
+  if (::fstatat(dir_fd, name, &st, 0) == 0) {
+    return S_ISREG(st.st_mode) ? EntryKind::kListed : EntryKind::kSkipped;
+  }
+  switch (errno) {
+    case ENOENT:        // a dangling link, or the entry went away meanwhile
+    case ELOOP:         // a link that loops
+    case ENOTDIR:       // a link through something that is not a directory
+    case EACCES:        // a link into a place we may not look
+    case ENAMETOOLONG:  // a link whose target cannot be resolved
+    case EOVERFLOW:
+      return EntryKind::kSkipped;
+    default:
+      return EntryKind::kFailed;
+  }
+}
+
+}  // namespace
+
+struct DirSearch::State {
+  DirStream dir;
+  int dir_fd = -1;
+  std::string pattern;
+
+  void start(std::string_view mask) {
+    dir.reset();
+    const std::size_t slash = mask.rfind('/');
+    std::string path = ".";
+    if (slash != std::string_view::npos)
+      path = slash == 0 ? "/" : std::string(mask.substr(0, slash));
+    pattern = std::string(slash == std::string_view::npos ? mask : mask.substr(slash + 1));
+    dir = open_directory(path);
+    if (dir && (dir_fd = ::dirfd(dir.get())) < 0) dir.reset();
+  }
+
+  // The next listed name, or "" (and the search closed) at its end or on any failure.
+  std::string next() {
+    while (dir) {
+      // readdir gives null both at the end and on an error; both end the search.
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) break;
+      const char* name = entry->d_name;
+      if (name[0] == '.' || !matches_dos_pattern(pattern, name)) continue;
+      const EntryKind kind = classify(dir_fd, name);
+      if (kind == EntryKind::kListed) return name;
+      if (kind == EntryKind::kFailed) break;
+    }
+    dir.reset();
+    return "";
+  }
+};
+
+DirSearch::DirSearch() : state_(std::make_unique<State>()) {}
+DirSearch::~DirSearch() = default;
+
+std::string DirSearch::getfirst(std::string_view mask) {
+  state_->start(mask);
+  return state_->next();
+}
+
+std::string DirSearch::getnext() {
+  return state_->next();
+}
+
+}  // namespace tabscope
