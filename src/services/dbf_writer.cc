@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kMemoBlock = 512;
 constexpr uint8_t kEndMarker = 0x1A;
+constexpr uint8_t kVersion = 0x03;
+// Bit 7 tells readers that a dBASE III memo file goes with the table.
+constexpr uint8_t kVersionWithMemo = 0x83;
 
 void put_le16(std::vector<uint8_t>& out, std::size_t at, uint16_t v) {
   out[at] = static_cast<uint8_t>(v);
@@ -84,7 +87,9 @@ std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
   int record_length = 1;
   for (const DbfField& f : fields) record_length += field_width(f);
   const DbfDate date = odd.date.value_or(today_dbf_date());
-  out[0] = odd.version.value_or(0x03);
+  const bool has_memo =
+      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return f.type == 'M'; });
+  out[0] = odd.version.value_or(has_memo ? kVersionWithMemo : kVersion);
   out[1] = date.year;
   out[2] = date.month;
   out[3] = date.day;
@@ -128,7 +133,7 @@ Status write_new_file(const std::string& path, std::span<const uint8_t> bytes,
     if (const int err = fd.close(); err != 0) status = Status::dos(dos_error_from_errno(err), "");
   }
   if (!status.is_ok()) {
-    fd.reset();
+    // Still open (unless close itself failed), the inode cannot be reused meanwhile.
     unlink_if_same(path, id);
     return Status::dos(status.dos_code(), path);
   }

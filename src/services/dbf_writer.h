@@ -34,7 +34,7 @@ using DbfRecord = std::vector<std::string>;
 // Settings that make a table differ from the plain, valid one. Everything left unset
 // gives the normal encoding.
 struct DbfOddities {
-  std::optional<uint8_t> version;         // default 03h
+  std::optional<uint8_t> version;         // default 03h, or 83h when a field is M
   std::optional<DbfDate> date;            // default today
   std::optional<uint32_t> record_count;   // default the number of records given
   std::optional<uint16_t> header_length;  // default the bytes actually written

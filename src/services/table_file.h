@@ -1,15 +1,20 @@
-// The file layer beneath the table services: an owned file descriptor, a file's
-// identity, reading at an offset, opening a file read-only that must be a regular file,
-// and erasing a name only while it still is a given file.
+// The files behind the table services: a table opened for reading (its header, its memo
+// file, one field of one record read at a time), and the file primitives beneath it: an
+// owned descriptor, a file's identity, reads at an offset, opening a regular file
+// read-only, and erasing a name only while it still is a given file.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "services/dbf_header.h"
 #include "services/status.h"
 
 namespace tabscope {
@@ -62,5 +67,42 @@ Status open_regular_file(const std::string& path, UniqueFd& fd, struct stat& st)
 // a symlink). A missing name is fine. Returns true when nothing of `id` is left under
 // that name.
 bool unlink_if_same(const std::string& path, FileIdentity id);
+
+// Where the extension of `path` begins: the last dot of its last component, or npos
+// when that component has none.
+std::size_t extension_dot(std::string_view path);
+
+// The name a table is opened by: `name` with ".DBF" added when its last component has no
+// extension (so "" becomes ".DBF").
+std::string table_file_name(const std::string& name);
+
+// One open dBASE III table. It owns the table's descriptor and, when the table has memo
+// fields, its memo file's, for as long as it lives. Only the header is read on opening.
+class TableFile {
+ public:
+  // Opens the table `name` (already a file name, see table_file_name). Three outcomes:
+  // ok with `out` set; ok with `out` empty when the file is not a dBASE III table;
+  // an error (a DOS error naming the table or its memo file, or "field type") with
+  // `out` empty.
+  static Status open(const std::string& name, std::optional<TableFile>& out);
+
+  const std::string& name() const { return name_; }
+  const DbfHeader& header() const { return header_; }
+  bool has_memo_file() const { return memo_.valid(); }
+
+  // The index of the field called `field` (either case), or -1.
+  int find_field(std::string_view field) const;
+  // The stored bytes of field `index` of record `recno` (from 1), read from the file
+  // now; "" when the record or field lies outside the table or the read fails.
+  std::string read_field(int64_t recno, int index) const;
+
+ private:
+  TableFile() = default;
+  std::string name_;
+  UniqueFd fd_;
+  UniqueFd memo_;
+  DbfHeader header_;
+  std::vector<int> offsets_;  // of each field within a record, after the deletion flag
+};
 
 }  // namespace tabscope

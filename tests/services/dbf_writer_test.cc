@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -29,23 +28,29 @@ TEST(DbfWriter, RoundTripsThroughTheHeaderDecoder) {
                                         {"NOTES", 'M', 10, 0}};
   const std::vector<DbfRecord> records = {{"Ann", "12.50", "T", "20240229", "1"},
                                           {"Bartholomew", "-3"}};
+  const DbfDate before = today_dbf_date();
   const std::vector<uint8_t> b = encode_dbf(fields, records);
 
   const HeaderDecode d = decode_dbf_header(b, b.size());
   ASSERT_EQ(d.fault, HeaderFault::kNone);
-  EXPECT_EQ(d.header.version, 0x03);
+  EXPECT_EQ(d.header.version, 0x83);  // a memo field
   EXPECT_EQ(d.header.fields, fields);
   EXPECT_EQ(d.header.record_count, 2u);
   EXPECT_EQ(d.header.header_length, 32 + 5 * 32 + 1);
   EXPECT_EQ(d.header.record_length, 1 + 6 + 7 + 1 + 8 + 10);
   EXPECT_EQ(b[32 + 5 * 32], 0x0D);
 
-  std::time_t now = std::time(nullptr);
+  const DbfDate stamped{b[1], b[2], b[3]};
+  const DbfDate after = today_dbf_date();
+  auto same = [](DbfDate x, DbfDate y) {
+    return x.year == y.year && x.month == y.month && x.day == y.day;
+  };
+  EXPECT_TRUE(same(stamped, before) || same(stamped, after));
   std::tm local{};
+  const std::time_t now = std::time(nullptr);
   localtime_r(&now, &local);
-  EXPECT_EQ(b[1], local.tm_year);
-  EXPECT_EQ(b[2], local.tm_mon + 1);
-  EXPECT_EQ(b[3], local.tm_mday);
+  EXPECT_EQ(after.year, local.tm_year);  // years since 1900
+  EXPECT_EQ(after.month, local.tm_mon + 1);
 
   const std::size_t r1 = d.header.header_length;
   const std::size_t r2 = r1 + d.header.record_length;
@@ -102,20 +107,15 @@ TEST(DbfWriter, NewFileNeverReplacesAnything) {
 TEST(DbfWriter, FailedWriteLeavesNoFile) {
   TempDir dir;
   const std::string path = dir.file("big.dbf");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int result = testing::run_in_child([&] {
     // Past the limit write() must fail with EFBIG instead of the signal killing us.
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100, 100};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
     const Status s = write_new_file(path, std::vector<uint8_t>(5000, 'x'));
-    ::_exit(s.dos_code() == 29 && s.detail() == path ? 0 : 11);
-  }
-  int wstatus = 0;
-  ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
-  ASSERT_TRUE(WIFEXITED(wstatus));
-  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    return s.dos_code() == 29 && s.detail() == path ? 0 : 11;
+  });
+  EXPECT_EQ(result, 0);
   struct stat st {};
   EXPECT_NE(::lstat(path.c_str(), &st), 0);
   EXPECT_EQ(errno, ENOENT);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,5 +60,11 @@ void write_table(const std::string& path, const std::vector<DbfField>& fields, u
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The whole content of `path`; throws std::runtime_error when it cannot be read.
 std::vector<uint8_t> read_bytes(const std::string& path);
+
+// Runs `body` in a forked child and returns its result (the child's exit code; 128 + the
+// signal when it was killed). With `as_nobody`, a child running as root first gives up
+// root for the user "nobody", so that permission bits apply to it (tests run as root in
+// CI); a child that cannot do so returns 125. Keep gtest assertions out of `body`.
+int run_in_child(const std::function<int()>& body, bool as_nobody = false);
 
 }  // namespace tabscope::testing

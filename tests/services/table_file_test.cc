@@ -1,0 +1,159 @@
+#include "services/table_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using testing::TempDir;
+using testing::write_bytes;
+using testing::write_table;
+
+TEST(TableFile, NameGetsDbfOnlyWithoutExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"roads", "roads.DBF"}, {"", ".DBF"},           {"roads.dbf", "roads.dbf"},
+      {"a.b", "a.b"},         {"roads.", "roads."},   {"dir.x/roads", "dir.x/roads.DBF"},
+      {"dir/a.b", "dir/a.b"}, {".hidden", ".hidden"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(table_file_name(in), out) << in;
+}
+
+struct OpenCase {
+  std::string name;
+  std::function<void(const TempDir&)> make;
+  std::string open_name;
+  std::string error;  // "" when it opens or is silently refused
+  bool opens;
+};
+
+TEST(TableFile, OpenOutcomes) {
+  const std::vector<DbfField> two = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
+  const OpenCase cases[] = {
+      {"a table", [&](const TempDir& d) { write_table(d.file("T.DBF"), two, 3); }, "T.DBF", "",
+       true},
+      {"missing", [](const TempDir&) {}, "T.DBF", "  DOS error 2, @/T.DBF", false},
+      {"a directory", [](const TempDir& d) { ::mkdir(d.file("T.DBF").c_str(), 0755); }, "T.DBF",
+       "  DOS error 5, @/T.DBF", false},
+      {"a FIFO", [](const TempDir& d) { ::mkfifo(d.file("T.DBF").c_str(), 0644); }, "T.DBF",
+       "  DOS error 5, @/T.DBF", false},
+      {"a symlink to a table",
+       [&](const TempDir& d) {
+         write_table(d.file("real.dbf"), two);
+         ::symlink("real.dbf", d.file("T.DBF").c_str());
+       },
+       "T.DBF", "", true},
+      {"a text file",
+       [](const TempDir& d) {
+         write_bytes(d.file("T.DBF"), {'h', 'i', '\n'});
+       },
+       "T.DBF", "", false},
+      {"an empty file", [](const TempDir& d) { write_bytes(d.file("T.DBF"), {}); }, "T.DBF", "",
+       false},
+      {"a bad type letter",
+       [](const TempDir& d) {
+         write_table(d.file("T.DBF"), {{"WHEN", 'T', 8, 0}});
+       },
+       "T.DBF", "  Database error field type", false},
+      {"a memo field without memo file",
+       [](const TempDir& d) {
+         write_table(d.file("T.DBF"), {{"NOTES", 'M', 10, 0}});
+       },
+       "T.DBF", "  DOS error 2, @/T.DBT", false},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir);
+    std::optional<TableFile> table;
+    const Status s = TableFile::open(dir.file(c.open_name), table);
+    std::string expected = c.error;
+    if (const auto at = expected.find('@'); at != std::string::npos) {
+      expected.replace(at, 1, dir.path());
+    }
+    EXPECT_EQ(s.text(), expected);
+    EXPECT_EQ(table.has_value(), c.opens);
+  }
+}
+
+TEST(TableFile, MemoFileStaysOpenWithItsTable) {
+  TempDir dir;
+  write_table(dir.file("M.DBF"), {{"NOTES", 'M', 10, 0}}, 1);
+  write_table(dir.file("P.DBF"), {{"NAME", 'C', 5, 0}}, 1);
+  write_bytes(dir.file("M.DBT"), encode_dbt({"memo"}));
+  std::optional<TableFile> memo_table, plain_table;
+  ASSERT_TRUE(TableFile::open(dir.file("M.DBF"), memo_table).is_ok());
+  ASSERT_TRUE(TableFile::open(dir.file("P.DBF"), plain_table).is_ok());
+  EXPECT_TRUE(memo_table->has_memo_file());
+  EXPECT_FALSE(plain_table->has_memo_file());
+}
+
+TEST(TableFile, UnreadableTableIsDosError5) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string path = dir.file("LOCKED.DBF");
+  write_table(path, {{"NAME", 'C', 10, 0}});
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  const int result = testing::run_in_child(
+      [&] {
+        std::optional<TableFile> table;
+        const Status s = TableFile::open(path, table);
+        return s.dos_code() == 5 && s.detail() == path && !table ? 0 : 1;
+      },
+      true);
+  EXPECT_EQ(result, 0);
+}
+
+TEST(TableFile, ReadsOneFieldOfOneRecord) {
+  TempDir dir;
+  const std::vector<DbfField> fields = {
+      {"NAME", 'C', 6, 0}, testing::wide_char_field("LONG", 300), {"QTY", 'N', 4, 0}};
+  write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"first", "x", "7"}, {"second", "y", "-12"}}));
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->find_field("qty"), 2);
+  EXPECT_EQ(table->find_field("QT"), -1);
+  EXPECT_EQ(table->read_field(1, 0), "first ");
+  EXPECT_EQ(table->read_field(2, 1), "y" + std::string(299, ' '));
+  EXPECT_EQ(table->read_field(2, 2), " -12");
+  for (auto [rec, index] : {std::pair{0, 0}, {3, 0}, {1, -1}, {1, 3}}) {
+    EXPECT_EQ(table->read_field(rec, index), "") << rec << "/" << index;
+  }
+}
+
+TEST(TableFile, FieldsPastTheRecordLengthAreNotRead) {
+  TempDir dir;
+  DbfOddities odd;
+  odd.record_length = 1 + 4;  // the header claims less than the fields need
+  write_bytes(dir.file("T.DBF"),
+              encode_dbf({{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, {{"aaaa", "bbbb"}}, odd));
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  EXPECT_EQ(table->read_field(1, 0), "aaaa");
+  EXPECT_EQ(table->read_field(1, 1), "");
+}
+
+TEST(TableFile, UnlinkOnlyTheSameFile) {
+  TempDir dir;
+  const std::string path = dir.file("S.DBF");
+  write_bytes(path, {'a'});
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const FileIdentity first = identity_of(st);
+  // Replaced by another file under the same name: that one stays.
+  ASSERT_EQ(::rename(path.c_str(), dir.file("old").c_str()), 0);
+  write_bytes(path, {'b'});
+  EXPECT_TRUE(unlink_if_same(path, first));
+  EXPECT_EQ(testing::read_bytes(path), std::vector<uint8_t>{'b'});
+  ASSERT_EQ(::stat(dir.file("old").c_str(), &st), 0);
+  EXPECT_TRUE(unlink_if_same(dir.file("old"), first));
+  EXPECT_NE(::lstat(dir.file("old").c_str(), &st), 0);
+  EXPECT_TRUE(unlink_if_same(dir.file("old"), first));  // already gone: fine
+}
+
+}  // namespace
+}  // namespace tabscope
