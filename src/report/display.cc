@@ -16,6 +16,12 @@ std::string bottom_border(int inner) {
   return kBottomLeft + std::string(inner, kHorizontal) + kBottomRight;
 }
 
+// Makes `color` current, then writes `text` at (row, col).
+void say_in(Screen& screen, const std::string& color, int row, int col, const std::string& text) {
+  screen.set_color(color);
+  screen.say(row, col, text);
+}
+
 // The record `kColumnRows` further on exists.
 bool next_column_exists(const Session& s) {
   return s.tables.recno() + kColumnRows < s.tfields + 1;
@@ -28,10 +34,8 @@ void one_column(Session& s) {
     s.line1.clear();
     s.fld_col1.clear();
     compose(s, s.line1, s.fld_col1);
-    screen.set_color(s.fld_col1);
-    screen.say(s.line, 27, s.line1);
-    screen.set_color(s.c_cyan);
-    screen.say(s.line, 58, kRightEdge);
+    say_in(screen, s.fld_col1, s.line, 27, s.line1);
+    say_in(screen, s.c_cyan, s.line, 58, kRightEdge);
     ++s.line;
     s.tables.skip(1);
   }
@@ -52,12 +56,9 @@ void two_columns(Session& s) {
       compose(s, s.line2, s.fld_col2);
       s.tables.skip(-kColumnRows);
     }
-    screen.set_color(s.fld_col1);
-    screen.say(s.line, 15, s.line1);
-    screen.set_color(s.fld_col2);
-    screen.say(s.line, 42, s.line2);
-    screen.set_color(s.c_cyan);
-    screen.say(s.line, 68, kRightEdge);
+    say_in(screen, s.fld_col1, s.line, 15, s.line1);
+    say_in(screen, s.fld_col2, s.line, 42, s.line2);
+    say_in(screen, s.c_cyan, s.line, 68, kRightEdge);
     ++s.line;
     s.tables.skip(1);
   }
@@ -83,12 +84,9 @@ void three_column_row(Session& s) {
   }
   // An absent column's empty colour string restores the start colours and its empty
   // line writes nothing.
-  screen.set_color(s.fld_col1);
-  screen.say(s.line, 1, s.line1);
-  screen.set_color(s.fld_col2);
-  screen.say(s.line, 28, s.line2);
-  screen.set_color(s.fld_col3);
-  screen.say(s.line, 55, s.line3);
+  say_in(screen, s.fld_col1, s.line, 1, s.line1);
+  say_in(screen, s.fld_col2, s.line, 28, s.line2);
+  say_in(screen, s.fld_col3, s.line, 55, s.line3);
   screen.set_color(s.c_cyan);
   ++s.line;
   if (!tables.eof()) tables.skip(1);
@@ -102,8 +100,7 @@ void three_columns(Session& s, int pages) {
     screen.clear_rest(kFirstFieldRow, 1);
     while (s.line < kEndFieldRow) three_column_row(s);
     if (page < pages) {
-      screen.set_color(s.c_yellow);
-      screen.say(s.bot, 50, "Press any key to continue..");
+      say_in(screen, s.c_yellow, s.bot, 50, "Press any key to continue..");
       s.i = 0;
       s.i = s.keyboard.wait_key();
       s.tables.go(static_cast<int64_t>(page) * kPageFields + 1);
