@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc)
 CMAKE   ?= cmake
 
 .PHONY: all deps build asan check unit e2e demo bench install uninstall package screenshots \
-	format clean
+	format clean fuzz fuzz-check
 
 all: build
 
@@ -25,9 +25,27 @@ $(ASAN)/CMakeCache.txt:
 asan: deps $(ASAN)/CMakeCache.txt
 	$(CMAKE) --build $(ASAN) -j $(JOBS) --target unit_tests
 
-check: build asan
+check: build asan fuzz-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit
+
+# Fuzzing needs clang and a build folder of its own. `make fuzz FUZZ_SECONDS=600` runs
+# every target that long; `make check` gives each a short budget.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_CHECK_SECONDS ?= 20
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CXX=clang++ $(CMAKE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_FUZZ=ON \
+		-DTABSCOPE_TESTS=OFF
+
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-check: deps $(FUZZ_BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
 
 demo: build
 	rm -rf demo && $(BUILD)/tools/mksamples demo

@@ -1,0 +1,54 @@
+// Header decoding of arbitrary bytes: a structure or a refusal, never a read outside
+// the bytes given (the copy below lets ASan see the exact end).
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "fuzz_check.h"
+#include "services/dbf_header.h"
+
+namespace {
+
+bool valid_type(char type) {
+  return type == 'C' || type == 'N' || type == 'L' || type == 'D' || type == 'M';
+}
+
+// The first 8 bytes choose the file size the decoder is told, so that a header length
+// past the end of the file is tried as well as bytes shorter than the file.
+uint64_t claimed_size(const uint8_t* data, std::size_t size, std::size_t body) {
+  if (size < 8) return body;
+  uint64_t v = 0;
+  std::memcpy(&v, data, 8);
+  return (v & 1) ? body : v >> 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::size_t skip = size < 8 ? 0 : 8;
+  const std::size_t body = size - skip;
+  const auto bytes = std::make_unique<uint8_t[]>(body);
+  if (body > 0) std::memcpy(bytes.get(), data + skip, body);
+  const std::span<const uint8_t> span(bytes.get(), body);
+  const uint64_t file_size = claimed_size(data, size, body);
+
+  const tabscope::HeaderDecode d = tabscope::decode_dbf_header(span, file_size);
+  const std::size_t header_size = tabscope::dbf_header_size(span, file_size);
+  if (d.fault == tabscope::HeaderFault::kNotDbase) return 0;
+  FUZZ_CHECK(header_size > tabscope::kDbfPrefixSize);
+  FUZZ_CHECK(header_size <= body && header_size <= file_size);
+  FUZZ_CHECK((span[0] & 0x7F) == 0x03);
+  if (d.fault == tabscope::HeaderFault::kFieldType) return 0;
+  const tabscope::DbfHeader& h = d.header;
+  FUZZ_CHECK(h.header_length == header_size);
+  FUZZ_CHECK(h.fields.size() <= (header_size - tabscope::kDbfPrefixSize) / 32);
+  for (const tabscope::DbfField& f : h.fields) {
+    FUZZ_CHECK(valid_type(f.type));
+    FUZZ_CHECK(f.name.size() <= 10);
+    FUZZ_CHECK(f.name.find('\0') == std::string::npos);
+    for (const char c : f.name) FUZZ_CHECK(c < 'a' || c > 'z');
+    FUZZ_CHECK(tabscope::field_width(f) >= 0 && tabscope::field_width(f) <= 0xFFFF);
+  }
+  return 0;
+}
