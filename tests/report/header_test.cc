@@ -89,7 +89,7 @@ TEST(Header, LayoutByFieldCountWithTheNameInYellow) {
   }
 }
 
-TEST(Header, DrawsTheNameAfterTheRowsAndEndsInCyan) {
+TEST(Header, WritesTheRowsThenTheName) {
   ReportSession rs;
   rs.session.tfields = 5;
   rs.session.fname = "A.DBF";
