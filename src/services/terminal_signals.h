@@ -1,0 +1,31 @@
+// The signals the terminal acts on, taken as readable events rather than by handlers:
+// they are blocked for the life of the object and read from a descriptor that poll()
+// can wait on together with the terminal, so nothing runs inside a signal handler.
+#pragma once
+
+#include <csignal>
+#include <vector>
+
+namespace tabscope {
+
+class SignalSource {
+ public:
+  // Blocks SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH and opens the
+  // descriptor. Throws std::system_error when the system refuses.
+  SignalSource();
+  // Discards what is still pending, closes the descriptor and restores the signal mask.
+  ~SignalSource();
+  SignalSource(const SignalSource&) = delete;
+  SignalSource& operator=(const SignalSource&) = delete;
+
+  // The descriptor to poll for POLLIN.
+  int fd() const { return fd_; }
+  // The signals that arrived since the last call, in order; never waits.
+  std::vector<int> take();
+
+ private:
+  int fd_ = -1;
+  sigset_t old_mask_{};
+};
+
+}  // namespace tabscope
