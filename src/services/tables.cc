@@ -28,8 +28,7 @@ int64_t leading_number(std::string_view text) {
   text.remove_prefix(start);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int64_t value = 0;
-  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
-  (void)end;
+  const std::errc err = std::from_chars(text.data(), text.data() + text.size(), value).ec;
   return err == std::errc() ? value : 0;
 }
 

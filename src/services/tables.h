@@ -44,7 +44,7 @@ class Tables {
   // The name of the scratch table this run made and has not erased, or "".
   const std::string& scratch_name() const;
   // Erases the scratch table, but only if its name still refers to the file this run
-  // made; a missing file is no error.
+  // made; a missing file is no error. A new copy_structure erases the previous one first.
   void erase_scratch();
 
   // Record navigation on the current table (all no-ops when none is open).
@@ -54,8 +54,10 @@ class Tables {
   void go_top() { go(1); }
   void skip(int64_t n);  // past the last record is end of file; before the first is 1
 
-  // The current record's field, by name (either case). Character fields come as stored,
-  // blank-padded; numeric fields as their value. "" / 0 at end of file or when unknown.
+  // The current record's field, by name (either case), read from the file when asked.
+  // Character fields come as stored, blank-padded; numeric fields as the whole number
+  // they begin with. "" / 0 at end of file, for an unknown field, or when the record
+  // cannot be read.
   std::string field_text(std::string_view field) const;
   int64_t field_number(std::string_view field) const;
 

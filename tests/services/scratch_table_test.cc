@@ -13,14 +13,10 @@
 namespace tabscope {
 namespace {
 
+using testing::exists;
 using testing::read_bytes;
 using testing::ScopedChdir;
 using testing::TempDir;
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 TEST(ScratchTable, RecordsDescribeEachField) {
   const std::vector<DbfField> fields = {

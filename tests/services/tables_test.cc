@@ -9,15 +9,11 @@
 namespace tabscope {
 namespace {
 
+using testing::exists;
 using testing::read_bytes;
 using testing::ScopedChdir;
 using testing::TempDir;
 using testing::write_table;
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 FileIdentity identity(const std::string& path) {
   struct stat st {};

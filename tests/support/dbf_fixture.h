@@ -60,6 +60,8 @@ void write_table(const std::string& path, const std::vector<DbfField>& fields, u
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The whole content of `path`; throws std::runtime_error when it cannot be read.
 std::vector<uint8_t> read_bytes(const std::string& path);
+// Whether the name `path` exists as anything (a dangling symlink too).
+bool exists(const std::string& path);
 
 // Runs `body` in a forked child and returns its result (the child's exit code; 128 + the
 // signal when it was killed). With `as_nobody`, a child running as root first gives up
