@@ -31,7 +31,7 @@ const std::string kPrompt = "Press any key to continue..";
 
 // The line compose must give for a sample field, written out independently of it.
 std::string expected_line(int number, const FixtureField& f) {
-  char buf[32];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%3d %-10s %c  %3d %2d", number, f.name.c_str(), f.type, f.length,
                 f.type == 'C' || f.type == 'N' ? f.decimals : 0);
   return buf;
