@@ -24,7 +24,7 @@ bool has_memo_field(const DbfHeader& header) {
 }
 
 // Reads the header in two steps, the prefix first, so that no more than the header is
-// ever read. Not a dBASE III table: ok with `header` untouched and false returned.
+// ever read. Not a dBASE III table: ok with `is_table` false and `header` untouched.
 Status read_header(const std::string& name, int fd, uint64_t size, DbfHeader& header,
                    bool& is_table) {
   is_table = false;
