@@ -1,0 +1,306 @@
+#include "picker/getfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/keys.h"
+#include "support/dbf_fixture.h"
+#include "support/scripted_console.h"
+
+namespace tabscope {
+namespace {
+
+using testing::kPause;
+using testing::row_text;
+
+constexpr char kCyan[] = "BG+/N,N/BG";
+constexpr char kBar[] = "N/BG,BG+/N";
+constexpr char kHint[] = "Cursor up/down, CR to select, ESC to exit";
+constexpr int kFirstRow = 6;
+constexpr int kLastRow = 19;
+
+// Keeps what drawing had done each time the screen was shown, to tell what a key wrote.
+class CountingConsole : public testing::ScriptedConsole {
+ public:
+  void present(const Screen& screen) override {
+    logs.push_back(screen.log());
+    ScriptedConsole::present(screen);
+  }
+  std::vector<WriteLog> logs;
+};
+
+std::string padded(std::string s, std::size_t width = kCols) {
+  s.resize(width, ' ');
+  return s;
+}
+
+// One character per cell: '.' bright cyan on black, '#' the bar, 'x' anything else.
+std::string attr_map(const Screen::Saved& shown, int row) {
+  std::string map;
+  for (int c = 0; c < kCols; ++c) {
+    const uint8_t a = shown.cells[row * kCols + c].attr;
+    map.push_back(a == 0x0B ? '.' : a == 0x30 ? '#' : 'x');
+  }
+  return map;
+}
+
+// Checks rows 4 to 22 of a shown screen: title, frame, `visible` list lines from row 6
+// down (as shown, without the leading blank), the bar on `bar_row`, `message` on row 21.
+void expect_picker(const Screen::Saved& shown, const std::vector<std::string>& visible, int bar_row,
+                   const std::string& message) {
+  const std::string edge(19, '\xCD');
+  std::vector<std::string> rows = {
+      padded(std::string(30, ' ') + " Database Directory"),
+      padded(std::string(30, ' ') + "\xC9" + edge + "\xBB"),
+  };
+  for (int r = kFirstRow; r <= kLastRow; ++r) {
+    const std::size_t i = static_cast<std::size_t>(r - kFirstRow);
+    const std::string line = i < visible.size() ? " " + visible[i] : "";
+    rows.push_back(padded(std::string(30, ' ') + "\xBA" + padded(line, 19) + "\xBA"));
+  }
+  rows.push_back(padded(std::string(30, ' ') + "\xC8" + edge + "\xBC"));
+  rows.push_back(padded(message));
+  rows.push_back(padded(kHint));
+  for (int r = 4; r <= 22; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    EXPECT_EQ(row_text(shown, r), rows[static_cast<std::size_t>(r - 4)]);
+    std::string attrs(kCols, '.');
+    if (r == bar_row) attrs.replace(31, 19, 19, '#');
+    EXPECT_EQ(attr_map(shown, r), attrs);
+  }
+}
+
+// `count` consecutive entries of `names` from `first` (0-based).
+std::vector<std::string> slice(const std::vector<std::string>& names, std::size_t first,
+                               std::size_t count) {
+  return {names.begin() + static_cast<long>(first),
+          names.begin() + static_cast<long>(std::min(first + count, names.size()))};
+}
+
+class Picker : public ::testing::Test {
+ protected:
+  Picker() : session(screen, console) {
+    session.c_cyan = kCyan;
+    session.r_cyan = kBar;
+    here.emplace(dir.path());
+  }
+
+  // Creates `count` empty tables and returns their names in the order the search gives.
+  std::vector<std::string> make_tables(int count) {
+    for (int i = 1; i <= count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "T%02d.DBF", i);
+      testing::write_bytes(dir.file(name), {});
+    }
+    return listed();
+  }
+  std::vector<std::string> listed() {
+    std::vector<std::string> names;
+    DirSearch search;
+    for (std::string n = search.getfirst("*.dbf"); !n.empty(); n = search.getnext()) {
+      names.push_back(n);
+    }
+    return names;
+  }
+
+  // Runs the picker with the main procedure's frame over a screen that holds something,
+  // and checks that the screen, the cursor and the colour are as before.
+  void run(std::initializer_list<int> keys) {
+    console.type(keys);
+    screen.set_color("W/B");
+    for (int r = 0; r < kRows; ++r)
+      screen.say(r, 0, std::string(kCols, static_cast<char>('a' + r)));
+    screen.set_cursor({12, 34});
+    screen.set_color(kCyan);
+    const Screen::Saved before = screen.save();
+    screen.reset_log();
+    try {
+      getfile(session, "*.dbf", file, 5, 30, 20, 50);
+    } catch (...) {
+      expect_restored(before);
+      throw;
+    }
+    expect_restored(before);
+  }
+  void expect_restored(const Screen::Saved& before) {
+    EXPECT_EQ(screen.cells(), before.cells);
+    EXPECT_EQ(screen.cursor(), before.cursor);
+    EXPECT_EQ(screen.standard_attr(), 0x0B);
+  }
+  // The screen shown when the picker waited after `keys` keys of the choosing loop.
+  const Screen::Saved& after_keys(std::size_t keys) const { return console.shown().at(keys + 1); }
+
+  testing::TempDir dir;
+  std::optional<testing::ScopedChdir> here;
+  Screen screen;
+  CountingConsole console;
+  Session session;
+  std::string file = "not set";
+};
+
+TEST_F(Picker, MessagesWaitThreeSecondsOrForAKey) {
+  const struct {
+    int tables;
+    int key;  // kPause lets the wait run out
+    const char* message;
+  } cases[] = {
+      {0, kPause, "No matching files for *.dbf"},
+      {0, kKeyEscape, "No matching files for *.dbf"},
+      {99, kPause, "Too many files...."},
+      {99, 'q', "Too many files...."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tables) + " tables, key " + std::to_string(c.key));
+    testing::TempDir folder;
+    testing::ScopedChdir in(folder.path());
+    for (int i = 0; i < c.tables; ++i) {
+      testing::write_bytes(folder.file("M" + std::to_string(i) + ".dbf"), {});
+    }
+    testing::ScriptedConsole keys{'x'};
+    Session s(screen, keys);
+    s.c_cyan = kCyan;
+    s.r_cyan = kBar;
+    s.keyboard.inkey();  // the last key from before the call
+    keys.type({c.key});
+    screen.set_color(kCyan);
+    const Screen::Saved before = screen.save();
+    std::string chosen = "not set";
+    getfile(s, "*.dbf", chosen, 5, 30, 20, 50);
+    EXPECT_EQ(chosen, "");
+    EXPECT_EQ(s.keyboard.lastkey(), c.key == kPause ? 'x' : c.key);
+    EXPECT_EQ(keys.timed_waits(), 1);
+    EXPECT_EQ(keys.blocking_waits(), 0);
+    EXPECT_EQ(keys.keys_left(), 0u);
+    expect_picker(keys.shown().back(), {}, -1, c.message);
+    EXPECT_EQ(screen.cells(), before.cells);
+  }
+}
+
+TEST_F(Picker, NinetyEightTablesAreListedAndAllReachable) {
+  const std::vector<std::string> names = make_tables(98);
+  ASSERT_EQ(names.size(), 98u);
+  std::vector<int> keys(97, kKeyDown);
+  keys.push_back(kKeyDown);
+  for (const int k : keys) console.type({k});
+  run({kKeyEnter});
+  expect_picker(after_keys(0), slice(names, 0, 14), kFirstRow, "Please wait...");
+  expect_picker(after_keys(97), slice(names, 84, 14), kLastRow, "Please wait...");
+  EXPECT_EQ(after_keys(98).cells, after_keys(97).cells);
+  EXPECT_EQ(file, names[97]);
+  EXPECT_EQ(session.keyboard.lastkey(), kKeyEnter);
+}
+
+TEST_F(Picker, OneTableIsHighlightedAndOtherKeysDoNothing) {
+  const std::vector<std::string> names = make_tables(1);
+  run({kKeyUp, kKeyDown, 'a', kKeyPageDown, kKeyHome, kKeyEnter});
+  expect_picker(after_keys(0), names, kFirstRow, "Please wait...");
+  EXPECT_EQ(console.shown()[0].cells[21 * kCols].ch, 'P');  // shown while the names are read
+  for (std::size_t k = 1; k <= 5; ++k) EXPECT_EQ(after_keys(k).cells, after_keys(0).cells);
+  // The cursor stands on the frame's right edge on the bar's row.
+  EXPECT_EQ(after_keys(0).cursor, (Cursor{kFirstRow, 50}));
+  EXPECT_EQ(file, "T01.DBF");
+  EXPECT_EQ(session.keyboard.lastkey(), kKeyEnter);
+}
+
+TEST_F(Picker, FourteenTablesFillTheFrameWithoutScrolling) {
+  const std::vector<std::string> names = make_tables(14);
+  for (int i = 0; i < 14; ++i) console.type({kKeyDown});
+  run({kKeyEnter});
+  expect_picker(after_keys(0), names, kFirstRow, "Please wait...");
+  expect_picker(after_keys(13), names, kLastRow, "Please wait...");
+  EXPECT_EQ(after_keys(14).cells, after_keys(13).cells);
+  EXPECT_EQ(console.logs.back().scrolls, 0);
+  EXPECT_EQ(file, names[13]);
+}
+
+TEST_F(Picker, FifteenTablesScrollAtBothEdges) {
+  const std::vector<std::string> names = make_tables(15);
+  for (int i = 0; i < 14; ++i) console.type({kKeyDown});
+  for (int i = 0; i < 15; ++i) console.type({kKeyUp});
+  run({kKeyEscape});
+  expect_picker(after_keys(13), slice(names, 0, 14), kLastRow, "Please wait...");
+  expect_picker(after_keys(14), slice(names, 1, 14), kLastRow, "Please wait...");
+  expect_picker(after_keys(14 + 13), slice(names, 1, 14), kFirstRow, "Please wait...");
+  expect_picker(after_keys(14 + 14), slice(names, 0, 14), kFirstRow, "Please wait...");
+  EXPECT_EQ(after_keys(14 + 15).cells, after_keys(14 + 14).cells);  // no wrap at the top
+  EXPECT_EQ(file, "");
+  EXPECT_EQ(session.keyboard.lastkey(), kKeyEscape);
+}
+
+TEST_F(Picker, EachKeyWritesAtMostTwoLinesAndOneScroll) {
+  make_tables(16);
+  for (int i = 0; i < 16; ++i) console.type({kKeyDown});
+  for (int i = 0; i < 16; ++i) console.type({kKeyUp});
+  run({kKeyEscape});
+  // logs[0]: "Please wait..." shown; logs[1]: the list; then one entry per key.
+  ASSERT_EQ(console.logs.size(), 2u + 32u);
+  int scrolls = 0;
+  for (std::size_t k = 2; k < console.logs.size(); ++k) {
+    SCOPED_TRACE("key " + std::to_string(k - 1));
+    const int says = console.logs[k].says - console.logs[k - 1].says;
+    const int scrolled = console.logs[k].scrolls - console.logs[k - 1].scrolls;
+    const bool at_an_end = k - 1 == 16 || k - 1 == 32;
+    EXPECT_EQ(says, at_an_end ? 0 : 2);
+    EXPECT_LE(scrolled, 1);
+    scrolls += scrolled;
+  }
+  EXPECT_EQ(scrolls, 4);  // two names below the frame, and back
+}
+
+TEST_F(Picker, LongAndForeignNamesStayInsideTheFrame) {
+  const std::vector<std::string> on_disk = {"ROADS_NETWORK_2024.DBF",
+                                            "Stra\xC3\x9F"
+                                            "e.dbf",
+                                            "\xFF\xFE odd\x01.dbf"};
+  for (const std::string& n : on_disk) testing::write_bytes(dir.file(n), {});
+  const std::vector<std::string> names = listed();
+  ASSERT_EQ(names.size(), 3u);
+  std::vector<std::string> shown;
+  for (const std::string& n : names) {
+    shown.push_back(n == on_disk[0]   ? "ROADS_NETWORK~.DBF"
+                    : n == on_disk[1] ? "Stra\xE1"
+                                        "e.dbf"
+                                      : "?? odd?.dbf");
+  }
+  for (std::size_t pick = 0; pick < names.size(); ++pick) {
+    SCOPED_TRACE("pick " + std::to_string(pick));
+    CountingConsole keys;
+    Session s(screen, keys);
+    s.c_cyan = kCyan;
+    s.r_cyan = kBar;
+    for (std::size_t k = 0; k < pick; ++k) keys.type({kKeyDown});
+    keys.type({kKeyEnter});
+    screen.set_color(kCyan);
+    std::string chosen;
+    getfile(s, "*.dbf", chosen, 5, 30, 20, 50);
+    expect_picker(keys.shown().back(), shown, kFirstRow + static_cast<int>(pick), "Please wait...");
+    EXPECT_EQ(chosen, names[pick]);
+  }
+}
+
+TEST_F(Picker, ScreenIsRestoredWhenAWaitThrows) {
+  make_tables(3);
+  EXPECT_THROW(run({kKeyDown}), testing::ScriptEnded);  // run() checks the screen
+  EXPECT_EQ(file, "");
+}
+
+TEST_F(Picker, AnotherFrameKeepsItsListInside) {
+  const std::vector<std::string> names = make_tables(5);
+  console.type({kKeyDown, kKeyDown, kKeyDown, kKeyEnter});
+  screen.set_color(kCyan);
+  getfile(session, "*.dbf", file, 2, 10, 5, 16);  // two list rows, five columns inside
+  const Screen::Saved& shown = console.shown().back();
+  EXPECT_EQ(row_text(shown, 1, 10, 19), " Database Directory");
+  // "T03.DBF" does not fit in four cells, nor does "~.DBF".
+  EXPECT_EQ(row_text(shown, 3, 9, 9), " \xBA " + names[2].substr(0, 3) + "~\xBA ");
+  EXPECT_EQ(row_text(shown, 4, 9, 9), " \xBA " + names[3].substr(0, 3) + "~\xBA ");
+  EXPECT_EQ(attr_map(shown, 4).substr(11, 5), "#####");
+  EXPECT_EQ(file, names[3]);
+}
+
+}  // namespace
+}  // namespace tabscope
