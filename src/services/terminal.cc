@@ -114,6 +114,7 @@ struct Terminal::Backend {
   ColorMode mode;
   TerminalPainter painter;
   bool redraw_pending = false;
+  Utf8Keys utf8_keys;
 
   Backend(bool utf8_locale)
       : utf8(utf8_locale), mode((set_input_modes(), start_colors())), painter(mode, utf8) {}
@@ -122,6 +123,7 @@ struct Terminal::Backend {
   void suspend();
   void fit_to_window();
   std::optional<int> buffered_key();
+  KeyRead decode_input(int got);
   void wait_for_input(int timeout_ms);
 };
 
@@ -204,14 +206,23 @@ void Terminal::Backend::fit_to_window() {
 
 std::optional<int> Terminal::Backend::buffered_key() {
   for (;;) {
-    wint_t ch = 0;
-    const int got = wget_wch(stdscr, &ch);
+    const int got = wgetch(stdscr);
     if (got == ERR) return std::nullopt;
-    const KeyRead read = got == KEY_CODE_YES ? decode_special_key(static_cast<int>(ch))
-                                             : decode_character(static_cast<char32_t>(ch), utf8);
+    const KeyRead read = decode_input(got);
     if (read.kind == KeyRead::kKey) return read.code;
     if (read.kind == KeyRead::kResize) painter.redraw();
   }
+}
+
+// Bytes are taken one by one and put together here: the library's own multibyte
+// reading would swallow the keys after a byte that is not valid in the locale.
+KeyRead Terminal::Backend::decode_input(int got) {
+  if (got >= KEY_MIN) {
+    utf8_keys.reset();
+    return decode_special_key(got);
+  }
+  if (utf8) return utf8_keys.feed(static_cast<uint8_t>(got));
+  return decode_character(static_cast<char32_t>(got), false);
 }
 
 void Terminal::Backend::wait_for_input(int timeout_ms) {

@@ -2,7 +2,7 @@
 // special keys by the codes of 256 and above, characters by their code page 437 byte.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 
 namespace tabscope {
 
@@ -11,6 +11,20 @@ namespace tabscope {
 struct KeyRead {
   enum Kind { kKey, kResize, kNothing } kind = kNothing;
   int code = 0;
+};
+
+// Turns the bytes of UTF-8 input into characters, one byte at a time. A broken sequence
+// is dropped (it is no key) and the byte that broke it is taken afresh.
+class Utf8Keys {
+ public:
+  // kKey once a character is complete, kNothing while one is still incomplete.
+  KeyRead feed(uint8_t byte);
+  // Forgets an incomplete character (a special key came in between).
+  void reset() { needed_ = 0; }
+
+ private:
+  char32_t code_point_ = 0;
+  int needed_ = 0;  // continuation bytes still to come
 };
 
 // A special key as the terminal library reports it (its KEY_ constant).

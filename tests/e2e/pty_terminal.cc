@@ -218,6 +218,7 @@ void PtyTerminal::read_output() {
   for (;;) {
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n > 0) {
+      bytes_received_ += static_cast<std::size_t>(n);
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;

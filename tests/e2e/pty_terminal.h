@@ -126,6 +126,8 @@ class PtyTerminal {
   // The terminal modes of the pty as they stand now (also after the program ended, until
   // close_master()).
   termios modes() const;
+  // How many bytes the program has written so far, to tell how much a change redrew.
+  std::size_t bytes_received() const { return bytes_received_; }
   // The modes the pty had before the program started.
   const termios& initial_modes() const { return initial_modes_; }
 
@@ -145,6 +147,7 @@ class PtyTerminal {
   int cols_ = 0;
   bool cursor_visible_ = true;
   termios initial_modes_{};
+  std::size_t bytes_received_ = 0;
   bool output_closed_ = false;  // the program's side of the pty is closed
   bool stopped_ = false;
   std::optional<ExitStatus> exit_;

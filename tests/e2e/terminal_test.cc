@@ -193,6 +193,19 @@ TEST(TerminalCursor, StandsVisibleAtTheModelsCursor) {
   EXPECT_TRUE(pty->cursor_visible());
 }
 
+TEST(TerminalOutput, AChangeSendsOnlyTheCellsThatChanged) {
+  auto pty = start_probe();
+  ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
+  ASSERT_TRUE(pty->wait_until([&] { return pty->cursor().row == 22; }));
+  const std::size_t whole_screen = pty->bytes_received();
+  pty->send("a");
+  ASSERT_TRUE(shows_keys(*pty, " 97"));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->cursor().col == 1; }));
+  // "1", "97" and a cursor move, against thousands of bytes for the whole screen.
+  EXPECT_LT(pty->bytes_received() - whole_screen, 64u);
+  EXPECT_GT(whole_screen, 2000u);
+}
+
 struct KeyCase {
   const char* name;
   std::function<void(PtyTerminal&)> press;
@@ -395,5 +408,25 @@ TEST(TerminalStart, StandardOutputElsewhereOrAnUnknownTypeExits1) {
   }
 }
 
+}  // namespace
+}  // namespace tabscope::e2e
+namespace tabscope::e2e {
+namespace {
+TEST(TerminalKeys, OutsideUtf8OnlyAsciiIsACharacter) {
+  auto pty = start_probe({.lang = "C"});
+  ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
+  pty->send("a\xC3\xA9z");
+  EXPECT_TRUE(shows_keys(*pty, " 97 511 511 122"));
+}
+}  // namespace
+}  // namespace tabscope::e2e
+namespace tabscope::e2e {
+namespace {
+TEST(TerminalKeys, InvalidUtf8IsSkipped) {
+  auto pty = start_probe();
+  ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
+  pty->send("a\xE9z");
+  EXPECT_TRUE(shows_keys(*pty, " 97 122"));
+}
 }  // namespace
 }  // namespace tabscope::e2e
