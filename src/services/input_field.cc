@@ -62,8 +62,10 @@ bool InputFields::edit(Screen& screen, Keyboard& keyboard, Field& field) {
     } else if (is_character(key) && width > 0) {
       const uint8_t c = static_cast<uint8_t>(key);
       text[pos] = static_cast<char>(field.upper ? upper(c) : c);
-      leave = ++pos >= width;  // confirm off: the last position leaves the field
-      if (leave) pos = width - 1;
+      if (++pos >= width) {
+        pos = width - 1;
+        leave = !confirm_;  // with confirm off the last position leaves the field
+      }
     } else if (blanks_field(key)) {
       text.assign(width, ' ');
       pos = 0;

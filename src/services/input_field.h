@@ -1,5 +1,5 @@
 // GET and READ: input fields registered at the cursor and edited from the keyboard, as
-// the reply prompt needs them (confirm off: typing the last position leaves the field).
+// the reply prompt needs them. There is no status line: nothing is written on row 0.
 #pragma once
 
 #include <functional>
@@ -26,6 +26,10 @@ class InputFields {
   // ends at once, giving the field's value back as it was when the field was entered.
   void read(Screen& screen, Keyboard& keyboard);
 
+  // SET CONFIRM: with confirm on (the start value), typing the last position of a field
+  // does not leave it; Enter or a moving key must follow.
+  void set_confirm(bool on) { confirm_ = on; }
+
   // CLEAR GETS: drops every registered field.
   void clear() { fields_.clear(); }
   std::size_t size() const { return fields_.size(); }
@@ -42,6 +46,7 @@ class InputFields {
   bool edit(Screen& screen, Keyboard& keyboard, Field& field);
 
   std::vector<Field> fields_;
+  bool confirm_ = true;
 };
 
 }  // namespace tabscope

@@ -40,6 +40,7 @@ TEST(InputField, OneCharacterReplyField) {
     for (int k : c.keys) console.type({k});
     Keyboard kb(console, screen);
     InputFields gets;
+    gets.set_confirm(false);
     std::string reply = " ";
     screen.set_color("BG+/N,N/BG");
     screen.set_color("GR+/N");
@@ -61,6 +62,7 @@ TEST(InputField, RefusedCharacterStaysShownWithTheCursorOnIt) {
   ScriptedConsole console{'x', 'n'};
   Keyboard kb(console, screen);
   InputFields gets;
+  gets.set_confirm(false);
   std::string reply = " ";
   screen.say(24, 58, "VIEW Another (Y/N)?");
   gets.get(screen, reply, "!", [&] { return reply == "Y" || reply == "N"; });
@@ -72,11 +74,24 @@ TEST(InputField, RefusedCharacterStaysShownWithTheCursorOnIt) {
   EXPECT_EQ(screen.cell(24, 78).ch, 'N');
 }
 
+TEST(InputField, ConfirmOnWaitsForEnter) {
+  Screen screen;
+  ScriptedConsole console{'y', 'n', kKeyEnter};
+  Keyboard kb(console, screen);
+  InputFields gets;
+  std::string reply = " ";
+  gets.get(screen, reply, "!", [&] { return reply == "Y" || reply == "N"; });
+  gets.read(screen, kb);
+  EXPECT_EQ(reply, "N");
+  EXPECT_EQ(kb.lastkey(), kKeyEnter);
+}
+
 TEST(InputField, WithoutPictureLettersKeepTheirCase) {
   Screen screen;
   ScriptedConsole console{'q'};
   Keyboard kb(console, screen);
   InputFields gets;
+  gets.set_confirm(false);
   std::string value = " ";
   gets.get(screen, value, "", nullptr);
   gets.read(screen, kb);
