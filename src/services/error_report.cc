@@ -1,5 +1,6 @@
 #include "services/error_report.h"
 
+#include "services/display_name.h"
 #include "services/program_exit.h"
 
 namespace tabscope {
@@ -10,7 +11,12 @@ constexpr std::string_view kQuestion = "QUIT? (Q/A/I) ";
 }  // namespace
 
 std::string error_line(std::string_view proc, int line, const Status& status) {
-  std::string text = "proc:" + std::string(proc) + " line:" + std::to_string(line) + status.text();
+  // A file name is bytes from the disk: shown as glyphs, never as raw control bytes.
+  const std::string kind =
+      status.kind() == ErrorKind::kDos
+          ? Status::dos(status.dos_code(), display_name(status.detail(), kCols)).text()
+          : status.text();
+  std::string text = "proc:" + std::string(proc) + " line:" + std::to_string(line) + kind;
   if (text.size() > kQuestionCol) text.resize(kQuestionCol);
   return text;
 }

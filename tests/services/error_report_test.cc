@@ -26,6 +26,11 @@ TEST(ErrorReport, LineTextByKind) {
   for (const Case& c : cases) EXPECT_EQ(error_line("TABSCOPE", 41, c.status), c.text);
 }
 
+TEST(ErrorReport, FileNamesAreShownAsGlyphs) {
+  EXPECT_EQ(error_line("TABSCOPE", 9, Status::dos(2, "caf\xC3\xA9\x01.dbf")),
+            "proc:TABSCOPE line:9  DOS error 2, caf\x82?.dbf");
+}
+
 TEST(ErrorReport, LongTextIsCutBeforeTheQuestion) {
   const std::string name(80, 'N');
   const std::string line = error_line("TABSCOPE", 7, Status::dos(5, name));
