@@ -18,7 +18,9 @@ void check(Session& s, const Status& status,
   report_error(s.screen, s.keyboard, s.proc, static_cast<int>(where.line()), status);
 }
 
-bool is_memo(const std::string& type) { return type.rfind("M", 0) == 0; }
+bool is_memo(const std::string& type) {
+  return type.rfind("M", 0) == 0;
+}
 
 void write_piece(Session& s, int col, const std::string& color, const std::string& text) {
   s.screen.set_color(color);

@@ -13,7 +13,9 @@ constexpr char kStandBy[] = "Please STAND BY...  Analyzing Database Fields...";
 constexpr char kPrompt[] = "VIEW Another (Y/N)?";
 
 // Text equality of the system: `a` begins with `b`.
-bool text_equals(const std::string& a, const std::string& b) { return a.rfind(b, 0) == 0; }
+bool text_equals(const std::string& a, const std::string& b) {
+  return a.rfind(b, 0) == 0;
+}
 
 void reply_prompt(Session& s) {
   s.screen.set_color(s.c_yellow);
