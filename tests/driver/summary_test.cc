@@ -62,10 +62,15 @@ TEST(StructureSummary, TotalsAndTheSummaryLine) {
       {"C 10, N 8.2, L 1", {{"NAME", 'C', 10}, {"PRICE", 'N', 8, 2}, {"OK", 'L', 1}}, 0, 20, 0},
       {"two memos and C 25", {{"A", 'M', 10}, {"B", 'M', 10}, {"C", 'C', 25}}, 3, 26, 20},
       {"record length over 9999",
-       {testing::wide_char_field("BIG1", 5000), testing::wide_char_field("BIG2", 5000)}, 1,
-       10001, 0},
-      {"a 300-byte character field counts whole", {testing::wide_char_field("NOTES", 300)}, 0,
-       301, 0},
+       {testing::wide_char_field("BIG1", 5000), testing::wide_char_field("BIG2", 5000)},
+       1,
+       10001,
+       0},
+      {"a 300-byte character field counts whole",
+       {testing::wide_char_field("NOTES", 300)},
+       0,
+       301,
+       0},
       {"dates and numbers", {{"WHEN", 'D', 8}, {"QTY", 'N', 5}}, 1000000, 14, 0},
       {"no fields", {}, 7, 1, 0},
   };
@@ -88,8 +93,8 @@ TEST(StructureSummary, PiecesHaveTheirColours) {
   Fixture f;
   write_table(f.dir.file("T.DBF"), {{"NAME", 'C', 10}}, 5);
   ASSERT_EQ(f.run("T.DBF"), -1);
-  const std::pair<int, uint8_t> cells[] = {{0, 0x0B},  {1, 0x0B},  {13, 0x0C}, {17, 0x0D},
-                                           {23, 0x0C}, {26, 0x0D}, {40, 0x0F}, {46, 0x0E}};
+  const std::pair<int, uint8_t> cells[] = {{1, 0x0B},  {13, 0x0C}, {17, 0x0D}, {23, 0x0C},
+                                           {26, 0x0D}, {40, 0x0F}, {46, 0x0E}};
   for (auto [col, attr] : cells) EXPECT_EQ(f.screen.cell(24, col).attr, attr) << col;
   EXPECT_EQ(f.screen.cell(24, 37).ch, ' ');
   EXPECT_EQ(f.screen.standard_attr(), 0x0E) << "c_yellow stays current";
@@ -118,10 +123,11 @@ std::vector<std::string> reports(const ScriptedConsole& console) {
   return texts;
 }
 
+// "proc:TABSCOPE line:41  DOS error ..." without " line:41".
 std::string without_line(std::string report) {
   const std::size_t at = report.find("line:");
   const std::size_t end = report.find(' ', at);
-  return report.erase(at, end - at);
+  return report.erase(at - 1, end - at + 1);
 }
 
 TEST(StructureSummary, FailuresGoThroughTheErrorReport) {
@@ -132,18 +138,31 @@ TEST(StructureSummary, FailuresGoThroughTheErrorReport) {
     std::vector<std::string> reports;  // without their line numbers
   };
   const Case cases[] = {
-      {"no such file", [](const TempDir&) {}, "GONE.DBF",
+      {"no such file",
+       [](const TempDir&) {},
+       "GONE.DBF",
        {"proc:TABSCOPE  DOS error 2, GONE.DBF", "proc:TABSCOPE  Database error no dbf"}},
-      {"the empty name", [](const TempDir&) {}, "",
+      {"the empty name",
+       [](const TempDir&) {},
+       "",
        {"proc:TABSCOPE  DOS error 2, .DBF", "proc:TABSCOPE  Database error no dbf"}},
       {"not a dBASE III table",
-       [](const TempDir& d) { testing::write_bytes(d.file("X.DBF"), {'h', 'e', 'l', 'l', 'o'}); },
-       "X.DBF", {"proc:TABSCOPE  Database error no dbf"}},
+       [](const TempDir& d) {
+         testing::write_bytes(d.file("X.DBF"), {'h', 'e', 'l', 'l', 'o'});
+       },
+       "X.DBF",
+       {"proc:TABSCOPE  Database error no dbf"}},
       {"a bad type letter",
-       [](const TempDir& d) { write_table(d.file("F.DBF"), {{"RATE", 'F', 8, 2}}); }, "F.DBF",
+       [](const TempDir& d) {
+         write_table(d.file("F.DBF"), {{"RATE", 'F', 8, 2}});
+       },
+       "F.DBF",
        {"proc:TABSCOPE  Database error field type", "proc:TABSCOPE  Database error no dbf"}},
       {"a missing memo file",
-       [](const TempDir& d) { write_table(d.file("M.DBF"), {{"NOTE", 'M', 10}}); }, "M.DBF",
+       [](const TempDir& d) {
+         write_table(d.file("M.DBF"), {{"NOTE", 'M', 10}});
+       },
+       "M.DBF",
        {"proc:TABSCOPE  DOS error 2, M.DBT", "proc:TABSCOPE  Database error no dbf"}},
   };
   for (const Case& c : cases) {

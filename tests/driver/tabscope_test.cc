@@ -105,7 +105,8 @@ TEST(MainLoop, ReplyPromptPlacement) {
 
 TEST(MainLoop, EscapeAtThePromptThenTooManyFilesWithoutAKeyEnds) {
   Program p;
-  for (int i = 0; i < 99; ++i) testing::write_bytes(p.dir.file("T" + std::to_string(i) + ".DBF"), {});
+  for (int i = 0; i < 99; ++i)
+    testing::write_bytes(p.dir.file("T" + std::to_string(i) + ".DBF"), {});
   // The first pass cannot list them either; no key has been read yet, so that pass goes
   // on with the empty name and its two reports. The second ends on the Escape of the
   // prompt, still the last key after the message's wait ran out.
