@@ -153,14 +153,20 @@ TEST(DirSearch, NamesAreTheBytesOnDisk) {
 }
 
 TEST(DirSearch, UnreadableDirectoryGivesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(dir.file("locked").c_str(), 0755), 0);
   touch(dir, "locked/A.DBF");
   ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0), 0);
-  DirSearch search;
-  EXPECT_THAT(walk(search, dir.file("locked") + "/*.dbf"), IsEmpty());
-  EXPECT_EQ(search.getnext(), "");
+  // Permission bits do not bind root: the search runs as an unprivileged user.
+  const int failures = testing::run_in_child(
+      [&] {
+        DirSearch search;
+        const bool empty = walk(search, dir.file("locked") + "/*.dbf").empty();
+        return empty && search.getnext().empty() ? 0 : 1;
+      },
+      true);
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
