@@ -53,8 +53,9 @@ demo: build
 
 bench:
 	@scripts/deps.sh bench
-	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build-bench -j $(JOBS)
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
+		'-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
+	$(CMAKE) --build build-bench -j $(JOBS) --target tabscope micro_bench render_bench bench_fixtures
 	bench/run.sh build-bench
 
 # `make install PREFIX=... DESTDIR=...` puts the binary and the manual page there;

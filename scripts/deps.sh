@@ -12,8 +12,11 @@ check_pkgs=(
   clang libclang-rt-14-dev clang-format
   util-linux groff-base mandoc man-db dpkg-dev
 )
+# The bench times and counts with its own pty driver (python3), strace and valgrind, and
+# runs these peers: dbview, dbfinfo (shapelib), ogrinfo (gdal-bin), dbf_dump
+# (libdbd-xbase-perl) and python3-dbfread (in check_pkgs).
 bench_pkgs=(
-  strace valgrind hyperfine time
+  strace valgrind
   dbview shapelib gdal-bin libdbd-xbase-perl
 )
 

@@ -1,0 +1,231 @@
+"""The whole-program measurements of tabscope: each drives the real binary through a
+pseudo-terminal the way a user would and returns plain numbers."""
+
+import os
+import re
+import subprocess
+import time
+
+from pty_session import PtySession, SessionError, cpu_sample
+
+PICKER_TITLE = b"Database Directory"
+NO_MATCH = b"No matching files"
+SUMMARY = b"Records"
+REPLY_PROMPT = b"VIEW Another"
+PAGE_PROMPT = b"Press any key"
+ENTER = b"\r"
+ESCAPE = b"\x1b"
+ANSWER_NO = b"n"
+
+
+def program_env(term):
+    return {
+        "PATH": "/usr/bin:/bin",
+        "HOME": os.environ.get("HOME", "/root"),
+        "TERM": term,
+        "LANG": "C.UTF-8",
+        "LC_ALL": "C.UTF-8",
+    }
+
+
+def terminal_key(term, capability, fallback):
+    """The bytes the terminal sends for a key, from its terminfo entry."""
+    try:
+        out = subprocess.run(["tput", "-T", term, capability], capture_output=True, check=True)
+        return out.stdout or fallback
+    except (OSError, subprocess.CalledProcessError):
+        return fallback
+
+
+class Tabscope:
+    """How to start the binary: `wrapper` (strace, valgrind) goes in front of it."""
+
+    def __init__(self, binary, term="xterm-256color"):
+        self.binary = os.path.abspath(binary)
+        self.term = term
+        self.env = program_env(term)
+        self.down = terminal_key(term, "kcud1", b"\x18")
+
+    def start(self, cwd, wrapper=()):
+        return PtySession([*wrapper, self.binary], cwd, self.env)
+
+
+def structure_session(tabscope, cwd, wrapper=(), timeout=20.0):
+    """Start, picker drawn, Enter, summary and prompt drawn, N. Returns the times of
+    both screens (seconds), the session's rusage and the bytes written."""
+    s = tabscope.start(cwd, wrapper)
+    try:
+        picker = s.wait_idle(expect=PICKER_TITLE, timeout=timeout) - s.started
+        mark = len(s.out)
+        sent = s.send(ENTER)
+        summary = s.wait_idle(since=mark, expect=REPLY_PROMPT, timeout=timeout) - sent
+        if SUMMARY not in s.out[mark:]:
+            raise SessionError("no summary line after Enter")
+        s.send(ANSWER_NO)
+        status, rusage = s.finish(timeout)
+    except BaseException:
+        s.kill()
+        raise
+    if status != 0:
+        raise SessionError(f"tabscope ended with status {status:#x}")
+    return {
+        "picker_s": picker,
+        "summary_s": summary,
+        "screen_s": picker + summary,
+        "cpu_s": rusage.ru_utime + rusage.ru_stime,
+        "maxrss_kb": rusage.ru_maxrss,
+        "bytes_out": len(s.out),
+    }
+
+
+def header_length(path):
+    with open(path, "rb") as f:
+        prefix = f.read(12)
+    return prefix[8] | (prefix[9] << 8)
+
+
+STRACE_LINE = re.compile(rb'^\d+\s+(\w+)\((\d+)<([^>]*)>.*\)\s+=\s+(-?\d+)', re.M)
+
+
+def bytes_read_by(log_path, table):
+    """Bytes and calls of read-like system calls on `table` in an strace -y log, and
+    whether the file was mapped into memory."""
+    with open(log_path, "rb") as f:
+        log = f.read()
+    real = os.path.realpath(table).encode()
+    total = calls = 0
+    mapped = False
+    for call, _fd, path, result in STRACE_LINE.findall(log):
+        if path != real:
+            continue
+        if call == b"mmap":
+            mapped = True
+        elif int(result) > 0:
+            total += int(result)
+            calls += 1
+    # mmap names its descriptor in the fifth argument, which the pattern above skips.
+    mapped = mapped or re.search(rb"mmap\([^)]*<" + re.escape(real) + rb">", log) is not None
+    return {"bytes": total, "calls": calls, "mapped": mapped}
+
+
+STRACE_CALLS = "trace=read,pread64,readv,preadv,preadv2,mmap"
+
+
+def traced_reads(tabscope, table, work):
+    """Bytes tabscope reads from `table` over one structure session."""
+    log = os.path.join(work, "strace-" + os.path.basename(table) + ".log")
+    wrapper = ("strace", "-f", "-y", "-qq", "-e", STRACE_CALLS, "-o", log, "--")
+    structure_session(tabscope, os.path.dirname(table), wrapper, timeout=60)
+    return bytes_read_by(log, table) | {"header": header_length(table)}
+
+
+def idle_cpu(tabscope, fixtures, seconds):
+    """CPU used over `seconds` of waiting at the picker, the page wait and the reply
+    prompt; the three programs wait side by side."""
+    sessions = {}
+    try:
+        picker = tabscope.start(os.path.join(fixtures, "small"))
+        picker.wait_idle(expect=PICKER_TITLE)
+        sessions["picker"] = picker
+
+        page = tabscope.start(os.path.join(fixtures, "wide"))
+        page.wait_idle(expect=PICKER_TITLE)
+        mark = len(page.out)
+        page.send(ENTER)
+        page.wait_idle(since=mark, expect=PAGE_PROMPT)
+        sessions["page wait"] = page
+
+        reply = tabscope.start(os.path.join(fixtures, "small"))
+        reply.wait_idle(expect=PICKER_TITLE)
+        mark = len(reply.out)
+        reply.send(ENTER)
+        reply.wait_idle(since=mark, expect=REPLY_PROMPT)
+        sessions["reply prompt"] = reply
+
+        before = {k: cpu_sample(s.main_pid) for k, s in sessions.items()}
+        time.sleep(seconds)  # the quantity measured is this very wait
+        after = {k: cpu_sample(s.main_pid) for k, s in sessions.items()}
+    finally:
+        for s in sessions.values():
+            s.kill()
+    return {
+        k: {
+            "cpu_ms": (after[k][0] - before[k][0]) / 1e6,
+            "ticks": after[k][1] - before[k][1],
+            "switches": after[k][2] - before[k][2],
+        }
+        for k in sessions
+    }
+
+
+def terminal_bytes(tabscope, fixtures):
+    """Bytes written to the terminal for the first screen, one Down key without and one
+    with scrolling, and one page of 54 fields."""
+    result = {}
+    s = tabscope.start(os.path.join(fixtures, "twenty"))
+    try:
+        s.wait_idle(expect=PICKER_TITLE)
+        result["first screen (picker, 14 names)"] = len(s.out)
+
+        def down():
+            mark = len(s.out)
+            s.send(tabscope.down)
+            s.wait_idle(since=mark)
+            return len(s.out) - mark
+
+        result["Down key, no scroll"] = down()
+        for _ in range(12):  # the bar to the last list row (row 19, the 14th name)
+            down()
+        result["Down key, list scrolls"] = down()
+    finally:
+        s.kill()
+
+    w = tabscope.start(os.path.join(fixtures, "wide"))
+    try:
+        w.wait_idle(expect=PICKER_TITLE)
+        mark = len(w.out)
+        w.send(ENTER)
+        w.wait_idle(since=mark, expect=PAGE_PROMPT)
+        result["Enter to page 1 of 120 fields"] = len(w.out) - mark
+        mark = len(w.out)
+        w.send(b" ")
+        w.wait_idle(since=mark, expect=PAGE_PROMPT)
+        result["one page of 54 fields (page 2)"] = len(w.out) - mark
+    finally:
+        w.kill()
+    return result
+
+
+def crowd_picker(tabscope, folder, expect):
+    """Seconds from start until the picker (or its no-match message) is drawn."""
+    s = tabscope.start(folder)
+    try:
+        drawn = s.wait_idle(expect=expect) - s.started
+        s.send(ESCAPE)
+        s.finish()
+    except BaseException:
+        s.kill()
+        raise
+    return drawn
+
+
+def find_tables(folder):
+    started = time.perf_counter()
+    subprocess.run(["find", ".", "-maxdepth", "1", "-iname", "*.dbf"], cwd=folder,
+                   stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - started
+
+
+CALLGRIND_TOTAL = re.compile(rb"^(?:summary|totals):\s+(\d+)", re.M)
+
+
+def instruction_count(tabscope, cwd, work, name):
+    """Instructions executed over one structure session, counted by callgrind."""
+    out = os.path.join(work, f"callgrind-{name}.out")
+    wrapper = ("valgrind", "--tool=callgrind", "-q", f"--callgrind-out-file={out}")
+    structure_session(tabscope, cwd, wrapper, timeout=120)
+    with open(out, "rb") as f:
+        found = CALLGRIND_TOTAL.findall(f.read())
+    if not found:
+        raise SessionError("callgrind wrote no total")
+    return int(found[-1])
