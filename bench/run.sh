@@ -7,5 +7,6 @@ build="$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 "$build/bench/bench_fixtures" "$build/bench-fixtures"
+export PYTHONDONTWRITEBYTECODE=1  # nothing written into the source tree
 # Debian's python3, which has python3-dbfread, whatever else is first on PATH.
 exec /usr/bin/python3 "$here/measure.py" "$build" "$build/bench-fixtures" "$here/RESULTS.md"
