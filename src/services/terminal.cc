@@ -54,6 +54,12 @@ class CursesScreen {
     if (screen_ == nullptr) {
       throw TerminalError(std::string("tabscope: unknown terminal type \"") + term + "\"");
     }
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {  // a full screen needs it
+      delscreen(screen_);
+      throw TerminalError(std::string("tabscope: terminal type \"") + term +
+                          "\" cannot move the cursor");
+    }
   }
   ~CursesScreen() {
     endwin();

@@ -6,9 +6,9 @@
 // Screen: rows 0-7, columns 0-31: bytes 00h-FFh in attribute 07h. Rows 8-15, columns
 // 0-31: 'X' in attributes first, first+1, ... Row 17 "timed: <code>" after a timed read,
 // row 18 "color" or "mono", row 19 "count: <keys read>", row 20 "keys:" and the codes,
-// row 24 "ready". The cursor stands at row 22, column <keys read> mod 80.
-// Keys: Q ends (exit 0); X throws an error (exit 3); T makes the next read wait at most
-// 200 ms; N shows the next page of attributes.
+// row 24 "ready" and a '#' in 1Fh in the last cell. The cursor stands at row 22, column <keys read>
+// mod 80. Keys: Q ends (exit 0); X throws an error (exit 3); T makes the next read wait at most 200
+// ms; N shows the next page of attributes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +72,7 @@ int run(int argc, char** argv) {
   draw_attrs(screen, probe);
   screen.put_text(18, 0, terminal->iscolor() ? "color" : "mono", 0x07);
   screen.put_text(24, 0, "ready", 0x07);
+  screen.put_text(24, 79, "#", 0x1F);
   draw_keys(screen, probe);
 
   bool timed = false;

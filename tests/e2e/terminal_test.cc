@@ -61,6 +61,11 @@ std::string keys_shown(const PtyTerminal& pty) {
          << "keys shown: \"" << keys_shown(pty) << "\", want \"" << want << "\"";
 }
 
+// What byte `b` shows as in a UTF-8 locale.
+char32_t glyph_of(int b) {
+  return b == 0 ? U' ' : cp437_to_unicode(static_cast<uint8_t>(b));
+}
+
 TermCell byte_cell(const PtyTerminal& pty, int byte) {
   return pty.cell(byte / 32, byte % 32);
 }
@@ -78,9 +83,8 @@ TEST(TerminalGlyphs, EveryByteShowsItsGlyphInUtf8) {
   auto pty = start_probe();
   ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
   for (int b = 0; b < 256; ++b) {
-    const char32_t want = b == 0 ? U' ' : cp437_to_unicode(static_cast<uint8_t>(b));
     const TermCell c = byte_cell(*pty, b);
-    EXPECT_EQ(c.glyph, want) << "byte " << b;
+    EXPECT_EQ(c.glyph, glyph_of(b)) << "byte " << b;
     EXPECT_EQ(pc_attr_sixteen(c), 0x07) << "byte " << b;
   }
 }
@@ -110,7 +114,7 @@ TEST(TerminalColors, SixteenColorsShowEveryAttributeExactly) {
     EXPECT_FALSE(c.bold || c.reverse || c.underline) << "attr " << a;
   }
   // Blank cells of the model, and the terminal beyond it, are explicitly grey on black.
-  for (auto [row, col] : {std::pair{23, 40}, {24, 79}, {25, 0}, {29, 99}, {0, 85}}) {
+  for (auto [row, col] : {std::pair{23, 40}, {24, 80}, {25, 0}, {29, 99}, {0, 85}}) {
     const TermCell c = pty->cell(row, col);
     EXPECT_EQ(c.glyph, U' ');
     EXPECT_EQ(pc_attr_sixteen(c), 0x07) << row << "," << col;
@@ -338,13 +342,14 @@ TEST(TerminalHangUp, ClosingThePtyEndsTheProgramWithoutSpinning) {
 // Everything the probe draws, compared with what it should show.
 void expect_probe_screen(const PtyTerminal& pty) {
   for (int b = 0; b < 256; ++b) {
-    const char32_t want = b == 0 ? U' ' : cp437_to_unicode(static_cast<uint8_t>(b));
-    ASSERT_EQ(byte_cell(pty, b).glyph, want) << "byte " << b << "\n" << pty.screen_text();
+    ASSERT_EQ(byte_cell(pty, b).glyph, glyph_of(b)) << "byte " << b << "\n" << pty.screen_text();
   }
   for (int a = 0; a < 256; ++a) {
     ASSERT_EQ(pc_attr_sixteen(attr_cell(pty, a)), a) << "attr " << a;
   }
   EXPECT_EQ(pty.row_text(24).substr(0, 5), "ready");
+  EXPECT_EQ(pty.cell(24, 79).glyph, U'#');
+  EXPECT_EQ(pc_attr_sixteen(pty.cell(24, 79)), 0x1F);
 }
 
 TEST(TerminalSuspend, CtrlZRestoresTheModesAndFgRedraws) {
@@ -389,7 +394,7 @@ TEST(TerminalStart, WithoutATerminalItSaysSoOnOneLineAndExits1) {
   EXPECT_EQ(run.err, "tabscope: standard input is not a terminal\n");
 }
 
-TEST(TerminalStart, StandardOutputElsewhereOrAnUnknownTypeExits1) {
+TEST(TerminalStart, StandardOutputElsewhereOrAnUnusableTypeExits1) {
   struct Case {
     PtyOptions options;
     std::string message;
@@ -398,6 +403,9 @@ TEST(TerminalStart, StandardOutputElsewhereOrAnUnknownTypeExits1) {
        "tabscope: standard output is not a terminal"},
       {{.argv = {TERM_PROBE}, .term = "no-such-terminal"},
        "tabscope: unknown terminal type \"no-such-terminal\""},
+      {{.argv = {TERM_PROBE}, .term = "dumb"},
+       "tabscope: terminal type \"dumb\" cannot move the cursor"},
+      {{.argv = {TERM_PROBE}, .term = ""}, "tabscope: TERM is not set"},
   };
   for (const Case& c : cases) {
     PtyTerminal pty(c.options);
