@@ -30,7 +30,7 @@ class SavedModes {
  public:
   SavedModes() {
     if (tcgetattr(STDIN_FILENO, &modes_) != 0) {
-      throw TerminalError(std::string("tabscope: cannot read the terminal modes: ") +
+      throw TerminalError(std::string("cannot read the terminal modes: ") +
                           std::strerror(errno));
     }
   }
@@ -49,15 +49,15 @@ class CursesScreen {
  public:
   CursesScreen() {
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') throw TerminalError("tabscope: TERM is not set");
+    if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set");
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-      throw TerminalError(std::string("tabscope: unknown terminal type \"") + term + "\"");
+      throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
     }
     const char* cup = tigetstr("cup");
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {  // a full screen needs it
       delscreen(screen_);
-      throw TerminalError(std::string("tabscope: terminal type \"") + term +
+      throw TerminalError(std::string("terminal type \"") + term +
                           "\" cannot move the cursor");
     }
   }
@@ -73,8 +73,8 @@ class CursesScreen {
 };
 
 void check_terminals() {
-  if (!isatty(STDIN_FILENO)) throw TerminalError("tabscope: standard input is not a terminal");
-  if (!isatty(STDOUT_FILENO)) throw TerminalError("tabscope: standard output is not a terminal");
+  if (!isatty(STDIN_FILENO)) throw TerminalError("standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO)) throw TerminalError("standard output is not a terminal");
 }
 
 bool locale_is_utf8() {

@@ -14,7 +14,8 @@
 
 namespace tabscope {
 
-// Why the terminal could not be started; what() is one line for standard error.
+// Why the terminal could not be started; what() is the reason in a few words, for one
+// line on standard error after "tabscope: ".
 struct TerminalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   } catch (const tabscope::ProgramExit& exit) {
     return exit.code;
   } catch (const tabscope::TerminalError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "tabscope: %s\n", error.what());
     return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "term_probe: %s\n", error.what());
