@@ -388,10 +388,12 @@ TEST(TerminalResize, TooSmallShowsANoticeAndTheRightSizeRedrawsExactly) {
 }
 
 TEST(TerminalStart, WithoutATerminalItSaysSoOnOneLineAndExits1) {
-  const PlainRun run = run_without_terminal({TERM_PROBE});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tabscope: standard input is not a terminal\n");
+  for (const char* program : {TERM_PROBE, TABSCOPE_BIN}) {
+    const PlainRun run = run_without_terminal({program});
+    EXPECT_EQ(run.code, 1) << program;
+    EXPECT_EQ(run.out, "") << program;
+    EXPECT_EQ(run.err, "tabscope: standard input is not a terminal\n") << program;
+  }
 }
 
 TEST(TerminalStart, StandardOutputElsewhereOrAnUnusableTypeExits1) {
