@@ -30,8 +30,7 @@ class SavedModes {
  public:
   SavedModes() {
     if (tcgetattr(STDIN_FILENO, &modes_) != 0) {
-      throw TerminalError(std::string("cannot read the terminal modes: ") +
-                          std::strerror(errno));
+      throw TerminalError(std::string("cannot read the terminal modes: ") + std::strerror(errno));
     }
   }
   ~SavedModes() { restore(); }
@@ -57,8 +56,7 @@ class CursesScreen {
     const char* cup = tigetstr("cup");
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {  // a full screen needs it
       delscreen(screen_);
-      throw TerminalError(std::string("terminal type \"") + term +
-                          "\" cannot move the cursor");
+      throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
     }
   }
   ~CursesScreen() {
