@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -120,7 +122,7 @@ struct Terminal::Backend {
   bool redraw_pending = false;
   Utf8Keys utf8_keys;
 
-  Backend(bool utf8_locale)
+  explicit Backend(bool utf8_locale)
       : utf8(utf8_locale), mode((set_input_modes(), start_colors())), painter(mode, utf8) {}
 
   void take_signals();
@@ -160,7 +162,8 @@ int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
     if (limit) {
       const auto left = deadline - Clock::now();
       if (left <= Clock::duration::zero()) return 0;
-      timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      timeout_ms = static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
     }
     backend_->wait_for_input(timeout_ms);
   }

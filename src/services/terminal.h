@@ -25,8 +25,9 @@ class Terminal : public Console {
   // Takes over the terminal on standard input and output: sets the locale from the
   // environment, starts ncursesw (keys without line editing or echo, Ctrl-C and Ctrl-Z
   // still signals, Escape recognised within 25 ms) and chooses the colour mode. Throws
-  // TerminalError when standard input or output is not a terminal or the terminal type
-  // is unknown. Only one Terminal may exist at a time.
+  // TerminalError when standard input or output is not a terminal, TERM is unset, or the
+  // terminal type is unknown or cannot move the cursor; std::system_error when the
+  // system refuses the signal set-up. Only one Terminal may exist at a time.
   static std::unique_ptr<Terminal> start();
   // Restores the terminal modes, the signal mask and the cursor as they were.
   ~Terminal() override;
@@ -43,7 +44,7 @@ class Terminal : public Console {
   // Waits in poll() for a key, a signal or the end of `limit`. A resize redraws the
   // screen and goes on waiting; Ctrl-Z suspends and redraws after `fg`. SIGINT, SIGTERM,
   // SIGHUP and SIGQUIT throw ProgramExit{128 + signal}; the terminal going away throws
-  // ProgramExit{128 + SIGHUP}.
+  // ProgramExit{128 + SIGHUP}; a failing poll() throws std::system_error.
   int read_key(std::optional<std::chrono::milliseconds> limit) override;
 
  private:

@@ -5,6 +5,14 @@
 //
 // Every wait takes a generous deadline that only ends a failing test; nothing waits for
 // a fixed time. One PtyTerminal at a time per process (it takes SIGCHLD for itself).
+//
+//   PtyTerminal pty({.argv = {TABSCOPE_BIN}, .cwd = dir});
+//   ASSERT_TRUE(pty.wait_text(4, 31, "Database Directory")) << pty.screen_text();
+//   pty.key(Key::kDown);
+//   pty.send("\r");
+//   EXPECT_EQ(pc_attr_sixteen(pty.cell(5, 31)), 0x30);
+//   pty.key(Key::kEscape);
+//   EXPECT_EQ(pty.wait_exit()->code, 0);
 #pragma once
 
 #include <sys/resource.h>
