@@ -8,6 +8,7 @@
 #include "services/program_exit.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 
 namespace tabscope {
 namespace {
@@ -19,17 +20,7 @@ using testing::ScriptedConsole;
 using testing::TempDir;
 using testing::write_table;
 
-// A session over a temporary directory, with the colour scheme of a colour display.
-struct Fixture {
-  TempDir dir;
-  ScopedChdir cd{dir.path()};
-  Screen screen;
-  ScriptedConsole console;
-  Session session{screen, console};
-  Fixture() {
-    set_color_scheme(session, true);
-    session.bot = 24;
-  }
+struct Fixture : testing::SessionFixture {
   // Runs the summary; returns the exit code if it ended the program, else -1.
   int run(const std::string& fname) {
     session.fname = fname;

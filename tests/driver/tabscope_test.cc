@@ -7,6 +7,7 @@
 #include "services/program_exit.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 
 namespace tabscope {
 namespace {
@@ -17,13 +18,7 @@ using testing::ScopedChdir;
 using testing::ScriptedConsole;
 using testing::TempDir;
 
-struct Program {
-  TempDir dir;
-  ScopedChdir cd{dir.path()};
-  Screen screen;
-  ScriptedConsole console;
-  Session session{screen, console};
-
+struct Program : testing::SessionFixture {
   Program() { testing::write_table(dir.file("ONE.DBF"), {{"NAME", 'C', 10}}, 3); }
   // Runs the program over the scripted keys; returns its exit code.
   int run() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/session.h"
+#include "driver/tabscope.h"
 #include "services/screen.h"
 #include "support/scripted_console.h"
 
@@ -28,12 +29,7 @@ struct ReportSession {
 
   ReportSession() {
     session.bot = 24;
-    session.c_magenta = "RB+/N";
-    session.c_green = "G+/N";
-    session.c_cyan = "BG+/N,N/BG";
-    session.c_red = "R+/N";
-    session.c_yellow = "GR+/N";
-    session.c_white = "W+/N";
+    set_color_scheme(session, true);
     for (int row = 0; row < kRows; ++row) {
       screen.put_text(row, 0, std::string(kCols, kMarkerChar), kMarkerAttr);
     }

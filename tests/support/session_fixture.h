@@ -1,0 +1,27 @@
+// A whole session for tests of the procedures: a headless screen, scripted keys, the
+// colour scheme of the display, and a temporary directory that is the working directory
+// for as long as the fixture lives.
+#pragma once
+
+#include "driver/session.h"
+#include "driver/tabscope.h"
+#include "services/screen.h"
+#include "support/dbf_fixture.h"
+#include "support/scripted_console.h"
+
+namespace tabscope::testing {
+
+struct SessionFixture {
+  explicit SessionFixture(bool color_display = true) : screen(color_display) {
+    set_color_scheme(session, color_display);
+    session.bot = 24;
+  }
+
+  TempDir dir;
+  ScopedChdir cd{dir.path()};
+  Screen screen;
+  ScriptedConsole console;
+  Session session{screen, console};
+};
+
+}  // namespace tabscope::testing
