@@ -1,0 +1,184 @@
+// Signals and terminal events at every place the program waits: the picker, its
+// three-second message, the page wait, the reply prompt and the error report. An ending
+// signal restores the terminal modes, erases the scratch table and exits with 128 + n;
+// a closed terminal ends the program without spinning; a terminal made too small and
+// then right again gets exactly the screen it had.
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/tabscope_run.h"
+#include "support/dbf_fixture.h"
+
+namespace tabscope::e2e {
+namespace {
+
+using testing::TempDir;
+
+struct Wait {
+  std::string label;
+  std::function<void(const TempDir&)> make;  // the directory's tables
+  std::function<bool(PtyTerminal&)> reach;   // brings the program to the wait
+  bool scratch_exists = false;               // the scratch table stands during the wait
+};
+
+bool at_picker(PtyTerminal& pty) {
+  return pty.wait_until([&] { return picker_shown(pty) && !listed_names(pty).empty(); });
+}
+
+std::vector<Wait> waits() {
+  const std::vector<DbfField> small = {{"NAME", 'C', 10, 0}};
+  std::vector<DbfField> paged;
+  for (int i = 0; i < 60; ++i) paged.push_back({"F" + std::to_string(i), 'N', 4, 0});
+  auto table = [](std::vector<DbfField> fields) {
+    return [fields](const TempDir& dir) { testing::write_table(dir.file("T.DBF"), fields, 2); };
+  };
+  return {
+      {"Picker", table(small), at_picker},
+      {"NoFilesMessage", [](const TempDir&) {},
+       [](PtyTerminal& pty) { return pty.wait_text(21, 0, "No matching files for *.dbf"); }},
+      {"PageWait", table(paged),
+       [](PtyTerminal& pty) {
+         if (!at_picker(pty)) return false;
+         pty.key(Key::kEnter);
+         return pty.wait_text(kBottomRow, 50, "Press any key to continue..");
+       },
+       true},
+      {"ReplyPrompt", table(small),
+       [](PtyTerminal& pty) {
+         return at_picker(pty) && pick_first(pty) && reply_prompt_shown(pty);
+       }},
+      {"ErrorReport", table({{"BAD", 'F', 4, 0}}),
+       [](PtyTerminal& pty) { return at_picker(pty) && pick_first(pty) && report_shown(pty); }},
+  };
+}
+
+std::vector<std::string> scratch_files(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("TEMP", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+double cpu_seconds(const rusage& u) {
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct SignalAtWait {
+  Wait wait;
+  int sig;  // the signal sent, or SIGINT by Ctrl-C typed
+  bool typed;
+  std::string name;
+};
+
+std::vector<SignalAtWait> signals_at_waits() {
+  std::vector<SignalAtWait> all;
+  for (const Wait& w : waits()) {
+    all.push_back({w, SIGINT, false, w.label + "_Int"});
+    all.push_back({w, SIGTERM, false, w.label + "_Term"});
+    all.push_back({w, SIGHUP, false, w.label + "_Hup"});
+    all.push_back({w, SIGINT, true, w.label + "_CtrlC"});
+  }
+  return all;
+}
+
+void PrintTo(const SignalAtWait& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void PrintTo(const Wait& w, std::ostream* os) {
+  *os << w.label;
+}
+
+class EndingSignal : public ::testing::TestWithParam<SignalAtWait> {};
+
+TEST_P(EndingSignal, RestoresTheTerminalErasesTheScratchTableAndExits128PlusN) {
+  const SignalAtWait& c = GetParam();
+  TempDir dir;
+  c.wait.make(dir);
+  auto pty = start_tabscope({.dir = dir.path()});
+  ASSERT_TRUE(c.wait.reach(*pty)) << pty->screen_text();
+  EXPECT_EQ(scratch_files(dir.path()).size(), c.wait.scratch_exists ? 1u : 0u);
+  if (c.typed) {
+    pty->send("\x03");
+  } else {
+    pty->signal(c.sig);
+  }
+  const std::optional<ExitStatus> status = pty->wait_exit();
+  ASSERT_TRUE(status) << "the program did not end\n" << pty->screen_text();
+  EXPECT_FALSE(status->signaled);
+  EXPECT_EQ(status->code, 128 + c.sig);
+  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+  EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, EndingSignal, ::testing::ValuesIn(signals_at_waits()),
+                         [](const auto& info) { return info.param.name; });
+
+class TerminalEvent : public ::testing::TestWithParam<Wait> {};
+
+TEST_P(TerminalEvent, ClosedTerminalEndsTheProgramWithoutSpinning) {
+  TempDir dir;
+  GetParam().make(dir);
+  auto pty = start_tabscope({.dir = dir.path()});
+  ASSERT_TRUE(GetParam().reach(*pty)) << pty->screen_text();
+  pty->close_master();
+  const std::optional<ExitStatus> status = pty->wait_exit();
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_LT(cpu_seconds(status->usage), 1.0);
+  EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
+}
+
+struct ShownCell {
+  TermCell cell;
+  bool operator==(const ShownCell& o) const {
+    const TermCell& a = cell;
+    const TermCell& b = o.cell;
+    return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold &&
+           a.underline == b.underline && a.reverse == b.reverse;
+  }
+};
+
+struct Shown {
+  std::vector<ShownCell> cells;
+  int cursor_row = 0;
+  int cursor_col = 0;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown shown(const PtyTerminal& pty) {
+  Shown s;
+  for (int r = 0; r < pty.rows(); ++r) {
+    for (int c = 0; c < pty.cols(); ++c) s.cells.push_back({pty.cell(r, c)});
+  }
+  s.cursor_row = pty.cursor().row;
+  s.cursor_col = pty.cursor().col;
+  return s;
+}
+
+TEST_P(TerminalEvent, TooSmallAndBackRedrawsTheScreenExactly) {
+  TempDir dir;
+  GetParam().make(dir);
+  auto pty = start_tabscope({.dir = dir.path()});
+  ASSERT_TRUE(GetParam().reach(*pty)) << pty->screen_text();
+  const Shown before = shown(*pty);
+  pty->resize(20, 60);
+  ASSERT_TRUE(pty->wait_text(0, 0, "tabscope needs 80x25, this terminal is 60x20"))
+      << pty->screen_text();
+  pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
+  pty->signal(SIGTERM);
+  EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, TerminalEvent, ::testing::ValuesIn(waits()),
+                         [](const auto& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace tabscope::e2e
