@@ -81,8 +81,10 @@ std::string utf8(char32_t cp) {
 }
 
 struct PtyCallbacks {
+  // Collected and sent with one write: a key's sequence split across writes could reach
+  // the program after its Escape delay and read as Escape and characters.
   static void output(const char* bytes, size_t len, void* user) {
-    static_cast<PtyTerminal*>(user)->write_all(std::string_view(bytes, len));
+    static_cast<PtyTerminal*>(user)->key_bytes_.append(bytes, len);
   }
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) {
@@ -165,6 +167,7 @@ void PtyTerminal::send(std::string_view bytes) {
 
 void PtyTerminal::inject_output(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
+  key_bytes_.clear();  // answers to another program's queries are not this one's input
 }
 
 void PtyTerminal::key(Key k) {
@@ -174,10 +177,18 @@ void PtyTerminal::key(Key k) {
       VTERM_KEY_DEL,      VTERM_KEY_HOME,   VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN,
   };
   vterm_keyboard_key(vt_, kKeys[static_cast<int>(k)], VTERM_MOD_NONE);
+  send_key_bytes();
+}
+
+void PtyTerminal::send_key_bytes() {
+  const std::string bytes = std::move(key_bytes_);
+  key_bytes_.clear();
+  write_all(bytes);
 }
 
 void PtyTerminal::function_key(int n) {
   vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), VTERM_MOD_NONE);
+  send_key_bytes();
 }
 
 void PtyTerminal::signal(int sig) {
@@ -206,6 +217,7 @@ void PtyTerminal::read_output() {
     if (n > 0) {
       bytes_received_ += static_cast<std::size_t>(n);
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
+      send_key_bytes();  // the emulator's answers to queries, if any
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {

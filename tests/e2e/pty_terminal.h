@@ -145,6 +145,7 @@ class PtyTerminal {
   void read_output();
   void reap(bool block);
   void write_all(std::string_view bytes);
+  void send_key_bytes();
 
   int master_ = -1;
   int child_events_ = -1;  // signalfd for SIGCHLD
@@ -156,6 +157,7 @@ class PtyTerminal {
   bool cursor_visible_ = true;
   termios initial_modes_{};
   std::size_t bytes_received_ = 0;
+  std::string key_bytes_;       // what the emulator sends, gathered for one write
   bool output_closed_ = false;  // the program's side of the pty is closed
   bool stopped_ = false;
   std::optional<ExitStatus> exit_;
