@@ -187,9 +187,9 @@ TEST(TerminalColors, AnEmptyNoColorKeepsColors) {
 TEST(TerminalCursor, StandsVisibleAtTheModelsCursor) {
   auto pty = start_probe();
   ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
+  // The cursor is placed after the cells are drawn.
+  EXPECT_TRUE(pty->wait_until([&] { return pty->cursor().row == 22 && pty->cursor().col == 0; }));
   EXPECT_TRUE(pty->cursor_visible());
-  EXPECT_EQ(pty->cursor().row, 22);
-  EXPECT_EQ(pty->cursor().col, 0);
   pty->send("abc");
   ASSERT_TRUE(wait_keys(*pty, 3));
   ASSERT_TRUE(pty->wait_until([&] { return pty->cursor().col == 3; }));
@@ -362,7 +362,8 @@ TEST(TerminalSuspend, CtrlZRestoresTheModesAndFgRedraws) {
   pty->inject_output("\x1b[?1049h\x1b[2J\x1b[Hanother program");
   pty->signal(SIGCONT);
   ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
-  ASSERT_TRUE(pty->wait_until([&] { return attr_cell(*pty, 255).glyph == U'X'; }));
+  // The cursor is placed last, once everything is drawn again.
+  ASSERT_TRUE(pty->wait_until([&] { return pty->cursor().row == 22 && pty->cursor().col == 0; }));
   expect_probe_screen(*pty);
   EXPECT_FALSE(same_modes(pty->modes(), pty->initial_modes()));
   pty->key(Key::kUp);  // keys are decoded as before
