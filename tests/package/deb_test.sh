@@ -14,7 +14,12 @@ skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "not root"
 command -v apt-get >/dev/null || skip "no apt-get"
 command -v dpkg-deb >/dev/null || skip "no dpkg-deb"
-if dpkg-query -W -f='${Status}' tabscope 2>/dev/null | grep -q 'installed'; then
+# One run at a time on a machine: another build tree's run installs the same package.
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>"$lock_dir/tabscope-deb-test.lock"
+flock -w 600 9 || skip "another run of this test holds the lock"
+if [[ $(dpkg-query -W -f='${Status}' tabscope 2>/dev/null || true) == *installed* ]]; then
   skip "a tabscope package is installed already"
 fi
 [ -e /usr/bin/tabscope ] && skip "/usr/bin/tabscope exists and is not ours"
@@ -22,7 +27,7 @@ fi
 log=$(mktemp)
 installed=no
 cleanup() {
-  [ $installed = yes ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tabscope >/dev/null 2>&1
+  [ $installed = yes ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 tabscope >/dev/null 2>&1
   rm -f "$log"
 }
 trap cleanup EXIT
@@ -31,7 +36,7 @@ fail() { echo "FAIL: $*" >&2; [ -s "$log" ] && cat "$log" >&2; exit 1; }
 owner_of() {
   local p o
   for p in "$1" "$(readlink -f "$1")"; do
-    o=$(dpkg -S "$p" 2>/dev/null | head -1 | cut -d: -f1) || continue
+    o=$(dpkg -S "$p" 2>/dev/null | awk -F: 'NR == 1 { print $1 }') || continue
     [ -n "$o" ] && { echo "$o"; return 0; }
   done
   return 1
@@ -47,6 +52,16 @@ deb=${debs[0]}
 
 # Every shared library the binary needs must come from a declared dependency.
 depends=$(dpkg-deb -f "$deb" Depends)
+# True when Depends names package $1 with a lowest version.
+depends_on() {
+  local dep
+  local -a deps
+  IFS=',' read -ra deps <<<"$depends"
+  for dep in "${deps[@]}"; do
+    [[ ${dep# } == "$1 (>= "* ]] && return 0
+  done
+  return 1
+}
 echo "Depends: $depends"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 staged=$(mktemp -d)
@@ -55,16 +70,16 @@ needed=$(readelf -d "$staged/usr/bin/tabscope" | sed -n 's/.*(NEEDED).*\[\(.*\)\
 [ -f "$staged/usr/share/man/man1/tabscope.1.gz" ] || fail "the package has no manual page"
 rm -rf "$staged"
 for lib in $needed; do
-  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib { print $NF; exit }')
+  # (awk reads to the end: a reader that stops early would fail the pipe)
+  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "cannot find $lib"
   owner=$(owner_of "$path") || fail "no package owns $path"
-  grep -Eq "(^|, )$owner \(>= [^)]+\)" <<<"$depends" ||
-    fail "$lib comes from $owner, which Depends does not name with a version"
+  depends_on "$owner" || fail "$lib comes from $owner, which Depends does not name with a version"
 done
-grep -Eq '(^|, )libc6 \(>= ' <<<"$depends" || fail "Depends lacks libc6"
+depends_on libc6 || fail "Depends lacks libc6"
 
 cd "$(dirname "$deb")"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$(basename "$deb")" >"$log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "./$(basename "$deb")" >"$log" 2>&1 ||
   fail "apt-get install"
 installed=yes
 
@@ -74,7 +89,7 @@ out=$(/usr/bin/tabscope --version) || fail "tabscope --version failed"
 page=$(man -w tabscope) || fail "man -w tabscope found nothing"
 [ "$page" = /usr/share/man/man1/tabscope.1.gz ] || fail "man -w tabscope gave $page"
 
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tabscope >"$log" 2>&1 || fail "apt-get purge"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 tabscope >"$log" 2>&1 || fail "apt-get purge"
 installed=no
 [ ! -e /usr/bin/tabscope ] || fail "/usr/bin/tabscope is still there after purge"
 [ ! -e /usr/share/man/man1/tabscope.1.gz ] || fail "the manual page is still there after purge"

@@ -22,10 +22,12 @@ if [ "$installed" != "$expected" ]; then
   exit 1
 fi
 
-"$stage$prefix/bin/tabscope" --version | grep -qx 'tabscope [0-9][0-9.]*' ||
-  { echo "the installed binary does not report its version" >&2; exit 1; }
+version=$("$stage$prefix/bin/tabscope" --version)
+[[ $version =~ ^tabscope\ [0-9]+(\.[0-9]+)*$ ]] ||
+  { echo "the installed binary reports its version as '$version'" >&2; exit 1; }
 gzip -t "$stage$prefix/share/man/man1/tabscope.1.gz"
-zcat "$stage$prefix/share/man/man1/tabscope.1.gz" | grep -q '^\.TH TABSCOPE 1 '
+zcat "$stage$prefix/share/man/man1/tabscope.1.gz" >"$log"
+grep -q '^\.TH TABSCOPE 1 ' "$log" || { echo "the installed manual page has no title line" >&2; exit 1; }
 
 run_make "$src" "$build" uninstall PREFIX="$prefix" DESTDIR="$stage"
 left=$(cd "$stage" && find . ! -type d)
