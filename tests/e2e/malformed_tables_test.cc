@@ -298,6 +298,23 @@ TEST(NotATable, ReplacedAfterListingIsDosError5) {
   }
 }
 
+// A report about a long name is cut before the question, which stays whole at column 60.
+TEST(LongName, ReportKeepsTheQuestionWhole) {
+  TempDir dir;
+  const std::string name(70, 'N');
+  write(dir, encode_dbf({{"NOTE", 'M', 10, 0}}, {}), (name + ".DBF").c_str());
+  auto pty = start_at_picker({.dir = dir.path()});
+  ASSERT_NE(pty, nullptr) << "no picker";
+  ASSERT_TRUE(pick_first(*pty)) << pty->screen_text();
+  ASSERT_TRUE(report_shown(*pty)) << pty->screen_text();
+  const std::string message = report_message(*pty);
+  EXPECT_EQ(message, std::string("  DOS error 2, " + name + ".DBT").substr(0, message.size()));
+  EXPECT_GE(message.size(), 20u);
+  pty->send("a");
+  EXPECT_EQ(exit_code(*pty), 1);
+  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+}
+
 // Names with a blank, in UTF-8 and with a byte that is not UTF-8 are listed in their
 // display form and each opens.
 TEST(OddNames, AreListedAndOpen) {

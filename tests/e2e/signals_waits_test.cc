@@ -2,7 +2,7 @@
 // three-second message, the page wait, the reply prompt and the error report. An ending
 // signal restores the terminal modes, erases the scratch table and exits with 128 + n;
 // a closed terminal ends the program without spinning; a terminal made too small and
-// then right again gets exactly the screen it had.
+// then right again, or suspended and resumed, gets exactly the screen it had.
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -23,8 +23,18 @@ struct Wait {
   std::string label;
   std::function<void(const TempDir&)> make;  // the directory's tables
   std::function<bool(PtyTerminal&)> reach;   // brings the program to the wait
-  bool scratch_exists = false;               // the scratch table stands during the wait
+  int cursor_row = 0;                        // where the cursor stands during the wait
+  int cursor_col = 0;
+  bool scratch_exists = false;  // the scratch table stands during the wait
 };
+
+// Brings the program to the wait and lets its screen arrive whole: the cursor is moved
+// last, when everything else has been sent.
+bool reached(PtyTerminal& pty, const Wait& w) {
+  return w.reach(pty) && pty.wait_until([&] {
+    return pty.cursor().row == w.cursor_row && pty.cursor().col == w.cursor_col;
+  });
+}
 
 bool at_picker(PtyTerminal& pty) {
   return pty.wait_until([&] { return picker_shown(pty) && !listed_names(pty).empty(); });
@@ -38,22 +48,25 @@ std::vector<Wait> waits() {
     return [fields](const TempDir& dir) { testing::write_table(dir.file("T.DBF"), fields, 2); };
   };
   return {
-      {"Picker", table(small), at_picker},
+      {"Picker", table(small), at_picker, 6, 50},
       {"NoFilesMessage", [](const TempDir&) {},
-       [](PtyTerminal& pty) { return pty.wait_text(21, 0, "No matching files for *.dbf"); }},
+       [](PtyTerminal& pty) { return pty.wait_text(21, 0, "No matching files for *.dbf"); }, 21,
+       27},
       {"PageWait", table(paged),
        [](PtyTerminal& pty) {
          if (!at_picker(pty)) return false;
          pty.key(Key::kEnter);
          return pty.wait_text(kBottomRow, 50, "Press any key to continue..");
        },
-       true},
+       24, 77, true},
       {"ReplyPrompt", table(small),
        [](PtyTerminal& pty) {
          return at_picker(pty) && pick_first(pty) && reply_prompt_shown(pty);
-       }},
+       },
+       24, 78},
       {"ErrorReport", table({{"BAD", 'F', 4, 0}}),
-       [](PtyTerminal& pty) { return at_picker(pty) && pick_first(pty) && report_shown(pty); }},
+       [](PtyTerminal& pty) { return at_picker(pty) && pick_first(pty) && report_shown(pty); }, 0,
+       74},
   };
 }
 
@@ -103,7 +116,7 @@ TEST_P(EndingSignal, RestoresTheTerminalErasesTheScratchTableAndExits128PlusN) {
   TempDir dir;
   c.wait.make(dir);
   auto pty = start_tabscope({.dir = dir.path()});
-  ASSERT_TRUE(c.wait.reach(*pty)) << pty->screen_text();
+  ASSERT_TRUE(reached(*pty, c.wait)) << pty->screen_text();
   EXPECT_EQ(scratch_files(dir.path()).size(), c.wait.scratch_exists ? 1u : 0u);
   if (c.typed) {
     pty->send("\x03");
@@ -127,7 +140,7 @@ TEST_P(TerminalEvent, ClosedTerminalEndsTheProgramWithoutSpinning) {
   TempDir dir;
   GetParam().make(dir);
   auto pty = start_tabscope({.dir = dir.path()});
-  ASSERT_TRUE(GetParam().reach(*pty)) << pty->screen_text();
+  ASSERT_TRUE(reached(*pty, GetParam())) << pty->screen_text();
   pty->close_master();
   const std::optional<ExitStatus> status = pty->wait_exit();
   ASSERT_TRUE(status) << "the program did not end";
@@ -162,16 +175,40 @@ Shown shown(const PtyTerminal& pty) {
   return s;
 }
 
+// The notice a terminal of `rows` x `cols` shows, as much of it as fits on its top row.
+std::string notice(int rows, int cols) {
+  const std::string text =
+      "tabscope needs 80x25, this terminal is " + std::to_string(cols) + "x" + std::to_string(rows);
+  return text.substr(0, static_cast<std::size_t>(cols));
+}
+
 TEST_P(TerminalEvent, TooSmallAndBackRedrawsTheScreenExactly) {
   TempDir dir;
   GetParam().make(dir);
   auto pty = start_tabscope({.dir = dir.path()});
-  ASSERT_TRUE(GetParam().reach(*pty)) << pty->screen_text();
+  ASSERT_TRUE(reached(*pty, GetParam())) << pty->screen_text();
   const Shown before = shown(*pty);
-  pty->resize(20, 60);
-  ASSERT_TRUE(pty->wait_text(0, 0, "tabscope needs 80x25, this terminal is 60x20"))
-      << pty->screen_text();
+  for (const auto& [rows, cols] : {std::pair{20, 60}, {1, 1}, {24, 80}, {25, 79}}) {
+    pty->resize(rows, cols);
+    ASSERT_TRUE(pty->wait_text(0, 0, notice(rows, cols))) << pty->screen_text();
+  }
   pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
+  pty->signal(SIGTERM);
+  EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);
+}
+
+TEST_P(TerminalEvent, SuspendedAndResumedRedrawsTheScreenExactly) {
+  TempDir dir;
+  GetParam().make(dir);
+  auto pty = start_tabscope({.dir = dir.path()});
+  ASSERT_TRUE(reached(*pty, GetParam())) << pty->screen_text();
+  const Shown before = shown(*pty);
+  pty->send("\x1a");
+  ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
+  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+  pty->inject_output("\x1b[2J\x1b[Hthe shell was here");
+  pty->signal(SIGCONT);
   EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
   pty->signal(SIGTERM);
   EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);

@@ -168,12 +168,17 @@ inline int exit_code(PtyTerminal& pty) {
   return status->signaled ? 128 + status->code : status->code;
 }
 
-// Moves the bar down to the entry shown as `shown` and presses Enter, then waits as
-// pick_first does. False when the name is not listed.
+// Waits until the entry shown as `shown` is listed, moves the bar down to it and presses
+// Enter, then waits as pick_first does. False when the name is never listed. (A screen
+// is read back while it is being sent, so only the rows above a row seen are final.)
 inline bool pick_named(PtyTerminal& pty, const std::string& shown) {
-  const std::vector<std::string> listed = listed_names(pty);
+  std::vector<std::string> listed;
+  const bool found = pty.wait_until([&] {
+    listed = listed_names(pty);
+    return picker_shown(pty) && std::find(listed.begin(), listed.end(), shown) != listed.end();
+  });
+  if (!found) return false;
   const auto at = std::find(listed.begin(), listed.end(), shown);
-  if (at == listed.end()) return false;
   for (auto i = listed.begin(); i != at; ++i) pty.key(Key::kDown);
   return pick_first(pty);
 }
