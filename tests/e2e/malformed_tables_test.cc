@@ -298,21 +298,27 @@ TEST(NotATable, ReplacedAfterListingIsDosError5) {
   }
 }
 
-// A report about a long name is cut before the question, which stays whole at column 60.
-TEST(LongName, ReportKeepsTheQuestionWhole) {
-  TempDir dir;
-  const std::string name(70, 'N');
-  write(dir, encode_dbf({{"NOTE", 'M', 10, 0}}, {}), (name + ".DBF").c_str());
-  auto pty = start_at_picker({.dir = dir.path()});
-  ASSERT_NE(pty, nullptr) << "no picker";
-  ASSERT_TRUE(pick_first(*pty)) << pty->screen_text();
-  ASSERT_TRUE(report_shown(*pty)) << pty->screen_text();
-  const std::string message = report_message(*pty);
-  EXPECT_EQ(message, std::string("  DOS error 2, " + name + ".DBT").substr(0, message.size()));
-  EXPECT_GE(message.size(), 20u);
-  pty->send("a");
-  EXPECT_EQ(exit_code(*pty), 1);
-  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+// A report names the file in glyphs, never as terminal commands, and a long name is cut
+// before the question, which stays whole at column 60.
+TEST(ReportedName, IsShownInGlyphsAndKeepsTheQuestionWhole) {
+  const std::string long_name(70, 'N');
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {long_name, "  DOS error 2, " + long_name + ".DBT"},
+      {"e\x1B[2J\x07", "  DOS error 2, e?[2J?.DBT"}};
+  for (const auto& [name, full] : names) {
+    TempDir dir;
+    write(dir, encode_dbf({{"NOTE", 'M', 10, 0}}, {}), (name + ".DBF").c_str());
+    auto pty = start_at_picker({.dir = dir.path()});
+    ASSERT_NE(pty, nullptr) << "no picker";
+    ASSERT_TRUE(pick_first(*pty)) << pty->screen_text();
+    ASSERT_TRUE(report_shown(*pty)) << pty->screen_text();
+    const std::string message = report_message(*pty);
+    EXPECT_GE(message.size(), 20u);
+    EXPECT_EQ(message, full.substr(0, message.size()));
+    pty->send("a");
+    EXPECT_EQ(exit_code(*pty), 1);
+    EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+  }
 }
 
 // Names with a blank, in UTF-8 and with a byte that is not UTF-8 are listed in their
@@ -326,6 +332,7 @@ TEST(OddNames, AreListedAndOpen) {
        "Straße.dbf"},
       {"bad\xFF.dbf", "bad?.dbf"},
       {"esc\x1B[31m.dbf", "esc?[31m.dbf"},
+      {"new\nline.dbf", "new?line.dbf"},
       {std::string(200, 'L') + ".dbf", display_name(std::string(200, 'L') + ".dbf", 18)}};
   for (const auto& [disk, shown] : names) testing::write_table(dir.file(disk), kPlain, 2);
   auto pty = start_at_picker({.dir = dir.path()});

@@ -5,6 +5,7 @@
 // error report and leave no scratch file behind.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <functional>
 #include <string>
@@ -51,6 +52,11 @@ std::vector<Squatter> squatters() {
       {"Directory",
        [](const TempDir& dir, const TempDir&) {
          ASSERT_EQ(::mkdir(dir.file("TEMP.DBF").c_str(), 0755), 0);
+       },
+       "T.DBF"},
+      {"Fifo",
+       [](const TempDir& dir, const TempDir&) {
+         ASSERT_EQ(::mkfifo(dir.file("TEMP.DBF").c_str(), 0644), 0);
        },
        "T.DBF"},
       {"TheViewedTable",
@@ -101,6 +107,34 @@ TEST_P(ScratchSquatter, IsNeverTouchedAndTheStructureIsShown) {
 
 INSTANTIATE_TEST_SUITE_P(TempDbf, ScratchSquatter, ::testing::ValuesIn(squatters()),
                          [](const auto& info) { return info.param.label; });
+
+// A file put in the scratch table's place while the structure is shown is not the
+// program's to erase, whether the pass ends normally or by a signal.
+TEST(ScratchSwapped, ReplacementIsLeftAlone) {
+  for (const bool by_signal : {false, true}) {
+    TempDir dir;
+    std::vector<DbfField> fields;
+    for (int i = 0; i < 60; ++i) fields.push_back({"F" + std::to_string(i), 'N', 4, 0});
+    testing::write_table(dir.file("T.DBF"), fields, 1);
+    auto pty = start_at_picker({.dir = dir.path()});
+    ASSERT_NE(pty, nullptr) << "no picker";
+    pty->key(Key::kEnter);
+    ASSERT_TRUE(pty->wait_text(kBottomRow, 50, "Press any key to continue.."))
+        << pty->screen_text();
+    ASSERT_EQ(::unlink(dir.file("TEMP.DBF").c_str()), 0);
+    testing::write_bytes(dir.file("TEMP.DBF"), {'t', 'h', 'e', 'i', 'r', 's'});
+    const auto swapped = snapshot(dir.path());
+    if (by_signal) {
+      pty->signal(SIGTERM);
+      EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);
+    } else {
+      pty->send(" ");
+      ASSERT_TRUE(pty->wait_until([&] { return reply_prompt_shown(*pty); })) << pty->screen_text();
+      EXPECT_EQ(answer_no(*pty), 0);
+    }
+    EXPECT_EQ(snapshot(dir.path()), swapped);
+  }
+}
 
 // Answers I to the report `want`, then N at the prompt; the program must end with 0.
 void ignore_then_end(PtyTerminal& pty, const std::string& want) {

@@ -70,6 +70,16 @@ std::vector<Wait> waits() {
   };
 }
 
+// Makes the directory for the wait, starts the program there and brings it to the wait;
+// null (with the screen in the failure) when it never gets there.
+std::unique_ptr<PtyTerminal> start_at(const TempDir& dir, const Wait& w) {
+  w.make(dir);
+  auto pty = start_tabscope({.dir = dir.path()});
+  if (reached(*pty, w)) return pty;
+  ADD_FAILURE() << "never reached " << w.label << "\n" << pty->screen_text();
+  return nullptr;
+}
+
 std::vector<std::string> scratch_files(const std::string& dir) {
   std::vector<std::string> found;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -114,9 +124,8 @@ class EndingSignal : public ::testing::TestWithParam<SignalAtWait> {};
 TEST_P(EndingSignal, RestoresTheTerminalErasesTheScratchTableAndExits128PlusN) {
   const SignalAtWait& c = GetParam();
   TempDir dir;
-  c.wait.make(dir);
-  auto pty = start_tabscope({.dir = dir.path()});
-  ASSERT_TRUE(reached(*pty, c.wait)) << pty->screen_text();
+  auto pty = start_at(dir, c.wait);
+  ASSERT_NE(pty, nullptr);
   EXPECT_EQ(scratch_files(dir.path()).size(), c.wait.scratch_exists ? 1u : 0u);
   if (c.typed) {
     pty->send("\x03");
@@ -138,9 +147,8 @@ class TerminalEvent : public ::testing::TestWithParam<Wait> {};
 
 TEST_P(TerminalEvent, ClosedTerminalEndsTheProgramWithoutSpinning) {
   TempDir dir;
-  GetParam().make(dir);
-  auto pty = start_tabscope({.dir = dir.path()});
-  ASSERT_TRUE(reached(*pty, GetParam())) << pty->screen_text();
+  auto pty = start_at(dir, GetParam());
+  ASSERT_NE(pty, nullptr);
   pty->close_master();
   const std::optional<ExitStatus> status = pty->wait_exit();
   ASSERT_TRUE(status) << "the program did not end";
@@ -184,9 +192,8 @@ std::string notice(int rows, int cols) {
 
 TEST_P(TerminalEvent, TooSmallAndBackRedrawsTheScreenExactly) {
   TempDir dir;
-  GetParam().make(dir);
-  auto pty = start_tabscope({.dir = dir.path()});
-  ASSERT_TRUE(reached(*pty, GetParam())) << pty->screen_text();
+  auto pty = start_at(dir, GetParam());
+  ASSERT_NE(pty, nullptr);
   const Shown before = shown(*pty);
   for (const auto& [rows, cols] : {std::pair{20, 60}, {1, 1}, {24, 80}, {25, 79}}) {
     pty->resize(rows, cols);
@@ -200,9 +207,8 @@ TEST_P(TerminalEvent, TooSmallAndBackRedrawsTheScreenExactly) {
 
 TEST_P(TerminalEvent, SuspendedAndResumedRedrawsTheScreenExactly) {
   TempDir dir;
-  GetParam().make(dir);
-  auto pty = start_tabscope({.dir = dir.path()});
-  ASSERT_TRUE(reached(*pty, GetParam())) << pty->screen_text();
+  auto pty = start_at(dir, GetParam());
+  ASSERT_NE(pty, nullptr);
   const Shown before = shown(*pty);
   pty->send("\x1a");
   ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
