@@ -33,12 +33,15 @@ Status read_header(const std::string& name, int fd, uint64_t size, DbfHeader& he
   if (got < 0) return Status::dos(dos_error_from_errno(errno), name);
   const std::size_t length = dbf_header_size({prefix.data(), static_cast<std::size_t>(got)}, size);
   if (length == 0) return Status::ok();
+  // A header length was found, so the whole prefix is there; only the rest is read.
   std::vector<uint8_t> bytes(length);
-  const ssize_t all = read_at(fd, 0, bytes);
-  if (all < 0) return Status::dos(dos_error_from_errno(errno), name);
+  std::copy(prefix.begin(), prefix.end(), bytes.begin());
+  const ssize_t rest =
+      read_at(fd, kDbfPrefixSize, std::span<uint8_t>(bytes).subspan(kDbfPrefixSize));
+  if (rest < 0) return Status::dos(dos_error_from_errno(errno), name);
   // The file may have shrunk since fstat; the decoder judges what was really read.
   const HeaderDecode decoded =
-      decode_dbf_header({bytes.data(), static_cast<std::size_t>(all)}, size);
+      decode_dbf_header({bytes.data(), kDbfPrefixSize + static_cast<std::size_t>(rest)}, size);
   if (decoded.fault == HeaderFault::kFieldType) return Status::database("field type");
   if (decoded.fault == HeaderFault::kNotDbase) return Status::ok();
   header = decoded.header;

@@ -1,8 +1,12 @@
 #include "services/table_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <optional>
 
 #include "support/dbf_fixture.h"
 
@@ -105,6 +109,39 @@ TEST(TableFile, UnreadableTableIsDosError5) {
       },
       true);
   EXPECT_EQ(result, 0);
+}
+
+// What this process has read through system calls so far (rchar of /proc/self/io), or
+// nullopt where the kernel keeps no such count. The read of the count itself is added
+// only after it, so `own` receives its length for the caller to take off.
+std::optional<uint64_t> bytes_read_so_far(uint64_t& own) {
+  UniqueFd fd(::open("/proc/self/io", O_RDONLY | O_CLOEXEC));
+  char text[1024];
+  const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text - 1) : -1;
+  if (n <= 0) return std::nullopt;
+  own = static_cast<uint64_t>(n);
+  text[n] = '\0';
+  unsigned long long rchar = 0;
+  if (std::sscanf(text, "rchar: %llu", &rchar) != 1) return std::nullopt;
+  return rchar;
+}
+
+TEST(TableFile, OpeningReadsTheHeaderAndNothingMore) {
+  TempDir dir;
+  std::vector<DbfField> fields;
+  for (int i = 0; i < 40; ++i) fields.push_back({"F" + std::to_string(i), 'C', 12, 0});
+  write_table(dir.file("T.DBF"), fields, 50);
+  const uint64_t header_length = kDbfPrefixSize + 40 * kDbfDescriptorSize + 1;
+
+  uint64_t own_before = 0, own_after = 0;
+  const std::optional<uint64_t> before = bytes_read_so_far(own_before);
+  if (!before) GTEST_SKIP() << "no /proc/self/io";
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  const std::optional<uint64_t> after = bytes_read_so_far(own_after);
+  ASSERT_TRUE(table && after);
+  EXPECT_EQ(table->header().header_length, header_length);
+  EXPECT_EQ(*after - *before - own_before, header_length);
 }
 
 TEST(TableFile, ReadsOneFieldOfOneRecord) {
