@@ -55,7 +55,7 @@ bench:
 	@scripts/deps.sh bench
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
 		'-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
-	$(CMAKE) --build build-bench -j $(JOBS) --target tabscope micro_bench render_bench bench_fixtures
+	$(CMAKE) --build build-bench -j $(JOBS) --target tabscope micro_bench render_bench bench_fixtures bench_spawn
 	bench/run.sh build-bench
 
 # `make install PREFIX=... DESTDIR=...` puts the binary and the manual page there;

@@ -1,13 +1,13 @@
 """The tools a user would pick instead of tabscope to see a table's structure, run on the
-same files: wall time, CPU time and peak RSS from wait4 (the figures GNU time prints,
-but to the microsecond), and the bytes each reads from the table."""
+same files: wall time, CPU time and peak RSS as bench_spawn reports them from wait4 (the
+figures GNU time prints, but to the microsecond), and the bytes each reads from the
+table."""
 
 import os
 import shutil
 import subprocess
-import time
 
-from scenarios import STRACE_CALLS, bytes_read_by
+from scenarios import STRACE_CALLS, bytes_read_by, read_usage
 
 DBFREAD = "import sys; from dbfread import DBF; print(DBF(sys.argv[1], load=False).fields)"
 
@@ -21,26 +21,17 @@ PEERS = [
 ]
 
 
-def run_once(argv):
-    """(wall seconds, CPU seconds, peak RSS in KB) of one run of `argv`."""
-    started = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"})
-    _, status, rusage = os.wait4(child.pid, 0)
-    wall = time.perf_counter() - started
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        raise RuntimeError(f"{argv[0]} failed with {child.returncode}")
-    return wall, rusage.ru_utime + rusage.ru_stime, rusage.ru_maxrss
+def run_once(spawn, argv, work):
+    """Wall time, CPU time and peak RSS of one run of `argv`."""
+    report = os.path.join(work, "usage-peer")
+    subprocess.run([spawn, report, *argv], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}, check=True)
+    return read_usage(report)
 
 
-def measure(argv, runs):
-    samples = [run_once(argv) for _ in range(runs)]
-    return {
-        "wall_s": [s[0] for s in samples],
-        "cpu_s": [s[1] for s in samples],
-        "maxrss_kb": [s[2] for s in samples],
-    }
+def measure(spawn, argv, runs, work):
+    samples = [run_once(spawn, argv, work) for _ in range(runs)]
+    return {key: [s[key] for s in samples] for key in ("wall_s", "cpu_s", "maxrss_kb")}
 
 
 def traced_bytes(argv, table, work, name):

@@ -65,7 +65,6 @@ class PtySession:
         self.out = bytearray()
         self.last_byte = None
         self.closed = False
-        self.rusage = None
         self.status = None
         self.started = time.perf_counter()
         pid, fd = pty.fork()
@@ -127,30 +126,37 @@ class PtySession:
         raise SessionError(f"no idle screen with {expect!r} within {timeout}s: {tail!r}")
 
     def finish(self, timeout=20.0):
-        """Reads to the end and reaps the program; returns (exit status, rusage)."""
+        """Reads to the end and reaps the program; returns its exit status."""
         deadline = time.perf_counter() + timeout
-        while time.perf_counter() < deadline:
+        while self.status is None and time.perf_counter() < deadline:
             self._read(0.01)
-            pid, status, rusage = os.wait4(self.pid, os.WNOHANG)
+            pid, status, _ = os.wait4(self.pid, os.WNOHANG)
             if pid == self.pid:
                 while self._read(0):
                     pass
-                self.status, self.rusage = status, rusage
-                os.close(self.fd)
-                return status, rusage
-        self.kill()
-        raise SessionError("program did not end")
+                self.status = status
+        if self.status is None:
+            raise SessionError("program did not end")
+        return self.status
 
     def kill(self):
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-            os.wait4(self.pid, 0)
-        except OSError:
-            pass
-        try:
+        """Ends the program if it still runs: SIGTERM first, which it answers by
+        cleaning up (a killed program would leave its scratch table behind), SIGKILL
+        only if that fails. Safe to call at any time, and more than once."""
+        if self.status is None:
+            try:
+                os.kill(self.main_pid, signal.SIGTERM)
+                self.finish(5.0)
+            except (OSError, SessionError):
+                try:
+                    os.killpg(self.pid, signal.SIGKILL)
+                    _, self.status, _ = os.wait4(self.pid, 0)
+                except OSError:
+                    pass
+        if self.fd is not None:
             os.close(self.fd)
-        except OSError:
-            pass
+            self.fd = None
+            self.closed = True
 
 
 def cpu_sample(pid):

@@ -37,22 +37,37 @@ def terminal_key(term, capability, fallback):
         return fallback
 
 
-class Tabscope:
-    """How to start the binary: `wrapper` (strace, valgrind) goes in front of it."""
+def read_usage(report):
+    """What bench_spawn wrote: the child's exit status and rusage."""
+    with open(report) as f:
+        status, wall, user, system, maxrss, faults = (int(x) for x in f.read().split())
+    return {"status": status, "wall_s": wall / 1e6, "cpu_s": (user + system) / 1e6,
+            "user_s": user / 1e6, "system_s": system / 1e6, "maxrss_kb": maxrss,
+            "faults": faults}
 
-    def __init__(self, binary, term="xterm-256color"):
+
+class Tabscope:
+    """How to start the binary, always as the child of bench_spawn, which reports its
+    resource use; `wrapper` (strace, valgrind) goes in front of it."""
+
+    def __init__(self, binary, spawn, work, term="xterm-256color"):
         self.binary = os.path.abspath(binary)
+        self.spawn = os.path.abspath(spawn)
+        self.report = os.path.join(work, "usage")
         self.term = term
         self.env = program_env(term)
         self.down = terminal_key(term, "kcud1", b"\x18")
 
     def start(self, cwd, wrapper=()):
-        return PtySession([*wrapper, self.binary], cwd, self.env)
+        return PtySession([self.spawn, self.report, *wrapper, self.binary], cwd, self.env)
+
+    def usage(self):
+        return read_usage(self.report)
 
 
 def structure_session(tabscope, cwd, wrapper=(), timeout=20.0):
     """Start, picker drawn, Enter, summary and prompt drawn, N. Returns the times of
-    both screens (seconds), the session's rusage and the bytes written."""
+    both screens (seconds), the session's resource use and the bytes written."""
     s = tabscope.start(cwd, wrapper)
     try:
         picker = s.wait_idle(expect=PICKER_TITLE, timeout=timeout) - s.started
@@ -62,18 +77,16 @@ def structure_session(tabscope, cwd, wrapper=(), timeout=20.0):
         if SUMMARY not in s.out[mark:]:
             raise SessionError("no summary line after Enter")
         s.send(ANSWER_NO)
-        status, rusage = s.finish(timeout)
-    except BaseException:
+        s.finish(timeout)
+    finally:
         s.kill()
-        raise
-    if status != 0:
-        raise SessionError(f"tabscope ended with status {status:#x}")
-    return {
+    usage = tabscope.usage()
+    if usage["status"] != 0:
+        raise SessionError(f"tabscope ended with status {usage['status']:#x}")
+    return usage | {
         "picker_s": picker,
         "summary_s": summary,
         "screen_s": picker + summary,
-        "cpu_s": rusage.ru_utime + rusage.ru_stime,
-        "maxrss_kb": rusage.ru_maxrss,
         "bytes_out": len(s.out),
     }
 
@@ -189,7 +202,7 @@ def terminal_bytes(tabscope, fixtures):
         result["Enter to page 1 of 120 fields"] = len(w.out) - mark
         mark = len(w.out)
         w.send(b" ")
-        w.wait_idle(since=mark, expect=PAGE_PROMPT)
+        w.wait_idle(since=mark)  # the prompt stands where it stood, so it is not sent again
         result["one page of 54 fields (page 2)"] = len(w.out) - mark
     finally:
         w.kill()
@@ -203,17 +216,17 @@ def crowd_picker(tabscope, folder, expect):
         drawn = s.wait_idle(expect=expect) - s.started
         s.send(ESCAPE)
         s.finish()
-    except BaseException:
+    finally:
         s.kill()
-        raise
     return drawn
 
 
-def find_tables(folder):
-    started = time.perf_counter()
-    subprocess.run(["find", ".", "-maxdepth", "1", "-iname", "*.dbf"], cwd=folder,
-                   stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - started
+def find_tables(spawn, folder, work):
+    """Wall seconds of find listing the tables of `folder`."""
+    report = os.path.join(work, "usage-find")
+    subprocess.run([spawn, report, "find", ".", "-maxdepth", "1", "-iname", "*.dbf"],
+                   cwd=folder, env=program_env("dumb"), stdout=subprocess.DEVNULL, check=True)
+    return read_usage(report)["wall_s"]
 
 
 CALLGRIND_TOTAL = re.compile(rb"^(?:summary|totals):\s+(\d+)", re.M)
