@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ std::vector<Wait> waits() {
        [](PtyTerminal& pty) { return at_picker(pty) && pick_first(pty) && report_shown(pty); }, 0,
        74},
   };
+}
+
+Wait wait_named(const std::string& label) {
+  for (const Wait& w : waits()) {
+    if (w.label == label) return w;
+  }
+  throw std::invalid_argument("no wait " + label);
 }
 
 // Makes the directory for the wait, starts the program there and brings it to the wait;
@@ -203,6 +211,39 @@ TEST_P(TerminalEvent, TooSmallAndBackRedrawsTheScreenExactly) {
   EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
   pty->signal(SIGTERM);
   EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);
+}
+
+// A program suspended when its terminal goes away is not left stopped for ever.
+TEST(SuspendedWhenClosed, EndsAndErasesTheScratchTable) {
+  TempDir dir;
+  auto pty = start_at(dir, wait_named("PageWait"));  // the scratch table stands
+  ASSERT_NE(pty, nullptr);
+  pty->send("\x1a");
+  ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
+  pty->close_master();
+  const std::optional<ExitStatus> status = pty->wait_exit();
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_LT(cpu_seconds(status->usage), 1.0);
+  EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
+}
+
+// A program started on a terminal that is too small shows its picker, once the terminal
+// is made right, exactly as if it had started there.
+TEST(StartedTooSmall, ThenRightShowsThePickerExactly) {
+  TempDir dir;
+  const Wait picker = wait_named("Picker");
+  auto normal = start_at(dir, picker);
+  ASSERT_NE(normal, nullptr);
+  const Shown want = shown(*normal);
+  normal->key(Key::kEscape);
+  ASSERT_EQ(exit_code(*normal), 0);
+
+  auto pty = start_tabscope({.dir = dir.path(), .rows = 24, .cols = 70});
+  ASSERT_TRUE(pty->wait_text(0, 0, notice(24, 70))) << pty->screen_text();
+  pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == want; })) << pty->screen_text();
+  pty->key(Key::kEscape);
+  EXPECT_EQ(exit_code(*pty), 0);
 }
 
 TEST_P(TerminalEvent, SuspendedAndResumedRedrawsTheScreenExactly) {
