@@ -1,0 +1,73 @@
+// The directory picker of the real program: frame, title, list lines and bar over 15
+// tables with the bar walked past both edges of the frame, Escape before any table is
+// opened, and the picker on a monochrome terminal.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "e2e/program_run.h"
+
+namespace tabscope::e2e {
+namespace {
+
+class ProgramPicker : public ProgramTest {
+ protected:
+  // Fifteen tables, some with lower-case names, beside things the picker must not list.
+  void add_fifteen_tables() {
+    for (int k = 1; k <= 15; ++k) {
+      const std::string name =
+          (k % 4 == 0 ? "tab" : "TAB") + std::to_string(k) + (k % 4 == 0 ? ".dbf" : ".DBF");
+      add_table(name, {{"NAME", 'C', 10}});
+    }
+    tabscope::testing::write_bytes(dir() + "/README.TXT", {'h', 'i'});
+    tabscope::testing::write_bytes(dir() + "/.HIDDEN.DBF", {});
+    ASSERT_EQ(::mkdir((dir() + "/ARCHIVE.DBF").c_str(), 0755), 0);
+  }
+};
+
+TEST_F(ProgramPicker, WalksTheBarPastBothEdgesOfTheFrameAndBack) {
+  add_fifteen_tables();
+  ASSERT_TRUE(start());
+  const std::vector<std::string> names = dbf_names(dir());
+  ASSERT_EQ(names.size(), 15u);
+
+  // Up on the first name does nothing; thirteen Downs take the bar to the frame's edge.
+  pty().key(Key::kUp);
+  for (int k = 0; k < 13; ++k) pty().key(Key::kDown);
+  EXPECT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, names, 0, 13), Look::kColor));
+
+  // Past the edge the list scrolls up: names 2 to 15, the last one under the bar.
+  pty().key(Key::kDown);
+  EXPECT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, names, 1, 14), Look::kColor));
+
+  // Down on the last name does nothing; back up to the top row, then past it.
+  pty().key(Key::kDown);
+  for (int k = 0; k < 13; ++k) pty().key(Key::kUp);
+  EXPECT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, names, 1, 1), Look::kColor));
+  pty().key(Key::kUp);
+  EXPECT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, names, 0, 0), Look::kColor));
+
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
+TEST_F(ProgramPicker, EscapeEndsTheProgramWithoutOpeningATable) {
+  // Opening this table would stop at the error report for its missing memo file.
+  add_table("NOMEMO.DBF", {{"NOTES", 'M', 10}}, 1, /*with_memo_file=*/false);
+  ASSERT_TRUE(start());
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
+TEST_F(ProgramPicker, MonochromeShowsTheBarInReverseAndTheRestPlain) {
+  for (const char* name : {"ONE.DBF", "TWO.DBF", "THREE.DBF"}) add_table(name, {{"A", 'N', 4}});
+  ASSERT_TRUE(start(kMonoScheme));
+  pty().key(Key::kDown);
+  EXPECT_TRUE(
+      wait_for_screen(pty(), picker_screen(kMonoScheme, dbf_names(dir()), 0, 1), Look::kMono));
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
+}  // namespace
+}  // namespace tabscope::e2e
