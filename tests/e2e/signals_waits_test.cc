@@ -160,6 +160,8 @@ TEST_P(TerminalEvent, ClosedTerminalEndsTheProgramWithoutSpinning) {
   pty->close_master();
   const std::optional<ExitStatus> status = pty->wait_exit();
   ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_FALSE(status->signaled);
+  EXPECT_EQ(status->code, 128 + SIGHUP);
   EXPECT_LT(cpu_seconds(status->usage), 1.0);
   EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
 }
@@ -223,6 +225,8 @@ TEST(SuspendedWhenClosed, EndsAndErasesTheScratchTable) {
   pty->close_master();
   const std::optional<ExitStatus> status = pty->wait_exit();
   ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_FALSE(status->signaled);
+  EXPECT_EQ(status->code, 128 + SIGHUP);
   EXPECT_LT(cpu_seconds(status->usage), 1.0);
   EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
 }
