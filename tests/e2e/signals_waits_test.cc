@@ -153,17 +153,23 @@ INSTANTIATE_TEST_SUITE_P(Waits, EndingSignal, ::testing::ValuesIn(signals_at_wai
 
 class TerminalEvent : public ::testing::TestWithParam<Wait> {};
 
-TEST_P(TerminalEvent, ClosedTerminalEndsTheProgramWithoutSpinning) {
-  TempDir dir;
-  auto pty = start_at(dir, GetParam());
-  ASSERT_NE(pty, nullptr);
-  pty->close_master();
-  const std::optional<ExitStatus> status = pty->wait_exit();
+// Closes the terminal: the program must end as on SIGHUP, without spinning meanwhile,
+// and leave no scratch table in `dir`.
+void expect_hang_up_ends_it(PtyTerminal& pty, const TempDir& dir) {
+  pty.close_master();
+  const std::optional<ExitStatus> status = pty.wait_exit();
   ASSERT_TRUE(status) << "the program did not end";
   EXPECT_FALSE(status->signaled);
   EXPECT_EQ(status->code, 128 + SIGHUP);
   EXPECT_LT(cpu_seconds(status->usage), 1.0);
   EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
+}
+
+TEST_P(TerminalEvent, ClosedTerminalEndsTheProgramWithoutSpinning) {
+  TempDir dir;
+  auto pty = start_at(dir, GetParam());
+  ASSERT_NE(pty, nullptr);
+  expect_hang_up_ends_it(*pty, dir);
 }
 
 struct ShownCell {
@@ -222,13 +228,7 @@ TEST(SuspendedWhenClosed, EndsAndErasesTheScratchTable) {
   ASSERT_NE(pty, nullptr);
   pty->send("\x1a");
   ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
-  pty->close_master();
-  const std::optional<ExitStatus> status = pty->wait_exit();
-  ASSERT_TRUE(status) << "the program did not end";
-  EXPECT_FALSE(status->signaled);
-  EXPECT_EQ(status->code, 128 + SIGHUP);
-  EXPECT_LT(cpu_seconds(status->usage), 1.0);
-  EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
+  expect_hang_up_ends_it(*pty, dir);
 }
 
 // A program started on a terminal that is too small shows its picker, once the terminal
