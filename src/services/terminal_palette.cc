@@ -1,5 +1,7 @@
 #include "services/terminal_palette.h"
 
+#include <algorithm>
+
 namespace tabscope {
 
 namespace {
@@ -40,7 +42,7 @@ CellStyle style_for(uint8_t attr, ColorMode mode) {
 }
 
 ColorPairs::ColorPairs(int limit, Define define)
-    : define_(std::move(define)), slots_(limit > 1 ? limit : 1) {
+    : define_(std::move(define)), slots_(std::clamp(limit, 1, kCombinations + 1)) {
   pair_of_.fill(0);
 }
 

@@ -31,15 +31,20 @@ struct CellStyle {
 CellStyle style_for(uint8_t attr, ColorMode mode);
 
 // Colour pairs 1 .. limit-1 (pair 0 holds the terminal's default colours and is never
-// used). A pair is defined when a foreground/background combination first appears; when
-// every pair is taken, one that no cell shows any more is defined anew. The caller counts
-// cells by acquire() and release().
+// used), but never more than the 256 that the 16 x 16 combinations can use, however many
+// the terminal offers (65 536 on xterm-256color). A pair is defined when a
+// foreground/background combination first appears; when every pair is taken, one that
+// no cell shows any more is defined anew. The caller counts cells by acquire() and
+// release().
 class ColorPairs {
  public:
   // Defines pair `pair` as fg on bg on the terminal; false if the terminal refused.
   using Define = std::function<bool(int pair, int fg, int bg)>;
 
   ColorPairs(int limit, Define define);
+
+  // How many pairs it hands out: limit-1, at most 256.
+  int capacity() const { return static_cast<int>(slots_.size()) - 1; }
 
   // The pair for fg on bg (both 0-15), counted once more. When no pair can be had, the
   // closest pair in use (same background if possible) stands in.
@@ -58,8 +63,9 @@ class ColorPairs {
   int stand_in(int bg) const;
 
   Define define_;
-  std::vector<Slot> slots_;       // indexed by pair number; slot 0 unused
-  std::array<int, 256> pair_of_;  // combo -> pair, 0 when none
+  std::vector<Slot> slots_;  // indexed by pair number; slot 0 unused
+  static constexpr int kCombinations = 16 * 16;
+  std::array<int, kCombinations> pair_of_;  // combo -> pair, 0 when none
 };
 
 }  // namespace tabscope

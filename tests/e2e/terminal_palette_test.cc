@@ -98,6 +98,17 @@ TEST(TerminalPairs, WithEveryPairShownTheClosestStandsIn) {
   EXPECT_EQ(term.defined[1], std::make_pair(3, 1));
 }
 
+TEST(TerminalPairs, NoMorePairsThanCombinations) {
+  FakePairs term;
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {4, 3}, {64, 63}, {257, 256}, {65536, 256}};
+  for (const auto& [limit, capacity] : cases) {
+    EXPECT_EQ(ColorPairs(limit, term.define()).capacity(), capacity) << limit;
+  }
+  ColorPairs pairs(65536, term.define());
+  for (int combo = 0; combo < 256; ++combo)
+    EXPECT_EQ(pairs.acquire(combo / 16, combo % 16), combo + 1);
+}
+
 TEST(TerminalPairs, ATerminalThatRefusesPairsGetsNone) {
   FakePairs term;
   term.refuse_from = 1;
