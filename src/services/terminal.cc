@@ -60,6 +60,12 @@ class CursesScreen {
       delscreen(screen_);
       throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
     }
+    // Until endwin() has been called once, ncurses 6.4 sends its output at every cursor
+    // movement: a screen would go out in dozens of small writes (as many packets over
+    // ssh). Leaving and resuming once, before anything is drawn, makes it buffer a whole
+    // update.
+    endwin();
+    doupdate();
   }
   ~CursesScreen() {
     endwin();
