@@ -1,7 +1,7 @@
 """Runs every measurement of `make bench` and writes the results as one Markdown report.
 
 usage: measure.py BUILD_DIR FIXTURES_DIR REPORT_FILE
-Environment: BENCH_RUNS (repeated runs per median, default 21), BENCH_IDLE_SECONDS
+Environment: BENCH_RUNS (repeated runs per median, default 31), BENCH_IDLE_SECONDS
 (length of the idle waits, default 10)."""
 
 import datetime
@@ -33,16 +33,16 @@ def run_sessions(tabscope, fixtures, runs):
     return samples
 
 
-def run_peers(spawn, fixtures, runs, work):
+def run_peers(spawn, tabscope_binary, fixtures, runs, work):
     tables = {"small": os.path.join(fixtures, "small", "SMALL.DBF"),
               "big": os.path.join(fixtures, "big", "BIG.DBF")}
     results = {}
-    for name, kind, command in peers.PEERS:
+    for name, kind, command in peers.PEERS + peers.references(tabscope_binary):
         entry = {"kind": kind}
         for size, table in tables.items():
             entry[size] = peers.measure(spawn, command(table), runs, work)
-            entry[size]["reads"] = peers.traced_bytes(command(table), table, work,
-                                                      name.split()[0])
+            entry[size]["reads"] = {"bytes": ""} if kind == "reference" else \
+                peers.traced_bytes(command(table), table, work, name.split()[0])
         results[name] = entry
     return results
 
@@ -108,7 +108,7 @@ def steps(build, fixtures, runs, idle_seconds, work):
         ("sessions", lambda: run_sessions(tabscope, fixtures, runs)),
         ("reads", lambda: {n: scenarios.traced_reads(tabscope, os.path.join(folder[n], f), work)
                            for n, f in (("small", "SMALL.DBF"), ("big", "BIG.DBF"))}),
-        ("peers", lambda: run_peers(spawn, fixtures, runs, work)),
+        ("peers", lambda: run_peers(spawn, tabscope.binary, fixtures, runs, work)),
         ("idle", lambda: scenarios.idle_cpu(tabscope, fixtures, idle_seconds)),
         ("terminal_bytes", lambda: scenarios.terminal_bytes(tabscope, fixtures)),
         ("crowds", lambda: run_crowds(tabscope, fixtures, runs, work)),
@@ -122,7 +122,7 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     build, fixtures, report_file = sys.argv[1:]
-    runs = int(os.environ.get("BENCH_RUNS", "21"))
+    runs = int(os.environ.get("BENCH_RUNS", "31"))
     idle_seconds = float(os.environ.get("BENCH_IDLE_SECONDS", "10"))
     results = {"machine": machine(), "runs": runs, "idle_seconds": idle_seconds, "errors": []}
     missing = peers.missing_peers()

@@ -21,6 +21,16 @@ PEERS = [
 ]
 
 
+def references(tabscope_binary):
+    """Floors to read the peers' and tabscope's figures against, measured the same way:
+    starting any process at all, and starting tabscope without its terminal."""
+    return [
+        ("/bin/true (any process)", "reference", lambda f: ["/bin/true"]),
+        ("tabscope --version (no terminal)", "reference",
+         lambda f: [tabscope_binary, "--version"]),
+    ]
+
+
 def run_once(spawn, argv, work):
     """Wall time, CPU time and peak RSS of one run of `argv`."""
     report = os.path.join(work, "usage-peer")

@@ -93,7 +93,7 @@ def cpu_rows(t, r):
         t.row("2", f"CPU of a whole session, {name}", ms(ours), f"{fastest} {ms(best)}",
               f"{ours / best:.2f}", "<= fastest C peer", verdict(ours <= best))
         for peer, (kind, cpu, _rss, _wall) in medians.items():
-            if kind == "C":
+            if kind in ("C", "reference"):
                 continue
             target = "10x below" if kind == "interpreted" else "(no target)"
             ok = verdict(ours * 10 <= cpu) if kind == "interpreted" else ""
@@ -127,9 +127,9 @@ def terminal_rows(t, r):
     out = r.get("terminal_bytes")
     if not out:
         return
-    for what, n in out.items():
+    for what, (n, calls) in out.items():
         is_down = what.startswith("Down")
-        t.row("4", f"bytes to the terminal: {what}", f"{n} B", "", "",
+        t.row("4", f"bytes to the terminal: {what}", f"{n} B", f"in {calls} write{'s' if calls != 1 else ''}", "",
               "< 200 B" if is_down else "", verdict(n < 200) if is_down else "")
 
 
@@ -171,9 +171,16 @@ def peers_table(r):
             t.row("tabscope (whole session)", name, ms(med(x["screen_s"] for x in runs)),
                   ms(med(x["cpu_s"] for x in runs)), mib(med(x["maxrss_kb"] for x in runs)), got)
         for peer, entry in (r.get("peers") or {}).items():
+            if entry["kind"] == "reference":
+                continue
             m = entry[key]
             t.row(peer, name, ms(med(m["wall_s"])), ms(med(m["cpu_s"])),
                   mib(med(m["maxrss_kb"])), m["reads"]["bytes"])
+    for peer, entry in (r.get("peers") or {}).items():
+        if entry["kind"] == "reference":
+            m = entry["small"]
+            t.row(peer, "none", ms(med(m["wall_s"])), ms(med(m["cpu_s"])),
+                  mib(med(m["maxrss_kb"])), "")
     return t.text()
 
 
@@ -191,6 +198,26 @@ def micro_table(r):
     return t.text()
 
 
+def floors_text(r):
+    """What the process start alone costs, beside the session: the part of the CPU and
+    RSS figures that no code after main() can change."""
+    sessions, all_peers = r.get("sessions"), r.get("peers") or {}
+    floor = all_peers.get("/bin/true (any process)")
+    start = all_peers.get("tabscope --version (no terminal)")
+    if not sessions or not floor or not start:
+        return ""
+    cpu = med(x["cpu_s"] for x in sessions["small"])
+    rss = med(x["maxrss_kb"] for x in sessions["small"])
+    return (
+        f"Starting any process costs {ms(med(floor['small']['cpu_s']))} of CPU and "
+        f"{mib(med(floor['small']['maxrss_kb']))} here; starting tabscope with its shared "
+        f"libraries and leaving at once (`--version`) costs "
+        f"{ms(med(start['small']['cpu_s']))} and {mib(med(start['small']['maxrss_kb']))}, "
+        f"so {med(start['small']['cpu_s']) / cpu:.0%} of the session's CPU "
+        f"({ms(cpu)}) and {med(start['small']['maxrss_kb']) / rss:.0%} of its peak RSS "
+        f"({mib(rss)}) are spent before main() has done anything.")
+
+
 def render(r):
     m = r["machine"]
     parts = [
@@ -204,6 +231,8 @@ def render(r):
         "CPU and peak RSS come from wait4, as GNU time reports them, to the microsecond.",
         "",
         main_table(r),
+        "",
+        floors_text(r),
         "",
         "## The peers, on the same two files",
         "",

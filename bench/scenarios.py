@@ -171,20 +171,29 @@ def idle_cpu(tabscope, fixtures, seconds):
     }
 
 
+def write_calls(pid):
+    """The write system calls `pid` has made so far."""
+    with open(f"/proc/{pid}/io") as f:
+        for line in f:
+            if line.startswith("syscw:"):
+                return int(line.split()[1])
+    return 0
+
+
 def terminal_bytes(tabscope, fixtures):
-    """Bytes written to the terminal for the first screen, one Down key without and one
-    with scrolling, and one page of 54 fields."""
+    """Bytes (and write calls) sent to the terminal for the first screen, one Down key
+    without and one with scrolling, and one page of 54 fields."""
     result = {}
     s = tabscope.start(os.path.join(fixtures, "twenty"))
     try:
         s.wait_idle(expect=PICKER_TITLE)
-        result["first screen (picker, 14 names)"] = len(s.out)
+        result["first screen (picker, 14 names)"] = (len(s.out), write_calls(s.main_pid))
 
         def down():
-            mark = len(s.out)
+            mark, calls = len(s.out), write_calls(s.main_pid)
             s.send(tabscope.down)
             s.wait_idle(since=mark)
-            return len(s.out) - mark
+            return len(s.out) - mark, write_calls(s.main_pid) - calls
 
         result["Down key, no scroll"] = down()
         for _ in range(12):  # the bar to the last list row (row 19, the 14th name)
@@ -196,14 +205,16 @@ def terminal_bytes(tabscope, fixtures):
     w = tabscope.start(os.path.join(fixtures, "wide"))
     try:
         w.wait_idle(expect=PICKER_TITLE)
-        mark = len(w.out)
+        mark, calls = len(w.out), write_calls(w.main_pid)
         w.send(ENTER)
         w.wait_idle(since=mark, expect=PAGE_PROMPT)
-        result["Enter to page 1 of 120 fields"] = len(w.out) - mark
-        mark = len(w.out)
+        result["Enter to page 1 of 120 fields"] = (len(w.out) - mark,
+                                                   write_calls(w.main_pid) - calls)
+        mark, calls = len(w.out), write_calls(w.main_pid)
         w.send(b" ")
         w.wait_idle(since=mark)  # the prompt stands where it stood, so it is not sent again
-        result["one page of 54 fields (page 2)"] = len(w.out) - mark
+        result["one page of 54 fields (page 2)"] = (len(w.out) - mark,
+                                                    write_calls(w.main_pid) - calls)
     finally:
         w.kill()
     return result
