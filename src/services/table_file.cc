@@ -151,17 +151,23 @@ int TableFile::find_field(std::string_view field) const {
 std::string TableFile::read_field(int64_t recno, int index) const {
   if (index < 0 || index >= static_cast<int>(offsets_.size())) return "";
   if (recno < 1 || recno > static_cast<int64_t>(header_.record_count)) return "";
-  const int width = field_width(header_.fields[index]);
+  const std::size_t width = static_cast<std::size_t>(field_width(header_.fields[index]));
+  const std::size_t start = 1 + static_cast<std::size_t>(offsets_[index]);
   // A field reaching past the record length belongs to a malformed header.
-  if (1 + offsets_[index] + width > header_.record_length) return "";
-  const uint64_t at = header_.header_length +
-                      static_cast<uint64_t>(recno - 1) * header_.record_length + 1 +
-                      offsets_[index];
-  std::string value(width, ' ');
-  const ssize_t got =
-      read_at(fd_.get(), at, {reinterpret_cast<uint8_t*>(value.data()), value.size()});
-  if (got != width) return "";
-  return value;
+  if (start + width > header_.record_length) return "";
+  if (recno != record_recno_) {
+    record_recno_ = 0;
+    record_.resize(header_.record_length);
+    const uint64_t at =
+        header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
+    const ssize_t got = read_at(fd_.get(), at, record_);
+    if (got < 0) return "";
+    record_.resize(static_cast<std::size_t>(got));  // a file cut short keeps what it has
+    record_recno_ = recno;
+  }
+  if (start + width > record_.size()) return "";
+  return std::string(record_.begin() + static_cast<std::ptrdiff_t>(start),
+                     record_.begin() + static_cast<std::ptrdiff_t>(start + width));
 }
 
 }  // namespace tabscope

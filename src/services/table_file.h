@@ -92,8 +92,9 @@ class TableFile {
 
   // The index of the field called `field` (either case), or -1.
   int find_field(std::string_view field) const;
-  // The stored bytes of field `index` of record `recno` (from 1), read from the file
-  // now; "" when the record or field lies outside the table or the read fails.
+  // The stored bytes of field `index` of record `recno` (from 1); "" when the record or
+  // field lies outside the table or the read fails. A record is read from the file
+  // once, when one of its fields is first asked for, and kept until another record is.
   std::string read_field(int64_t recno, int index) const;
 
  private:
@@ -103,6 +104,9 @@ class TableFile {
   UniqueFd memo_;
   DbfHeader header_;
   std::vector<int> offsets_;  // of each field within a record, after the deletion flag
+  // The record last read (as much of it as the file holds), and its number (0: none).
+  mutable std::vector<uint8_t> record_;
+  mutable int64_t record_recno_ = 0;
 };
 
 }  // namespace tabscope

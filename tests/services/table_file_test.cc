@@ -111,19 +111,31 @@ TEST(TableFile, UnreadableTableIsDosError5) {
   EXPECT_EQ(result, 0);
 }
 
-// What this process has read through system calls so far (rchar of /proc/self/io), or
-// nullopt where the kernel keeps no such count. The read of the count itself is added
-// only after it, so `own` receives its length for the caller to take off.
-std::optional<uint64_t> bytes_read_so_far(uint64_t& own) {
+// What this process has read through system calls so far (rchar and syscr of
+// /proc/self/io), or nullopt where the kernel keeps no such count. Asking costs one read
+// of `own` bytes, which is counted only after it, so the caller takes it off.
+struct ReadCount {
+  uint64_t bytes = 0;
+  uint64_t calls = 0;
+  uint64_t own = 0;
+};
+
+std::optional<ReadCount> reads_so_far() {
   UniqueFd fd(::open("/proc/self/io", O_RDONLY | O_CLOEXEC));
   char text[1024];
   const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text - 1) : -1;
   if (n <= 0) return std::nullopt;
-  own = static_cast<uint64_t>(n);
   text[n] = '\0';
-  unsigned long long rchar = 0;
-  if (std::sscanf(text, "rchar: %llu", &rchar) != 1) return std::nullopt;
-  return rchar;
+  unsigned long long rchar = 0, wchar = 0, syscr = 0;
+  if (std::sscanf(text, "rchar: %llu wchar: %llu syscr: %llu", &rchar, &wchar, &syscr) != 3) {
+    return std::nullopt;
+  }
+  return ReadCount{rchar, syscr, static_cast<uint64_t>(n)};
+}
+
+// Bytes and read calls between two counts, less the reading of the first count.
+std::pair<uint64_t, uint64_t> read_between(const ReadCount& before, const ReadCount& after) {
+  return {after.bytes - before.bytes - before.own, after.calls - before.calls - 1};
 }
 
 TEST(TableFile, OpeningReadsTheHeaderAndNothingMore) {
@@ -133,15 +145,61 @@ TEST(TableFile, OpeningReadsTheHeaderAndNothingMore) {
   write_table(dir.file("T.DBF"), fields, 50);
   const uint64_t header_length = kDbfPrefixSize + 40 * kDbfDescriptorSize + 1;
 
-  uint64_t own_before = 0, own_after = 0;
-  const std::optional<uint64_t> before = bytes_read_so_far(own_before);
+  const std::optional<ReadCount> before = reads_so_far();
   if (!before) GTEST_SKIP() << "no /proc/self/io";
   std::optional<TableFile> table;
   ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
-  const std::optional<uint64_t> after = bytes_read_so_far(own_after);
+  const std::optional<ReadCount> after = reads_so_far();
   ASSERT_TRUE(table && after);
   EXPECT_EQ(table->header().header_length, header_length);
-  EXPECT_EQ(*after - *before - own_before, header_length);
+  EXPECT_EQ(read_between(*before, *after).first, header_length);
+}
+
+TEST(TableFile, ARecordIsReadOnceForAllItsFields) {
+  TempDir dir;
+  const std::vector<DbfField> fields = {{"A", 'C', 3, 0}, {"B", 'N', 4, 0}, {"C", 'L', 1, 0}};
+  write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"one", "1", "T"}, {"two", "22", "F"}}));
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  ASSERT_TRUE(table);
+  const std::optional<ReadCount> start = reads_so_far();
+  if (!start) GTEST_SKIP() << "no /proc/self/io";
+  // Each step: the fields asked for, what they hold, and the reads they may take.
+  struct Step {
+    int64_t recno;
+    std::vector<int> fields;
+    std::vector<std::string> want;
+    uint64_t reads;
+  };
+  const Step steps[] = {
+      {1, {0, 1, 2, 0}, {"one", "   1", "T", "one"}, 1},
+      {2, {2, 1}, {"F", "  22"}, 1},
+      {2, {0}, {"two"}, 0},
+      {1, {1}, {"   1"}, 1},
+  };
+  ReadCount before = *start;
+  for (const Step& step : steps) {
+    for (std::size_t i = 0; i < step.fields.size(); ++i) {
+      EXPECT_EQ(table->read_field(step.recno, step.fields[i]), step.want[i]) << step.recno;
+    }
+    const std::optional<ReadCount> after = reads_so_far();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(read_between(before, *after).second, step.reads) << "record " << step.recno;
+    before = *after;
+  }
+}
+
+TEST(TableFile, ARecordCutShortKeepsTheFieldsItHolds) {
+  TempDir dir;
+  const std::vector<DbfField> fields = {{"A", 'C', 3, 0}, {"B", 'C', 5, 0}};
+  std::vector<uint8_t> bytes = encode_dbf(fields, {{"abc", "defgh"}}, {});
+  bytes.resize(bytes.size() - 4);  // the end marker and the last three bytes of B
+  write_bytes(dir.file("T.DBF"), bytes);
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->read_field(1, 0), "abc");
+  EXPECT_EQ(table->read_field(1, 1), "");
 }
 
 TEST(TableFile, ReadsOneFieldOfOneRecord) {
