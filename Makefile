@@ -47,9 +47,11 @@ fuzz-check: deps $(FUZZ_BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
 
+# The sample tables are made afresh each time; tabscope runs inside their folder, so the
+# binary is named by its absolute path (BUILD may be relative or absolute).
 demo: build
-	rm -rf demo && $(BUILD)/tools/mksamples demo
-	cd demo && ../$(BUILD)/tabscope
+	rm -rf demo && "$(BUILD)/tools/mksamples" demo
+	cd demo && "$(abspath $(BUILD))/tabscope"
 
 bench:
 	@scripts/deps.sh bench

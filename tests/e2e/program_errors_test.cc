@@ -142,5 +142,15 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramErrorsAnswered,
                                            AnswerCase{"AbortLowerCase", "a", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ProgramErrors, AKeyDuringTheNoMatchMessageGoesOnToOpenNoName) {
+  launch();
+  ASSERT_TRUE(wait_for_screen(
+      pty(), picker_message_screen(kColorScheme, "No matching files for *.dbf"), Look::kColor));
+  pty().send("x");
+  ASSERT_TRUE(reports("  DOS error 2, .DBF"));  // the empty name with ".DBF" added
+  pty().send("Q");
+  expect_exit(0);
+}
+
 }  // namespace
 }  // namespace tabscope::e2e

@@ -59,6 +59,58 @@ TEST_F(ProgramPicker, EscapeEndsTheProgramWithoutOpeningATable) {
   expect_exit(0);
 }
 
+TEST_F(ProgramPicker, EscapeDuringTheNoMatchMessageEndsTheProgram) {
+  tabscope::testing::write_bytes(dir() + "/NOTES.TXT", {'h', 'i'});
+  launch();
+  ASSERT_TRUE(wait_for_screen(
+      pty(), picker_message_screen(kColorScheme, "No matching files for *.dbf"), Look::kColor));
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
+// A name as the disk holds it, as the list line shows it in 18 cells, and as the heading
+// shows it up to the box's edge (14 cells in one column, 21 in two).
+struct LongName {
+  std::string disk;
+  std::string listed;
+  std::string heading;
+  std::vector<ShownField> fields;
+};
+
+std::vector<ShownField> twenty_fields() {
+  std::vector<ShownField> fields;
+  for (int k = 1; k <= 20; ++k) fields.push_back({"F" + std::to_string(k), 'L', 1});
+  return fields;
+}
+
+TEST_F(ProgramPicker, LongAndUtf8NamesAreShortenedToStayInsideTheirFrames) {
+  const LongName kNames[] = {
+      {"ROADS_NETWORK_2024.DBF", "ROADS_NETWORK~.DBF", "ROADS_NET~.DBF", {{"A", 'C', 1}}},
+      {"HIGHWAY_SEGMENTS_ALL.DBF", "HIGHWAY_SEGME~.DBF", "HIGHWAY_SEGMENTS~.DBF", twenty_fields()},
+      {"Straße.dbf", "Straße.dbf", "Straße.dbf", {{"A", 'C', 1}}},
+      {"price€list.dbf", "price?list.dbf", "price?list.dbf", {{"A", 'C', 1}}},
+  };
+  for (const LongName& n : kNames) add_table(n.disk, n.fields);
+  launch();
+  std::vector<std::string> listed;
+  for (const std::string& disk : dbf_names(dir())) {
+    for (const LongName& n : kNames) {
+      if (n.disk == disk) listed.push_back(n.listed);
+    }
+  }
+  ASSERT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, listed, 0, 0), Look::kColor));
+  for (const LongName& n : kNames) {
+    choose(n.disk);
+    EXPECT_TRUE(wait_for_screen(pty(), structure_screen(kColorScheme, {n.heading, n.fields}, 1),
+                                Look::kColor))
+        << n.disk;
+    pty().send("y");
+    ASSERT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, listed, 0, 0), Look::kColor));
+  }
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
 TEST_F(ProgramPicker, MonochromeShowsTheBarInReverseAndTheRestPlain) {
   for (const char* name : {"ONE.DBF", "TWO.DBF", "THREE.DBF"}) add_table(name, {{"A", 'N', 4}});
   ASSERT_TRUE(start(kMonoScheme));

@@ -79,5 +79,16 @@ TEST_F(ProgramReply, EscapeStartsANewPassLikeY) {
   expect_exit(0);
 }
 
+TEST_F(ProgramReply, EscapeThenAMessageWithNoKeyEndsTheProgram) {
+  ASSERT_TRUE(at_the_question());
+  remove_file("FIRST.DBF");
+  remove_file("SECOND.DBF");
+  pty().key(Key::kEscape);
+  ASSERT_TRUE(wait_for_screen(
+      pty(), picker_message_screen(kColorScheme, "No matching files for *.dbf"), Look::kColor));
+  // No key in the message's three seconds: the Escape that left the question decides.
+  expect_exit(0);
+}
+
 }  // namespace
 }  // namespace tabscope::e2e

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <stdexcept>
 
 namespace tabscope::e2e {
 
@@ -102,13 +104,22 @@ ShownTable ProgramTest::add_table(const std::string& name, const std::vector<Sho
   return {name, fields, odd.record_count.value_or(records)};
 }
 
-::testing::AssertionResult ProgramTest::start(const Scheme& scheme) {
+void ProgramTest::launch(const Scheme& scheme) {
   before_ = folder_contents(dir());
   started_ = true;
   PtyOptions options{.argv = {TABSCOPE_BIN}, .cwd = dir()};
   if (scheme.look == Look::kMono) options.env = {{"NO_COLOR", "1"}};
   pty_ = std::make_unique<PtyTerminal>(options);
+}
+
+::testing::AssertionResult ProgramTest::start(const Scheme& scheme) {
+  launch(scheme);
   return wait_for_screen(*pty_, picker_screen(scheme, dbf_names(dir()), 0, 0), scheme.look);
+}
+
+void ProgramTest::remove_file(const std::string& name) {
+  if (::unlink(dir_.file(name).c_str()) != 0) throw std::runtime_error("cannot remove " + name);
+  before_.erase(name);
 }
 
 void ProgramTest::choose(const std::string& name) {

@@ -45,6 +45,11 @@ class ProgramTest : public ::testing::Test {
   // Notes what the folder holds, starts tabscope there and waits for the picker over
   // the folder's tables with the bar on the first one.
   ::testing::AssertionResult start(const Scheme& scheme = kColorScheme);
+  // Notes what the folder holds and starts tabscope there, without waiting.
+  void launch(const Scheme& scheme = kColorScheme);
+  // Removes the file `name` from the folder while the program runs, as another user of
+  // the folder might, and from what the folder must hold at the end.
+  void remove_file(const std::string& name);
   PtyTerminal& pty() { return *pty_; }
 
   // Moves the bar from the first entry to `name` and chooses it.

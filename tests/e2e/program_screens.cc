@@ -257,6 +257,14 @@ ExpectedScreen picker_screen(const Scheme& s, const std::vector<std::string>& na
   return screen;
 }
 
+ExpectedScreen picker_message_screen(const Scheme& s, const std::string& message) {
+  ExpectedScreen screen = picker_screen(s, {}, 0, 0);
+  screen.put(21, 0, std::string(kScreenCols, ' '), s.c_cyan);
+  screen.put(21, 0, message, s.c_cyan);
+  screen.set_cursor(21, static_cast<int>(message.size()));
+  return screen;
+}
+
 int pages_of(int fields) {
   if (fields <= 54 || fields > 162) return 1;
   return (fields + 53) / 54;

@@ -75,6 +75,10 @@ class ExpectedScreen {
 ExpectedScreen picker_screen(const Scheme& scheme, const std::vector<std::string>& names, int first,
                              int bar);
 
+// The picker ending with `message` on row 21 in place of "Please wait...", before it
+// lists anything.
+ExpectedScreen picker_message_screen(const Scheme& scheme, const std::string& message);
+
 // A field as its descriptor holds it: `dec` is byte 17 (the high byte of the length of a
 // character field longer than 255 bytes).
 struct ShownField {

@@ -74,7 +74,7 @@ TEST_P(ProgramLayouts, ShowEveryPageThenTheSummaryAndTheQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Program, ProgramLayouts,
-    ::testing::Values(LayoutCase{"OneColumn", kContacts, 3},
+    ::testing::Values(LayoutCase{"NoFields", {}, 0}, LayoutCase{"OneColumn", kContacts, 3},
                       LayoutCase{"OneColumnOverNineThousandBytes", wide_fields(), 0},
                       LayoutCase{"TwoColumns", numbered_fields(30), 12},
                       LayoutCase{"ThreeColumnsMillionRecords", numbered_fields(40), 2, kColorScheme,
@@ -84,6 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"OneColumnMonochrome", kContacts, 3, kMonoScheme},
                       LayoutCase{"TwoPagesMonochrome", numbered_fields(60), 3, kMonoScheme}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using ProgramFieldNames = ProgramTest;
+
+TEST_F(ProgramFieldNames, AreShownInUpperCase) {
+  add_table("LOWER.DBF", {{"price", 'N', 8, 2}, {"Name_1", 'C', 5}, {"when", 'D', 8}}, 1);
+  ASSERT_TRUE(start());
+  pty().key(Key::kEnter);
+  const ShownTable shown = {
+      "LOWER.DBF", {{"PRICE", 'N', 8, 2}, {"NAME_1", 'C', 5}, {"WHEN", 'D', 8}}, 1};
+  EXPECT_TRUE(wait_for_screen(pty(), structure_screen(kColorScheme, shown, 1), Look::kColor));
+  pty().send("n");
+  expect_exit(0);
+}
 
 using ProgramPaging = ProgramTest;
 
