@@ -132,29 +132,31 @@ def traced_reads(tabscope, table, work):
     return bytes_read_by(log, table) | {"header": header_length(table)}
 
 
+def waiting_at(tabscope, folder, after_enter=None):
+    """A session in `folder` waiting at its picker or, when `after_enter` is given, after
+    Enter until that text is shown."""
+    s = tabscope.start(folder)
+    try:
+        s.wait_idle(expect=PICKER_TITLE)
+        if after_enter is not None:
+            mark = len(s.out)
+            s.send(ENTER)
+            s.wait_idle(since=mark, expect=after_enter)
+    except BaseException:
+        s.kill()
+        raise
+    return s
+
+
 def idle_cpu(tabscope, fixtures, seconds):
     """CPU used over `seconds` of waiting at the picker, the page wait and the reply
     prompt; the three programs wait side by side."""
     sessions = {}
     try:
-        picker = tabscope.start(os.path.join(fixtures, "small"))
-        picker.wait_idle(expect=PICKER_TITLE)
-        sessions["picker"] = picker
-
-        page = tabscope.start(os.path.join(fixtures, "wide"))
-        page.wait_idle(expect=PICKER_TITLE)
-        mark = len(page.out)
-        page.send(ENTER)
-        page.wait_idle(since=mark, expect=PAGE_PROMPT)
-        sessions["page wait"] = page
-
-        reply = tabscope.start(os.path.join(fixtures, "small"))
-        reply.wait_idle(expect=PICKER_TITLE)
-        mark = len(reply.out)
-        reply.send(ENTER)
-        reply.wait_idle(since=mark, expect=REPLY_PROMPT)
-        sessions["reply prompt"] = reply
-
+        sessions["picker"] = waiting_at(tabscope, os.path.join(fixtures, "small"))
+        sessions["page wait"] = waiting_at(tabscope, os.path.join(fixtures, "wide"), PAGE_PROMPT)
+        sessions["reply prompt"] = waiting_at(tabscope, os.path.join(fixtures, "small"),
+                                              REPLY_PROMPT)
         before = {k: cpu_sample(s.main_pid) for k, s in sessions.items()}
         time.sleep(seconds)  # the quantity measured is this very wait
         after = {k: cpu_sample(s.main_pid) for k, s in sessions.items()}
