@@ -104,11 +104,17 @@ ShownTable ProgramTest::add_table(const std::string& name, const std::vector<Sho
   return {name, fields, odd.record_count.value_or(records)};
 }
 
+void ProgramTest::set_terminal(std::string term, std::string lang) {
+  term_ = std::move(term);
+  lang_ = std::move(lang);
+}
+
 void ProgramTest::launch(const Scheme& scheme) {
   before_ = folder_contents(dir());
   started_ = true;
-  PtyOptions options{.argv = {TABSCOPE_BIN}, .cwd = dir()};
-  if (scheme.look == Look::kMono) options.env = {{"NO_COLOR", "1"}};
+  PtyOptions options{.argv = {TABSCOPE_BIN}, .term = term_, .lang = lang_, .cwd = dir()};
+  // The colour terminal is made monochrome by NO_COLOR; other terminals are what they are.
+  if (scheme.look == Look::kMono && term_ == "xterm-256color") options.env = {{"NO_COLOR", "1"}};
   pty_ = std::make_unique<PtyTerminal>(options);
 }
 

@@ -45,6 +45,8 @@ class ProgramTest : public ::testing::Test {
   // Notes what the folder holds, starts tabscope there and waits for the picker over
   // the folder's tables with the bar on the first one.
   ::testing::AssertionResult start(const Scheme& scheme = kColorScheme);
+  // The terminal type and locale of the next start (xterm-256color and C.UTF-8 else).
+  void set_terminal(std::string term, std::string lang);
   // Notes what the folder holds and starts tabscope there, without waiting.
   void launch(const Scheme& scheme = kColorScheme);
   // Removes the file `name` from the folder while the program runs, as another user of
@@ -68,6 +70,8 @@ class ProgramTest : public ::testing::Test {
   tabscope::testing::TempDir dir_;
   FolderContents before_;
   bool started_ = false;
+  std::string term_ = "xterm-256color";
+  std::string lang_ = "C.UTF-8";
   std::unique_ptr<PtyTerminal> pty_;
 };
 

@@ -57,6 +57,14 @@ std::string cell_difference(const TermCell& got, const ExpectedCell& want, Look 
     }
     return why.str();
   }
+  if (look == Look::kEight) {
+    const std::optional<int> attr = pc_attr_eight(got);
+    if (got.glyph != want.glyph || attr != (want.attr & 0x7F) || got.reverse || got.underline) {
+      why << "want '" << utf8(want.glyph) << "' " << hex(want.attr & 0x7F) << ", got '"
+          << utf8(got.glyph) << "' " << (attr ? hex(*attr) : "no eight-colour attribute");
+    }
+    return why.str();
+  }
   const MonoLook m = mono_look(want.attr);
   const char32_t glyph = m.blank ? U' ' : want.glyph;
   if (got.glyph != glyph || got.reverse != m.reverse || got.underline != m.underline ||
@@ -204,6 +212,24 @@ void ExpectedScreen::blank_rest(int row, int col, int attr) {
   for (int r = row; r < kScreenRows; ++r) {
     for (int c = col; c < kScreenCols; ++c) cells_[r][c] = ExpectedCell{U' ', attr};
   }
+}
+
+ExpectedScreen without_utf8(const ExpectedScreen& screen) {
+  static const std::u32string kDouble = U"╔═╗║╚╝─";
+  static const std::u32string kSingle = U"┌─┐│└┘─";
+  ExpectedScreen out = screen;
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      char32_t& glyph = out.at(r, c).glyph;
+      const std::size_t frame = kDouble.find(glyph);
+      if (frame != std::u32string::npos) {
+        glyph = kSingle[frame];
+      } else if (glyph >= 0x7F) {
+        glyph = U'?';
+      }
+    }
+  }
+  return out;
 }
 
 ::testing::AssertionResult shows(const PtyTerminal& pty, const ExpectedScreen& want, Look look) {

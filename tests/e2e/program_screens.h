@@ -19,8 +19,9 @@ namespace tabscope::e2e {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 
-// How the terminal shows attributes: in sixteen colours, or in monochrome (NO_COLOR).
-enum class Look { kColor, kMono };
+// How the terminal shows attributes: in sixteen colours, in eight with bold for the
+// intensity (TERM=xterm), or in monochrome (NO_COLOR).
+enum class Look { kColor, kEight, kMono };
 
 // The standard attribute of every colour variable, and the enhanced one of c_cyan (the
 // colour of the reply field), for one display kind.
@@ -38,6 +39,8 @@ struct Scheme {
 
 inline constexpr Scheme kColorScheme = {Look::kColor, 0x0B, 0x30, 0x30, 0x0C,
                                         0x0D,         0x0E, 0x0F, 0x0A};
+inline constexpr Scheme kEightColorScheme = {Look::kEight, 0x0B, 0x30, 0x30, 0x0C,
+                                             0x0D,         0x0E, 0x0F, 0x0A};
 inline constexpr Scheme kMonoScheme = {Look::kMono, 0x07, 0x70, 0x70, 0x07, 0x07, 0x07, 0x07, 0x07};
 
 struct ExpectedCell {
@@ -58,12 +61,17 @@ class ExpectedScreen {
   void set_cursor(int row, int col) { cursor_ = VTermPos{row, col}; }
 
   const ExpectedCell& at(int row, int col) const { return cells_[row][col]; }
+  ExpectedCell& at(int row, int col) { return cells_[row][col]; }
   const std::optional<VTermPos>& cursor() const { return cursor_; }
 
  private:
   std::array<std::array<ExpectedCell, kScreenCols>, kScreenRows> cells_;
   std::optional<VTermPos> cursor_;
 };
+
+// `screen` as a terminal outside a UTF-8 locale shows it: double frame lines as the
+// single ones of the same shape, other glyphs beyond ASCII as '?'.
+ExpectedScreen without_utf8(const ExpectedScreen& screen);
 
 // Whether `pty` shows `want` in the given look; on failure, the cells that differ.
 ::testing::AssertionResult shows(const PtyTerminal& pty, const ExpectedScreen& want, Look look);

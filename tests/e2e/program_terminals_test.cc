@@ -1,0 +1,66 @@
+// The whole program on other terminals: eight colours with bold for the intensity
+// (TERM=xterm and TERM=screen), and a locale that is not UTF-8, where the frames come
+// from the terminal's line-drawing set.
+#include <gtest/gtest.h>
+
+#include "e2e/program_run.h"
+
+namespace tabscope::e2e {
+namespace {
+
+struct TerminalCase {
+  const char* name;
+  const char* term;
+  const char* lang;
+  Scheme scheme;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramTerminals : public ProgramTest, public ::testing::WithParamInterface<TerminalCase> {
+ protected:
+  ::testing::AssertionResult shown(const ExpectedScreen& screen) {
+    const TerminalCase& c = GetParam();
+    const bool utf8 = std::string(c.lang).find("UTF-8") != std::string::npos;
+    return wait_for_screen(pty(), utf8 ? screen : without_utf8(screen), c.scheme.look);
+  }
+};
+
+TEST_P(ProgramTerminals, ShowThePickerAndEveryKindOfReport) {
+  const TerminalCase& c = GetParam();
+  std::vector<ShownField> many;
+  for (int k = 1; k <= 40; ++k) many.push_back({"M" + std::to_string(k), "CNLDM"[k % 5], 9});
+  const ShownTable tables[] = {
+      add_table("SMALL.DBF",
+                {{"NAME", 'C', 20}, {"AMOUNT", 'N', 9, 2}, {"OK", 'L', 1}, {"DAY", 'D', 8}}, 4),
+      add_table("MANY.DBF", many, 2),
+  };
+  set_terminal(c.term, c.lang);
+  launch(c.scheme);
+  const std::vector<std::string> names = dbf_names(dir());
+  ASSERT_TRUE(shown(picker_screen(c.scheme, names, 0, 0)));
+  for (const ShownTable& table : tables) {
+    choose(table.fname);
+    EXPECT_TRUE(shown(structure_screen(c.scheme, table, 1))) << table.fname;
+    pty().send("y");
+    ASSERT_TRUE(shown(picker_screen(c.scheme, names, 0, 0)));
+  }
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramTerminals,
+    ::testing::Values(TerminalCase{"EightColours", "xterm", "C.UTF-8", kEightColorScheme},
+                      TerminalCase{"Screen", "screen", "C.UTF-8", kEightColorScheme},
+                      // Not xterm-256color: ncurses repeats line-drawing letters there with
+                      // REP, and libvterm 0.1.4 wraps the letter after a REP that ends
+                      // next to the right margin, so the emulator would lose column 79.
+                      TerminalCase{"NotUtf8", "screen-256color", "C", kColorScheme},
+                      TerminalCase{"NotUtf8Monochrome", "vt100", "C", kMonoScheme}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tabscope::e2e
