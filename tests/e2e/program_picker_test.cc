@@ -59,14 +59,46 @@ TEST_F(ProgramPicker, EscapeEndsTheProgramWithoutOpeningATable) {
   expect_exit(0);
 }
 
-TEST_F(ProgramPicker, EscapeDuringTheNoMatchMessageEndsTheProgram) {
-  tabscope::testing::write_bytes(dir() + "/NOTES.TXT", {'h', 'i'});
-  launch();
-  ASSERT_TRUE(wait_for_screen(
-      pty(), picker_message_screen(kColorScheme, "No matching files for *.dbf"), Look::kColor));
+TEST_F(ProgramPicker, NinetyEightTablesAreAllReachable) {
+  for (int k = 1; k <= 98; ++k) add_table("T" + std::to_string(k) + ".DBF", {{"A", 'C', 1}});
+  ASSERT_TRUE(start());
+  for (int k = 0; k < 97; ++k) pty().key(Key::kDown);
+  EXPECT_TRUE(
+      wait_for_screen(pty(), picker_screen(kColorScheme, dbf_names(dir()), 84, 97), Look::kColor));
   pty().key(Key::kEscape);
   expect_exit(0);
 }
+
+struct MessageCase {
+  const char* name;
+  int tables;
+  std::string message;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProgramPickerMessages : public ProgramTest,
+                              public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(ProgramPickerMessages, EscapeDuringTheMessageEndsTheProgram) {
+  tabscope::testing::write_bytes(dir() + "/NOTES.TXT", {'h', 'i'});
+  for (int k = 1; k <= GetParam().tables; ++k) {
+    add_table("T" + std::to_string(k) + ".DBF", {{"A", 'C', 1}});
+  }
+  launch();
+  ASSERT_TRUE(wait_for_screen(pty(), picker_message_screen(kColorScheme, GetParam().message),
+                              Look::kColor));
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramPickerMessages,
+    ::testing::Values(MessageCase{"NoMatchingFile", 0, "No matching files for *.dbf"},
+                      MessageCase{"NinetyNineFiles", 99, "Too many files...."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A name as the disk holds it, as the list line shows it in 18 cells, and as the heading
 // shows it up to the box's edge (14 cells in one column, 21 in two).

@@ -96,6 +96,18 @@ TEST_P(ProgramSignals, AtThePageWaitEraseTheScratchTable) {
     EXPECT_EQ(scratch.fields[k].dec, 0);
   }
 
+  // Another dBASE reader opens it and finds one record per field.
+  const PlainRun read = run_without_terminal(
+      {"/usr/bin/python3", "-c",
+       "import sys, dbfread\n"
+       "for r in dbfread.DBF(sys.argv[1]):\n"
+       "    print(r['FIELD_NAME'], r['FIELD_TYPE'], r['FIELD_LEN'], r['FIELD_DEC'])\n",
+       dir() + "/TEMP1.DBF"});
+  std::string records;
+  for (const ShownField& f : fields) records += f.name + " N 5 0\n";
+  EXPECT_EQ(read.code, 0) << read.err;
+  EXPECT_EQ(read.out, records);
+
   GetParam().send(pty());
   expect_exit(GetParam().exit_code);
 }
