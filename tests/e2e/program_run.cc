@@ -38,10 +38,19 @@ bool has_dbf_extension(const std::string& name) {
   return ext == "DBF";
 }
 
-int little_endian(const std::vector<uint8_t>& bytes, std::size_t at, int size) {
-  int value = 0;
+uint32_t little_endian(const std::vector<uint8_t>& bytes, std::size_t at, int size) {
+  uint32_t value = 0;
   for (int k = size - 1; k >= 0; --k) value = value << 8 | bytes.at(at + k);
   return value;
+}
+
+// The fields of a table, as the fixture writer takes them.
+std::vector<DbfField> dbf_fields(const std::vector<ShownField>& fields) {
+  std::vector<DbfField> out;
+  for (const ShownField& f : fields) {
+    out.push_back({f.name, f.type, static_cast<uint8_t>(f.len), static_cast<uint8_t>(f.dec)});
+  }
+  return out;
 }
 
 }  // namespace
@@ -82,14 +91,6 @@ ShownTable read_shown_table(const std::string& path, const std::string& fname) {
         {name, static_cast<char>(bytes[at + 11]), bytes[at + 16], bytes[at + 17]});
   }
   return table;
-}
-
-std::vector<DbfField> dbf_fields(const std::vector<ShownField>& fields) {
-  std::vector<DbfField> out;
-  for (const ShownField& f : fields) {
-    out.push_back({f.name, f.type, static_cast<uint8_t>(f.len), static_cast<uint8_t>(f.dec)});
-  }
-  return out;
 }
 
 ShownTable ProgramTest::add_table(const std::string& name, const std::vector<ShownField>& fields,

@@ -18,8 +18,7 @@
 
 namespace tabscope::e2e {
 
-// Every name in a folder with its content ("<directory>" and the like for what is not
-// a regular file).
+// Every name in a folder with its content ("<other>" for what is not a regular file).
 using FolderContents = std::map<std::string, std::vector<uint8_t>>;
 FolderContents folder_contents(const std::string& dir);
 
@@ -61,7 +60,8 @@ class ProgramTest : public ::testing::Test {
   // are as they were before it started.
   void expect_exit(int code);
 
-  // No scratch table is in the folder now: it holds what it held at start().
+  // No scratch table is in the folder now: it holds what it held when the program was
+  // started, byte for byte.
   ::testing::AssertionResult folder_as_before() const;
 
   void TearDown() override;
@@ -74,8 +74,5 @@ class ProgramTest : public ::testing::Test {
   std::string lang_ = "C.UTF-8";
   std::unique_ptr<PtyTerminal> pty_;
 };
-
-// The fields of a table, as the fixture writer takes them.
-std::vector<DbfField> dbf_fields(const std::vector<ShownField>& fields);
 
 }  // namespace tabscope::e2e

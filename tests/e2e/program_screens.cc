@@ -43,42 +43,60 @@ MonoLook mono_look(int attr) {
   return {blank, fg == 0 && bg == 7, fg == 1, !blank && (attr & 8) != 0};
 }
 
-// Why `got` does not show `want`, or "" when it does.
-std::string cell_difference(const TermCell& got, const ExpectedCell& want, Look look) {
+// Why `got` does not show `want` in sixteen colours, or "" when it does.
+std::string color_difference(const TermCell& got, const ExpectedCell& want) {
+  const std::optional<int> attr = pc_attr_sixteen(got);
+  const bool styled = got.bold || got.reverse || got.underline;
+  if (got.glyph == want.glyph && attr == want.attr && !styled) return "";
   std::ostringstream why;
-  if (look == Look::kColor) {
-    const std::optional<int> attr = pc_attr_sixteen(got);
-    const char32_t glyph = want.glyph;
-    if (got.glyph != glyph || attr != want.attr || got.bold || got.reverse || got.underline) {
-      why << "want '" << utf8(glyph) << "' " << hex(want.attr) << ", got '" << utf8(got.glyph)
-          << "' "
-          << (attr ? hex(*attr) : "fg " + std::to_string(got.fg) + " bg " + std::to_string(got.bg));
-      if (got.bold || got.reverse || got.underline) why << " with bold/reverse/underline";
-    }
-    return why.str();
-  }
-  if (look == Look::kEight) {
-    const std::optional<int> attr = pc_attr_eight(got);
-    if (got.glyph != want.glyph || attr != (want.attr & 0x7F) || got.reverse || got.underline) {
-      why << "want '" << utf8(want.glyph) << "' " << hex(want.attr & 0x7F) << ", got '"
-          << utf8(got.glyph) << "' " << (attr ? hex(*attr) : "no eight-colour attribute");
-    }
-    return why.str();
-  }
+  why << "want '" << utf8(want.glyph) << "' " << hex(want.attr) << ", got '" << utf8(got.glyph)
+      << "' "
+      << (attr ? hex(*attr) : "fg " + std::to_string(got.fg) + " bg " + std::to_string(got.bg));
+  if (styled) why << " with bold/reverse/underline";
+  return why.str();
+}
+
+// The same in eight colours, where the blink bit is dropped and intensity is bold.
+std::string eight_difference(const TermCell& got, const ExpectedCell& want) {
+  const std::optional<int> attr = pc_attr_eight(got);
+  const int wanted = want.attr & 0x7F;
+  if (got.glyph == want.glyph && attr == wanted && !got.reverse && !got.underline) return "";
+  std::ostringstream why;
+  why << "want '" << utf8(want.glyph) << "' " << hex(wanted) << ", got '" << utf8(got.glyph) << "' "
+      << (attr ? hex(*attr) : "no eight-colour attribute");
+  return why.str();
+}
+
+// The same in monochrome.
+std::string mono_difference(const TermCell& got, const ExpectedCell& want) {
   const MonoLook m = mono_look(want.attr);
   const char32_t glyph = m.blank ? U' ' : want.glyph;
-  if (got.glyph != glyph || got.reverse != m.reverse || got.underline != m.underline ||
-      got.bold != m.bold) {
-    why << "want '" << utf8(glyph) << "' reverse " << m.reverse << " underline " << m.underline
-        << " bold " << m.bold << ", got '" << utf8(got.glyph) << "' reverse " << got.reverse
-        << " underline " << got.underline << " bold " << got.bold;
+  if (got.glyph == glyph && got.reverse == m.reverse && got.underline == m.underline &&
+      got.bold == m.bold) {
+    return "";
   }
+  std::ostringstream why;
+  why << "want '" << utf8(glyph) << "' reverse " << m.reverse << " underline " << m.underline
+      << " bold " << m.bold << ", got '" << utf8(got.glyph) << "' reverse " << got.reverse
+      << " underline " << got.underline << " bold " << got.bold;
   return why.str();
+}
+
+std::string cell_difference(const TermCell& got, const ExpectedCell& want, Look look) {
+  switch (look) {
+    case Look::kColor:
+      return color_difference(got, want);
+    case Look::kEight:
+      return eight_difference(got, want);
+    case Look::kMono:
+      break;
+  }
+  return mono_difference(got, want);
 }
 
 constexpr int kMaxReported = 12;
 
-// The frame glyphs, as UTF-8.
+// `glyph` (UTF-8) `n` times over.
 std::string repeat(std::string_view glyph, int n) {
   std::string out;
   for (int k = 0; k < n; ++k) out += glyph;
