@@ -141,7 +141,7 @@ struct Terminal::Backend {
 
 std::unique_ptr<Terminal> Terminal::start() {
   check_terminals();
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // only the character set matters to the screen
   const bool utf8 = locale_is_utf8();
   return std::unique_ptr<Terminal>(new Terminal(std::make_unique<Backend>(utf8)));
 }
