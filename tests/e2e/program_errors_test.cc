@@ -142,6 +142,21 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramErrorsAnswered,
                                            AnswerCase{"AbortLowerCase", "a", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ProgramErrors, ATableGoneBeforeEnterIsDosError2WithItsName) {
+  add_table("GONE.DBF", {{"NAME", 'C', 8}});
+  ASSERT_TRUE(start());
+  remove_file("GONE.DBF");
+  pty().key(Key::kEnter);
+  ASSERT_TRUE(reports("  DOS error 2, GONE.DBF"));
+  pty().send("i");
+  ASSERT_TRUE(reports("  Database error no dbf"));
+  pty().send("i");
+  EXPECT_TRUE(
+      wait_for_screen(pty(), structure_screen(kColorScheme, {"GONE.DBF", {}, 0}, 1), Look::kColor));
+  pty().send("n");
+  expect_exit(0);
+}
+
 TEST_F(ProgramErrors, AKeyDuringTheNoMatchMessageGoesOnToOpenNoName) {
   launch();
   ASSERT_TRUE(wait_for_screen(

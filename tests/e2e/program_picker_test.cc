@@ -2,6 +2,7 @@
 // tables with the bar walked past both edges of the frame, Escape before any table is
 // opened, and the picker on a monochrome terminal.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,19 @@ TEST_F(ProgramPicker, EscapeEndsTheProgramWithoutOpeningATable) {
   add_table("NOMEMO.DBF", {{"NOTES", 'M', 10}}, 1, /*with_memo_file=*/false);
   ASSERT_TRUE(start());
   pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
+TEST_F(ProgramPicker, LinksToTablesAreListedAndShownDanglingOnesAreNot) {
+  const ShownTable real = add_table("REAL.DBF", {{"CODE", 'C', 3}, {"QTY", 'N', 6}}, 9);
+  ASSERT_EQ(::symlink("REAL.DBF", (dir() + "/LINKED.DBF").c_str()), 0);
+  ASSERT_EQ(::symlink("NOWHERE.DBF", (dir() + "/DANGLING.DBF").c_str()), 0);
+  ASSERT_TRUE(start());
+  ASSERT_EQ(dbf_names(dir()).size(), 2u);
+  choose("LINKED.DBF");
+  EXPECT_TRUE(wait_for_screen(
+      pty(), structure_screen(kColorScheme, {"LINKED.DBF", real.fields, 9}, 1), Look::kColor));
+  pty().send("n");
   expect_exit(0);
 }
 

@@ -98,6 +98,30 @@ TEST_F(ProgramFieldNames, AreShownInUpperCase) {
   expect_exit(0);
 }
 
+using ProgramMemoFiles = ProgramTest;
+
+TEST_F(ProgramMemoFiles, AreFoundInAnyCase) {
+  const std::vector<ShownField> fields = {{"ID", 'N', 4}, {"TEXT", 'M', 10}};
+  const std::pair<std::string, std::string> kTables[] = {{"lower.dbf", "lower.dbt"},
+                                                         {"Mixed.dbf", "mIXED.dBt"}};
+  for (const auto& [table, memo] : kTables) {
+    add_table(table, fields, 1, /*with_memo_file=*/false);
+    tabscope::testing::write_bytes(dir() + "/" + memo, encode_dbt({"a memo"}));
+  }
+  ASSERT_TRUE(start());
+  for (const auto& [table, memo] : kTables) {
+    choose(table);
+    EXPECT_TRUE(
+        wait_for_screen(pty(), structure_screen(kColorScheme, {table, fields, 1}, 1), Look::kColor))
+        << memo;
+    pty().send("y");
+    ASSERT_TRUE(
+        wait_for_screen(pty(), picker_screen(kColorScheme, dbf_names(dir()), 0, 0), Look::kColor));
+  }
+  pty().key(Key::kEscape);
+  expect_exit(0);
+}
+
 using ProgramPaging = ProgramTest;
 
 TEST_F(ProgramPaging, AKeyTypedAheadEndsThePageWaitAtOnce) {
