@@ -32,9 +32,14 @@ TEST_F(ProgramPicker, WalksTheBarPastBothEdgesOfTheFrameAndBack) {
   const std::vector<std::string> names = dbf_names(dir());
   ASSERT_EQ(names.size(), 15u);
 
-  // Up on the first name does nothing; thirteen Downs take the bar to the frame's edge.
+  // Up on the first name and keys that are not Up or Down do nothing; thirteen Downs
+  // (Ctrl-X is one too) take the bar to the frame's edge.
   pty().key(Key::kUp);
-  for (int k = 0; k < 13; ++k) pty().key(Key::kDown);
+  pty().key(Key::kPageDown);
+  pty().key(Key::kEnd);
+  pty().send("a ");
+  for (int k = 0; k < 12; ++k) pty().key(Key::kDown);
+  pty().send("\x18");
   EXPECT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, names, 0, 13), Look::kColor));
 
   // Past the edge the list scrolls up: names 2 to 15, the last one under the bar.
@@ -43,7 +48,8 @@ TEST_F(ProgramPicker, WalksTheBarPastBothEdgesOfTheFrameAndBack) {
 
   // Down on the last name does nothing; back up to the top row, then past it.
   pty().key(Key::kDown);
-  for (int k = 0; k < 13; ++k) pty().key(Key::kUp);
+  for (int k = 0; k < 12; ++k) pty().key(Key::kUp);
+  pty().send("\x05");  // Ctrl-E is Up
   EXPECT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, names, 1, 1), Look::kColor));
   pty().key(Key::kUp);
   EXPECT_TRUE(wait_for_screen(pty(), picker_screen(kColorScheme, names, 0, 0), Look::kColor));

@@ -262,6 +262,10 @@ ExpectedScreen without_utf8(const ExpectedScreen& screen) {
   }
   if (want.cursor()) {
     const VTermPos got = pty.cursor();
+    if (!pty.cursor_visible()) {
+      ++wrong;
+      why << "  the cursor is hidden\n";
+    }
     if (got.row != want.cursor()->row || got.col != want.cursor()->col) {
       ++wrong;
       why << "  cursor at (" << got.row << "," << got.col << "), want (" << want.cursor()->row

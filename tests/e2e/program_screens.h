@@ -48,7 +48,8 @@ struct ExpectedCell {
   int attr = 0x07;
 };
 
-// A whole 25 x 80 screen as it should look, with the cursor where it should stand.
+// A whole 25 x 80 screen as it should look, with the cursor where it should stand (and
+// visible).
 class ExpectedScreen {
  public:
   // Every cell blank in `blank_attr`.
