@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "services/colors.h"
+#include "screen/colors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "fuzz_check.h"
-#include "services/dbf_header.h"
+#include "dbf/dbf_header.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "fuzz_check.h"
 #include "picker/scroll.h"
-#include "services/screen.h"
+#include "screen/screen.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/dbf_writer.h"
+#include "dbf/dbf_writer.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/session.h"
-#include "driver/tabscope.h"
+#include "program/session.h"
+#include "program/tabscope.h"
 #include "picker/dir_search.h"
-#include "services/cp437.h"
-#include "services/keys.h"
-#include "services/program_exit.h"
-#include "services/screen.h"
+#include "base/cp437.h"
+#include "runtime/keys.h"
+#include "runtime/program_exit.h"
+#include "screen/screen.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
 
@@ -174,13 +174,13 @@ std::string svg_of(const Picture& picture, std::string_view title) {
 namespace {
 
 using tabscope::Session;
-using tabscope::testing::ScriptedConsole;
+using tabscope::test::ScriptedConsole;
 
 // Which of the screens the program showed (one before every key it read) a scene keeps.
 using Pick = std::function<bool(const Picture&)>;
 
 std::string row_of(const Picture& picture, int row) {
-  return tabscope::testing::row_text(picture, row);
+  return tabscope::test::row_text(picture, row);
 }
 
 // One picture: its file name, its title, and how it is drawn in the folder of samples.
@@ -313,9 +313,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     bool ok = true;
     for (const Scene& scene : scenes()) {
-      const tabscope::testing::TempDir folder;
+      const tabscope::test::TempDir folder;
       make_samples(folder.path());
-      const tabscope::testing::ScopedChdir in_folder(folder.path());
+      const tabscope::test::ScopedChdir in_folder(folder.path());
       ok = write_file(out / scene.file, svg_of(scene.draw(), scene.title)) && ok;
     }
     return ok ? 0 : 1;

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "services/colors.h"
+#include "screen/colors.h"
 
 namespace tabscope {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "services/dbf_header.h"
-#include "services/dbf_writer.h"
+#include "dbf/dbf_header.h"
+#include "dbf/dbf_writer.h"
 
 namespace tabscope {
 namespace {

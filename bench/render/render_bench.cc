@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "render_screens.h"
-#include "services/terminal.h"
+#include "tty/terminal.h"
 
 namespace tabscope {
 namespace {

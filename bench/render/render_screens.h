@@ -2,7 +2,7 @@
 // its bar on a given list row, and a full page of the three-column structure listing.
 #pragma once
 
-#include "services/screen.h"
+#include "screen/screen.h"
 
 namespace tabscope {
 

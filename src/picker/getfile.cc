@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "picker/scroll.h"
-#include "services/display_name.h"
-#include "services/keys.h"
+#include "screen/display_name.h"
+#include "runtime/keys.h"
 
 namespace tabscope {
 

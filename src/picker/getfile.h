@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/session.h"
+#include "program/session.h"
 
 namespace tabscope {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/screen.h"
+#include "screen/screen.h"
 
 namespace tabscope {
 

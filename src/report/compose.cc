@@ -1,6 +1,6 @@
 #include "report/compose.h"
 
-#include "services/number_text.h"
+#include "base/number_text.h"
 
 namespace tabscope {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/session.h"
+#include "program/session.h"
 
 namespace tabscope {
 

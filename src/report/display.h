@@ -2,7 +2,7 @@
 // the structure table in one, two or three columns, with a key wait between pages.
 #pragma once
 
-#include "driver/session.h"
+#include "program/session.h"
 
 namespace tabscope {
 

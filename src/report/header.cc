@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "report/layout.h"
-#include "services/display_name.h"
+#include "screen/display_name.h"
 
 namespace tabscope {
 

@@ -2,7 +2,7 @@
 // file name and the column titles of the layout that the number of fields chooses.
 #pragma once
 
-#include "driver/session.h"
+#include "program/session.h"
 
 namespace tabscope {
 

@@ -18,14 +18,14 @@
 #include <gtest/gtest.h>
 
 #include "e2e/tabscope_run.h"
-#include "services/dbf_writer.h"
-#include "services/display_name.h"
+#include "dbf/dbf_writer.h"
+#include "screen/display_name.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 // How a case's first report is answered, and what must follow.
 enum class Answer { kQuit, kAbort, kIgnore };
@@ -43,7 +43,7 @@ struct Case {
 const std::vector<DbfField> kPlain = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}};
 
 void write(const TempDir& dir, const std::vector<uint8_t>& bytes, const char* name = "X.DBF") {
-  testing::write_bytes(dir.file(name), bytes);
+  test::write_bytes(dir.file(name), bytes);
 }
 
 std::vector<uint8_t> plain(const DbfOddities& odd = {}) {
@@ -261,7 +261,7 @@ void make_impostors(const TempDir& dir) {
 TEST(NotATable, FifoSocketDirectoryAndBadLinksAreNeverListed) {
   TempDir dir;
   make_impostors(dir);
-  testing::write_table(dir.file("REAL.DBF"), kPlain, 1);
+  test::write_table(dir.file("REAL.DBF"), kPlain, 1);
   auto pty = start_at_picker({.dir = dir.path()});
   ASSERT_NE(pty, nullptr) << "no picker";
   EXPECT_EQ(listed_names(*pty), std::vector<std::string>{"REAL.DBF"});
@@ -284,7 +284,7 @@ TEST(NotATable, OnlyImpostorsMeanNoMatchingFiles) {
 TEST(NotATable, ReplacedAfterListingIsDosError5) {
   for (const bool fifo : {true, false}) {
     TempDir dir;
-    testing::write_table(dir.file("T.DBF"), kPlain, 1);
+    test::write_table(dir.file("T.DBF"), kPlain, 1);
     auto pty = start_at_picker({.dir = dir.path()});
     ASSERT_NE(pty, nullptr) << "no picker";
     ASSERT_EQ(::unlink(dir.file("T.DBF").c_str()), 0);
@@ -334,7 +334,7 @@ TEST(OddNames, AreListedAndOpen) {
       {"esc\x1B[31m.dbf", "esc?[31m.dbf"},
       {"new\nline.dbf", "new?line.dbf"},
       {std::string(200, 'L') + ".dbf", display_name(std::string(200, 'L') + ".dbf", 18)}};
-  for (const auto& [disk, shown] : names) testing::write_table(dir.file(disk), kPlain, 2);
+  for (const auto& [disk, shown] : names) test::write_table(dir.file(disk), kPlain, 2);
   auto pty = start_at_picker({.dir = dir.path()});
   ASSERT_NE(pty, nullptr) << "no picker";
   for (const auto& [disk, shown] : names) {

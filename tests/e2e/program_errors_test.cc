@@ -63,7 +63,7 @@ class ProgramErrors : public ProgramTest {
         break;
       case Fault::kNotATable: {
         const std::string text = "This is a letter, not a table.\n";
-        tabscope::testing::write_bytes(dir() + "/" + c.fname, {text.begin(), text.end()});
+        tabscope::test::write_bytes(dir() + "/" + c.fname, {text.begin(), text.end()});
         break;
       }
       case Fault::kBadTypeLetter:

@@ -20,8 +20,8 @@ class ProgramPicker : public ProgramTest {
           (k % 4 == 0 ? "tab" : "TAB") + std::to_string(k) + (k % 4 == 0 ? ".dbf" : ".DBF");
       add_table(name, {{"NAME", 'C', 10}});
     }
-    tabscope::testing::write_bytes(dir() + "/README.TXT", {'h', 'i'});
-    tabscope::testing::write_bytes(dir() + "/.HIDDEN.DBF", {});
+    tabscope::test::write_bytes(dir() + "/README.TXT", {'h', 'i'});
+    tabscope::test::write_bytes(dir() + "/.HIDDEN.DBF", {});
     ASSERT_EQ(::mkdir((dir() + "/ARCHIVE.DBF").c_str(), 0755), 0);
   }
 };
@@ -103,7 +103,7 @@ class ProgramPickerMessages : public ProgramTest,
                               public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(ProgramPickerMessages, EscapeDuringTheMessageEndsTheProgram) {
-  tabscope::testing::write_bytes(dir() + "/NOTES.TXT", {'h', 'i'});
+  tabscope::test::write_bytes(dir() + "/NOTES.TXT", {'h', 'i'});
   for (int k = 1; k <= GetParam().tables; ++k) {
     add_table("T" + std::to_string(k) + ".DBF", {{"A", 'C', 1}});
   }

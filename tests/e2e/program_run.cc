@@ -61,7 +61,7 @@ FolderContents folder_contents(const std::string& dir) {
     const std::string path = dir + "/" + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
-    contents[name] = S_ISREG(st.st_mode) ? tabscope::testing::read_bytes(path) : tag("<other>");
+    contents[name] = S_ISREG(st.st_mode) ? tabscope::test::read_bytes(path) : tag("<other>");
   }
   return contents;
 }
@@ -79,7 +79,7 @@ std::vector<std::string> dbf_names(const std::string& dir) {
 }
 
 ShownTable read_shown_table(const std::string& path, const std::string& fname) {
-  const std::vector<uint8_t> bytes = tabscope::testing::read_bytes(path);
+  const std::vector<uint8_t> bytes = tabscope::test::read_bytes(path);
   ShownTable table{fname, {}, little_endian(bytes, 4, 4)};
   const std::size_t header_end = static_cast<std::size_t>(little_endian(bytes, 8, 2));
   for (std::size_t at = 32; at + 32 <= header_end && bytes.at(at) != 0x0D; at += 32) {
@@ -95,12 +95,12 @@ ShownTable read_shown_table(const std::string& path, const std::string& fname) {
 
 ShownTable ProgramTest::add_table(const std::string& name, const std::vector<ShownField>& fields,
                                   uint32_t records, bool with_memo_file, const DbfOddities& odd) {
-  tabscope::testing::write_table(dir_.file(name), dbf_fields(fields), records, odd);
+  tabscope::test::write_table(dir_.file(name), dbf_fields(fields), records, odd);
   const bool has_memo =
       std::any_of(fields.begin(), fields.end(), [](const ShownField& f) { return f.type == 'M'; });
   if (has_memo && with_memo_file) {
     const std::string base = name.substr(0, name.rfind('.'));
-    tabscope::testing::write_bytes(dir_.file(base + ".DBT"), encode_dbt({}));
+    tabscope::test::write_bytes(dir_.file(base + ".DBT"), encode_dbt({}));
   }
   return {name, fields, odd.record_count.value_or(records)};
 }

@@ -67,7 +67,7 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
 
  private:
-  tabscope::testing::TempDir dir_;
+  tabscope::test::TempDir dir_;
   FolderContents before_;
   bool started_ = false;
   std::string term_ = "xterm-256color";

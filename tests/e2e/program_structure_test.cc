@@ -106,7 +106,7 @@ TEST_F(ProgramMemoFiles, AreFoundInAnyCase) {
                                                          {"Mixed.dbf", "mIXED.dBt"}};
   for (const auto& [table, memo] : kTables) {
     add_table(table, fields, 1, /*with_memo_file=*/false);
-    tabscope::testing::write_bytes(dir() + "/" + memo, encode_dbt({"a memo"}));
+    tabscope::test::write_bytes(dir() + "/" + memo, encode_dbt({"a memo"}));
   }
   ASSERT_TRUE(start());
   for (const auto& [table, memo] : kTables) {

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "services/cp437.h"
+#include "base/cp437.h"
 
 namespace tabscope::e2e {
 

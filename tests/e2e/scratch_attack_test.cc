@@ -19,7 +19,7 @@
 namespace tabscope::e2e {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 const std::vector<DbfField> kFields = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}};
 const std::string kSummary = summary(19, 0, "3");
@@ -35,12 +35,12 @@ std::vector<Squatter> squatters() {
   return {
       {"RegularFile",
        [](const TempDir& dir, const TempDir&) {
-         testing::write_bytes(dir.file("TEMP.DBF"), {'m', 'i', 'n', 'e'});
+         test::write_bytes(dir.file("TEMP.DBF"), {'m', 'i', 'n', 'e'});
        },
        "T.DBF"},
       {"SymlinkOutOfTheDirectory",
        [](const TempDir& dir, const TempDir& outside) {
-         testing::write_bytes(outside.file("precious"), {'k', 'e', 'e', 'p'});
+         test::write_bytes(outside.file("precious"), {'k', 'e', 'e', 'p'});
          ASSERT_EQ(::symlink(outside.file("precious").c_str(), dir.file("TEMP.DBF").c_str()), 0);
        },
        "T.DBF"},
@@ -62,14 +62,14 @@ std::vector<Squatter> squatters() {
       {"TheViewedTable",
        [](const TempDir& dir, const TempDir&) {
          ::unlink(dir.file("T.DBF").c_str());
-         testing::write_table(dir.file("TEMP.DBF"), kFields, 3);
+         test::write_table(dir.file("TEMP.DBF"), kFields, 3);
        },
        "TEMP.DBF"},
       {"TheViewedTableAndTemp1",
        [](const TempDir& dir, const TempDir&) {
          ::unlink(dir.file("T.DBF").c_str());
-         testing::write_table(dir.file("TEMP.DBF"), kFields, 3);
-         testing::write_bytes(dir.file("TEMP1.DBF"), {'1'});
+         test::write_table(dir.file("TEMP.DBF"), kFields, 3);
+         test::write_bytes(dir.file("TEMP1.DBF"), {'1'});
        },
        "TEMP.DBF"},
   };
@@ -83,7 +83,7 @@ class ScratchSquatter : public ::testing::TestWithParam<Squatter> {};
 
 TEST_P(ScratchSquatter, IsNeverTouchedAndTheStructureIsShown) {
   TempDir dir, outside;
-  testing::write_table(dir.file("T.DBF"), kFields, 3);
+  test::write_table(dir.file("T.DBF"), kFields, 3);
   GetParam().make(dir, outside);
   const auto before = snapshot(dir.path());
   const auto outside_before = snapshot(outside.path());
@@ -115,14 +115,14 @@ TEST(ScratchSwapped, ReplacementIsLeftAlone) {
     TempDir dir;
     std::vector<DbfField> fields;
     for (int i = 0; i < 60; ++i) fields.push_back({"F" + std::to_string(i), 'N', 4, 0});
-    testing::write_table(dir.file("T.DBF"), fields, 1);
+    test::write_table(dir.file("T.DBF"), fields, 1);
     auto pty = start_at_picker({.dir = dir.path()});
     ASSERT_NE(pty, nullptr) << "no picker";
     pty->key(Key::kEnter);
     ASSERT_TRUE(pty->wait_text(kBottomRow, 50, "Press any key to continue.."))
         << pty->screen_text();
     ASSERT_EQ(::unlink(dir.file("TEMP.DBF").c_str()), 0);
-    testing::write_bytes(dir.file("TEMP.DBF"), {'t', 'h', 'e', 'i', 'r', 's'});
+    test::write_bytes(dir.file("TEMP.DBF"), {'t', 'h', 'e', 'i', 'r', 's'});
     const auto swapped = snapshot(dir.path());
     if (by_signal) {
       pty->signal(SIGTERM);
@@ -148,7 +148,7 @@ void ignore_then_end(PtyTerminal& pty, const std::string& want) {
 
 TEST(ScratchFailure, ReadOnlyDirectoryIsDosError5AndGoesOnAfterIgnore) {
   TempDir dir;
-  testing::write_table(dir.file("T.DBF"), kFields, 3);
+  test::write_table(dir.file("T.DBF"), kFields, 3);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   const auto before = snapshot(dir.path());
 
@@ -164,7 +164,7 @@ TEST(ScratchFailure, WriteCutShortIsReportedAndLeavesNoPartialFile) {
   TempDir dir;
   std::vector<DbfField> fields;
   for (int i = 0; i < 40; ++i) fields.push_back({"F" + std::to_string(i), 'N', 5, 0});
-  testing::write_table(dir.file("T.DBF"), fields, 1);
+  test::write_table(dir.file("T.DBF"), fields, 1);
   const auto before = snapshot(dir.path());
 
   auto pty = start_at_picker({.dir = dir.path(), .file_size_limit = 300});

@@ -18,7 +18,7 @@
 namespace tabscope::e2e {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 struct Wait {
   std::string label;
@@ -46,7 +46,7 @@ std::vector<Wait> waits() {
   std::vector<DbfField> paged;
   for (int i = 0; i < 60; ++i) paged.push_back({"F" + std::to_string(i), 'N', 4, 0});
   auto table = [](std::vector<DbfField> fields) {
-    return [fields](const TempDir& dir) { testing::write_table(dir.file("T.DBF"), fields, 2); };
+    return [fields](const TempDir& dir) { test::write_table(dir.file("T.DBF"), fields, 2); };
   };
   return {
       {"Picker", table(small), at_picker, 6, 50},

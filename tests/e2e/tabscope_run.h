@@ -206,7 +206,7 @@ inline std::map<std::string, EntryState> snapshot(const std::string& dir) {
     if (e.is_symlink()) {
       state.content = "-> " + fs::read_symlink(e.path()).string();
     } else if (e.is_regular_file()) {
-      const std::vector<uint8_t> bytes = testing::read_bytes(e.path());
+      const std::vector<uint8_t> bytes = test::read_bytes(e.path());
       state.content.assign(bytes.begin(), bytes.end());
     } else {
       state.content = "(not a file)";

@@ -17,9 +17,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/program_exit.h"
-#include "services/screen.h"
-#include "services/terminal.h"
+#include "runtime/program_exit.h"
+#include "screen/screen.h"
+#include "tty/terminal.h"
 
 namespace {
 

@@ -22,9 +22,9 @@ long writes_made(pid_t pid) {
 }
 
 TEST(TerminalOutput, TheFirstScreenGoesOutInAFewWrites) {
-  testing::TempDir dir;
+  test::TempDir dir;
   for (int i = 1; i <= 14; ++i) {
-    testing::write_table(dir.file("T" + std::to_string(i) + ".DBF"), {{"NAME", 'C', 10, 0}});
+    test::write_table(dir.file("T" + std::to_string(i) + ".DBF"), {{"NAME", 'C', 10, 0}});
   }
   const auto pty = start_tabscope({.dir = dir.path()});
   // The cursor goes to the bar's row last, once the whole picker is drawn.

@@ -1,6 +1,6 @@
 // The rendering rules of the terminal backend, in process: styles per colour mode, the
 // colour pairs as they run out, glyphs outside UTF-8 and typed characters.
-#include "services/terminal_palette.h"
+#include "screen/palette.h"
 
 #include <map>
 #include <string>
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "services/keys.h"
-#include "services/terminal_glyphs.h"
-#include "services/terminal_keys.h"
+#include "runtime/keys.h"
+#include "screen/glyphs.h"
+#include "tty/terminal_keys.h"
 
 namespace tabscope {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/pty_terminal.h"
-#include "services/cp437.h"
+#include "base/cp437.h"
 
 namespace tabscope::e2e {
 namespace {

@@ -20,10 +20,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using testing::ScopedChdir;
-using testing::TempDir;
+using test::ScopedChdir;
+using test::TempDir;
 using ::testing::UnorderedElementsAre;
-using testing::write_bytes;
+using test::write_bytes;
 
 void touch(const TempDir& dir, const std::string& name) {
   write_bytes(dir.file(name), {});
@@ -159,7 +159,7 @@ TEST(DirSearch, UnreadableDirectoryGivesNothing) {
   touch(dir, "locked/A.DBF");
   ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0), 0);
   // Permission bits do not bind root: the search runs as an unprivileged user.
-  const int failures = testing::run_in_child(
+  const int failures = test::run_in_child(
       [&] {
         DirSearch search;
         const bool empty = walk(search, dir.file("locked") + "/*.dbf").empty();

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "services/keys.h"
+#include "runtime/keys.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
 
 namespace tabscope {
 namespace {
 
-using testing::kPause;
-using testing::row_text;
+using test::kPause;
+using test::row_text;
 
 constexpr char kCyan[] = "BG+/N,N/BG";
 constexpr char kBar[] = "N/BG,BG+/N";
@@ -24,7 +24,7 @@ constexpr int kFirstRow = 6;
 constexpr int kLastRow = 19;
 
 // Keeps what drawing had done each time the screen was shown, to tell what a key wrote.
-class CountingConsole : public testing::ScriptedConsole {
+class CountingConsole : public test::ScriptedConsole {
  public:
   void present(const Screen& screen) override {
     logs.push_back(screen.log());
@@ -94,7 +94,7 @@ class Picker : public ::testing::Test {
     for (int i = 1; i <= count; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "T%02d.DBF", i);
-      testing::write_bytes(dir.file(name), {});
+      test::write_bytes(dir.file(name), {});
     }
     return listed();
   }
@@ -134,8 +134,8 @@ class Picker : public ::testing::Test {
   // The screen shown when the picker waited after `keys` keys of the choosing loop.
   const Screen::Saved& after_keys(std::size_t keys) const { return console.shown().at(keys + 1); }
 
-  testing::TempDir dir;
-  std::optional<testing::ScopedChdir> here;
+  test::TempDir dir;
+  std::optional<test::ScopedChdir> here;
   Screen screen;
   CountingConsole console;
   Session session;
@@ -155,12 +155,12 @@ TEST_F(Picker, MessagesWaitThreeSecondsOrForAKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.tables) + " tables, key " + std::to_string(c.key));
-    testing::TempDir folder;
-    testing::ScopedChdir in(folder.path());
+    test::TempDir folder;
+    test::ScopedChdir in(folder.path());
     for (int i = 0; i < c.tables; ++i) {
-      testing::write_bytes(folder.file("M" + std::to_string(i) + ".dbf"), {});
+      test::write_bytes(folder.file("M" + std::to_string(i) + ".dbf"), {});
     }
-    testing::ScriptedConsole keys{'x'};
+    test::ScriptedConsole keys{'x'};
     Session s(screen, keys);
     s.c_cyan = kCyan;
     s.r_cyan = kBar;
@@ -256,7 +256,7 @@ TEST_F(Picker, LongAndForeignNamesStayInsideTheFrame) {
                                             "Stra\xC3\x9F"
                                             "e.dbf",
                                             "\xFF\xFE odd\x01.dbf"};
-  for (const std::string& n : on_disk) testing::write_bytes(dir.file(n), {});
+  for (const std::string& n : on_disk) test::write_bytes(dir.file(n), {});
   const std::vector<std::string> names = listed();
   ASSERT_EQ(names.size(), 3u);
   std::vector<std::string> shown;
@@ -284,7 +284,7 @@ TEST_F(Picker, LongAndForeignNamesStayInsideTheFrame) {
 
 TEST_F(Picker, ScreenIsRestoredWhenAWaitThrows) {
   make_tables(3);
-  EXPECT_THROW(run({kKeyDown}), testing::ScriptEnded);  // run() checks the screen
+  EXPECT_THROW(run({kKeyDown}), test::ScriptEnded);  // run() checks the screen
   EXPECT_EQ(file, "");
 }
 

@@ -11,10 +11,10 @@
 namespace tabscope {
 namespace {
 
-using testing::FixtureField;
-using testing::ReportSession;
-using testing::StructureRow;
-using testing::StructureTables;
+using test::FixtureField;
+using test::ReportSession;
+using test::StructureRow;
+using test::StructureTables;
 
 struct LineCase {
   FixtureField field;
@@ -32,7 +32,7 @@ TEST(Compose, LineAndColourByTypeForEveryField) {
       {{"PAID", 'L', 1}, "  4 PAID       L    1  0", cyan},
       {{"NOTES", 'M', 10}, "  5 NOTES      M   10  0", "R+/N"},
       {{"CUSTOMERNO", 'N', 19, 15}, "  6 CUSTOMERNO N   19 15", "GR+/N"},
-      {testing::wide_char_field("REMARKS", 300), "  7 REMARKS    C   44  1", "RB+/N"},
+      {test::wide_char_field("REMARKS", 300), "  7 REMARKS    C   44  1", "RB+/N"},
   };
   std::vector<FixtureField> fields;
   for (const LineCase& c : cases) fields.push_back(c.field);
@@ -56,7 +56,7 @@ TEST(Compose, LineAndColourByTypeForEveryField) {
 TEST(Compose, FieldNumbersUpToThreeDigits) {
   ReportSession rs;
   StructureTables tables;
-  tables.view(rs.session, testing::sample_fields(128));
+  tables.view(rs.session, test::sample_fields(128));
   const std::pair<int, std::string> cases[] = {{1, "  1"}, {10, " 10"}, {99, " 99"}, {128, "128"}};
   for (const auto& [record, number] : cases) {
     rs.session.tables.go(record);
@@ -93,7 +93,7 @@ TEST(Compose, OtherTypesGetABlankColourAndWideNumbersAsterisks) {
 TEST(Compose, LeavesTheRecordPointerTheScreenAndItsColoursAlone) {
   ReportSession rs;
   StructureTables tables;
-  tables.view(rs.session, testing::sample_fields(5));
+  tables.view(rs.session, test::sample_fields(5));
   rs.session.tables.go(3);
   rs.screen.set_color("W/N,N/W");
   const Screen::Saved before = rs.screen.save();

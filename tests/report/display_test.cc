@@ -8,24 +8,24 @@
 #include "report/compose.h"
 #include "report/header.h"
 #include "report_session.h"
-#include "services/keys.h"
+#include "runtime/keys.h"
 #include "structure_table.h"
 
 namespace tabscope {
 namespace {
 
-using testing::FixtureField;
-using testing::kCyan;
-using testing::kGreen;
-using testing::kMagenta;
-using testing::kMarkerAttr;
-using testing::kMarkerChar;
-using testing::kRed;
-using testing::kStart;
-using testing::kYellow;
-using testing::ReportSession;
-using testing::StructureRow;
-using testing::StructureTables;
+using test::FixtureField;
+using test::kCyan;
+using test::kGreen;
+using test::kMagenta;
+using test::kMarkerAttr;
+using test::kMarkerChar;
+using test::kRed;
+using test::kStart;
+using test::kYellow;
+using test::ReportSession;
+using test::StructureRow;
+using test::StructureTables;
 
 const std::string kPrompt = "Press any key to continue..";
 
@@ -135,7 +135,7 @@ TEST(Display, EveryLayoutAndPageCellByCell) {
     SCOPED_TRACE(std::to_string(count) + " fields");
     ReportSession rs;
     StructureTables tables;
-    const std::vector<FixtureField> fields = testing::sample_fields(count);
+    const std::vector<FixtureField> fields = test::sample_fields(count);
     tables.view(rs.session, fields);
     const Screen::Saved heading = heading_for(rs);
     const int pages = count > 162 ? 0 : count > 108 ? 3 : count > 54 ? 2 : 1;
@@ -182,7 +182,7 @@ TEST(Display, OtherTypeLettersAreDrawnInTheStartColours) {
     header(rs.session);
     display(rs.session);
     const int col = count < 19 ? 27 : count < 37 ? 15 : 1;
-    EXPECT_EQ(testing::row_text(rs.screen, 5, col, kFieldLineWidth), "  2 ODD        F    4  0");
+    EXPECT_EQ(test::row_text(rs.screen, 5, col, kFieldLineWidth), "  2 ODD        F    4  0");
     for (int c = col; c < col + kFieldLineWidth; ++c) {
       EXPECT_EQ(rs.screen.cell(5, c).attr, kStart) << c;
       EXPECT_EQ(rs.screen.cell(6, c).attr, kMagenta) << c;
@@ -193,15 +193,15 @@ TEST(Display, OtherTypeLettersAreDrawnInTheStartColours) {
 TEST(Display, APageWaitTakesAnyKeyAndLeavesItsCode) {
   ReportSession rs;
   StructureTables tables;
-  tables.view(rs.session, testing::sample_fields(60));
+  tables.view(rs.session, test::sample_fields(60));
   header(rs.session);
   rs.console.type({kKeyEscape});
   display(rs.session);
   EXPECT_EQ(rs.session.i, kKeyEscape);
   EXPECT_EQ(rs.console.keys_left(), 0u);
-  EXPECT_EQ(testing::row_text(rs.screen, 4, 1, 4), " 55 ");
-  EXPECT_EQ(testing::row_text(rs.screen, 9, 1, 4), " 60 ");
-  EXPECT_EQ(testing::row_text(rs.screen, 24, 50, kPrompt.size()), std::string(kPrompt.size(), ' '));
+  EXPECT_EQ(test::row_text(rs.screen, 4, 1, 4), " 55 ");
+  EXPECT_EQ(test::row_text(rs.screen, 9, 1, 4), " 60 ");
+  EXPECT_EQ(test::row_text(rs.screen, 24, 50, kPrompt.size()), std::string(kPrompt.size(), ' '));
 }
 
 TEST(Display, WithNoTableOpenShowsTheEmptyFrameAndReturns) {

@@ -10,12 +10,12 @@
 namespace tabscope {
 namespace {
 
-using testing::kCyan;
-using testing::kMarkerAttr;
-using testing::kMarkerChar;
-using testing::kYellow;
-using testing::ReportSession;
-using testing::row_text;
+using test::kCyan;
+using test::kMarkerAttr;
+using test::kMarkerChar;
+using test::kYellow;
+using test::ReportSession;
+using test::row_text;
 
 struct Row {
   int row;

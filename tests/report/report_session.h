@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "driver/session.h"
-#include "driver/tabscope.h"
-#include "services/screen.h"
+#include "program/session.h"
+#include "program/tabscope.h"
+#include "screen/screen.h"
 #include "support/scripted_console.h"
 
-namespace tabscope::testing {
+namespace tabscope::test {
 
 // Attributes of the colour scheme's strings, as the report's tests expect them.
 inline constexpr uint8_t kCyan = 0x0B;     // BG+/N
@@ -43,4 +43,4 @@ struct ReportSession {
   }
 };
 
-}  // namespace tabscope::testing
+}  // namespace tabscope::test

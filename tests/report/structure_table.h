@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/session.h"
+#include "program/session.h"
 #include "support/dbf_fixture.h"
 
-namespace tabscope::testing {
+namespace tabscope::test {
 
 // One record of a hand-written structure table.
 struct StructureRow {
@@ -102,4 +102,4 @@ inline std::vector<FixtureField> sample_fields(int count) {
   return fields;
 }
 
-}  // namespace tabscope::testing
+}  // namespace tabscope::test

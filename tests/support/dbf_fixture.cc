@@ -15,7 +15,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace tabscope::testing {
+namespace tabscope::test {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -130,4 +130,4 @@ int run_in_child(const std::function<int()>& body, bool as_nobody) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace tabscope::testing
+}  // namespace tabscope::test

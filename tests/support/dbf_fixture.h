@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "services/dbf_header.h"
-#include "services/dbf_writer.h"
+#include "dbf/dbf_header.h"
+#include "dbf/dbf_writer.h"
 
-namespace tabscope::testing {
+namespace tabscope::test {
 
 // A new empty directory under $TMPDIR (or /tmp), removed with its contents on
 // destruction (permissions a test took away are given back first).
@@ -69,4 +69,4 @@ bool exists(const std::string& path);
 // CI); a child that cannot do so returns 125. Keep gtest assertions out of `body`.
 int run_in_child(const std::function<int()>& body, bool as_nobody = false);
 
-}  // namespace tabscope::testing
+}  // namespace tabscope::test

@@ -1,6 +1,6 @@
 #include "support/scripted_console.h"
 
-namespace tabscope::testing {
+namespace tabscope::test {
 
 void ScriptedConsole::type_text(std::string_view text) {
   for (unsigned char c : text) keys_.push_back(c);
@@ -40,4 +40,4 @@ std::string row_text(const Screen& screen, int row, int col, int len) {
   return row_text(screen.save(), row, col, len);
 }
 
-}  // namespace tabscope::testing
+}  // namespace tabscope::test

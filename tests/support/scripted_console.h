@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console.h"
-#include "services/screen.h"
+#include "runtime/console.h"
+#include "screen/screen.h"
 
-namespace tabscope::testing {
+namespace tabscope::test {
 
 // Put in a script where the user lets a timed wait run out.
 inline constexpr int kPause = -1;
@@ -51,4 +51,4 @@ class ScriptedConsole : public tabscope::Console {
 std::string row_text(const Screen& screen, int row, int col = 0, int len = kCols);
 std::string row_text(const Screen::Saved& saved, int row, int col = 0, int len = kCols);
 
-}  // namespace tabscope::testing
+}  // namespace tabscope::test

@@ -3,13 +3,13 @@
 // for as long as the fixture lives.
 #pragma once
 
-#include "driver/session.h"
-#include "driver/tabscope.h"
-#include "services/screen.h"
+#include "program/session.h"
+#include "program/tabscope.h"
+#include "screen/screen.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
 
-namespace tabscope::testing {
+namespace tabscope::test {
 
 struct SessionFixture {
   explicit SessionFixture(bool color_display = true) : screen(color_display) {
@@ -24,4 +24,4 @@ struct SessionFixture {
   Session session{screen, console};
 };
 
-}  // namespace tabscope::testing
+}  // namespace tabscope::test

@@ -1,0 +1,144 @@
+#include "dbf/dbf_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+namespace tabscope {
+namespace {
+
+constexpr std::size_t kMemoBlock = 512;
+constexpr uint8_t kEndMarker = 0x1A;
+constexpr uint8_t kVersion = 0x03;
+// Bit 7 tells readers that a dBASE III memo file goes with the table.
+constexpr uint8_t kVersionWithMemo = 0x83;
+
+void put_le16(std::vector<uint8_t>& out, std::size_t at, uint16_t v) {
+  out[at] = static_cast<uint8_t>(v);
+  out[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put_le32(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string fit(const std::string& value, std::size_t width, bool right_aligned) {
+  if (value.size() >= width) return value.substr(0, width);
+  const std::string pad(width - value.size(), ' ');
+  return right_aligned ? pad + value : value + pad;
+}
+
+void append_records(std::vector<uint8_t>& out, const std::vector<DbfField>& fields,
+                    const std::vector<DbfRecord>& records) {
+  for (const DbfRecord& record : records) {
+    out.push_back(' ');
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const std::string value = i < record.size() ? record[i] : std::string();
+      const std::string cell =
+          fit(value, field_width(fields[i]), fields[i].type == 'N' || fields[i].type == 'M');
+      out.insert(out.end(), cell.begin(), cell.end());
+    }
+  }
+}
+
+Status write_all(int fd, std::span<const uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::dos(dos_error_from_errno(errno), "");
+    done += static_cast<std::size_t>(n);
+  }
+  return Status::ok();
+}
+
+}  // namespace
+
+DbfDate today_dbf_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) return {};
+  return {static_cast<uint8_t>(local.tm_year), static_cast<uint8_t>(local.tm_mon + 1),
+          static_cast<uint8_t>(local.tm_mday)};
+}
+
+std::array<uint8_t, kDbfDescriptorSize> encode_descriptor(const DbfField& field) {
+  std::array<uint8_t, kDbfDescriptorSize> d{};
+  std::copy_n(field.name.begin(), std::min<std::size_t>(field.name.size(), 10), d.begin());
+  d[11] = static_cast<uint8_t>(field.type);
+  d[16] = field.length;
+  d[17] = field.decimals;
+  return d;
+}
+
+std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
+                                const std::vector<DbfRecord>& records, const DbfOddities& odd) {
+  std::vector<uint8_t> out(kDbfPrefixSize, 0);
+  std::vector<std::array<uint8_t, kDbfDescriptorSize>> descriptors = odd.raw_descriptors;
+  if (descriptors.empty()) {
+    for (const DbfField& f : fields) descriptors.push_back(encode_descriptor(f));
+  }
+  for (const auto& d : descriptors) out.insert(out.end(), d.begin(), d.end());
+  if (odd.terminator) out.push_back(*odd.terminator);
+
+  int record_length = 1;
+  for (const DbfField& f : fields) record_length += field_width(f);
+  const DbfDate date = odd.date.value_or(today_dbf_date());
+  const bool has_memo =
+      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return f.type == 'M'; });
+  out[0] = odd.version.value_or(has_memo ? kVersionWithMemo : kVersion);
+  out[1] = date.year;
+  out[2] = date.month;
+  out[3] = date.day;
+  put_le32(out, 4, odd.record_count.value_or(static_cast<uint32_t>(records.size())));
+  put_le16(out, 8, odd.header_length.value_or(static_cast<uint16_t>(out.size())));
+  put_le16(out, 10, odd.record_length.value_or(static_cast<uint16_t>(record_length)));
+
+  append_records(out, fields, records);
+  if (odd.end_marker) out.push_back(kEndMarker);
+  return out;
+}
+
+std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos,
+                                std::vector<uint32_t>* blocks) {
+  std::vector<uint8_t> out(kMemoBlock, 0);
+  if (blocks) blocks->clear();
+  for (const std::string& memo : memos) {
+    if (blocks) blocks->push_back(static_cast<uint32_t>(out.size() / kMemoBlock));
+    out.insert(out.end(), memo.begin(), memo.end());
+    out.push_back(kEndMarker);
+    out.push_back(kEndMarker);
+    out.resize((out.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, 0);
+  }
+  // Block 0: the next free block, and the version byte of a dBASE III memo file.
+  put_le32(out, 0, static_cast<uint32_t>(out.size() / kMemoBlock));
+  out[16] = 0x03;
+  return out;
+}
+
+Status write_new_file(const std::string& path, std::span<const uint8_t> bytes,
+                      FileIdentity* created) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd.valid()) return Status::dos(dos_error_from_errno(errno), path);
+  struct stat st {};
+  // Without its identity the new (still empty) file cannot be told apart from one put
+  // in its place, so it is left alone rather than risk erasing a stranger's file.
+  if (::fstat(fd.get(), &st) != 0) return Status::dos(dos_error_from_errno(errno), path);
+  const FileIdentity id = identity_of(st);
+  Status status = write_all(fd.get(), bytes);
+  if (status.is_ok()) {
+    if (const int err = fd.close(); err != 0) status = Status::dos(dos_error_from_errno(err), "");
+  }
+  if (!status.is_ok()) {
+    // Still open (unless close itself failed), the inode cannot be reused meanwhile.
+    unlink_if_same(path, id);
+    return Status::dos(status.dos_code(), path);
+  }
+  if (created) *created = id;
+  return Status::ok();
+}
+
+}  // namespace tabscope

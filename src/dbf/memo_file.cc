@@ -1,0 +1,59 @@
+#include "dbf/memo_file.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace tabscope {
+namespace {
+
+constexpr int kNotFound = 2;
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of the memo file's directory whose name matches `wanted` in any case, with
+// the directory part in front, or "" when there is none (or the directory cannot be read).
+std::string find_in_any_case(const std::string& memo_name) {
+  const std::size_t slash = memo_name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : memo_name.substr(0, slash + 1);
+  const std::string wanted = memo_name.substr(prefix.size());
+  const std::string dir = prefix.empty() ? "." : prefix;
+  std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
+  if (!stream) return "";
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream.get());
+    if (entry == nullptr) return "";  // the end, or a failed read: nothing found either way
+    if (equal_ignoring_case(entry->d_name, wanted)) return prefix + entry->d_name;
+  }
+}
+
+}  // namespace
+
+std::string memo_file_name(const std::string& table_name) {
+  const std::size_t dot = extension_dot(table_name);
+  return table_name.substr(0, dot) + ".DBT";
+}
+
+Status open_memo_file(const std::string& table_name, UniqueFd& fd) {
+  const std::string upper = memo_file_name(table_name);
+  const std::string lower = upper.substr(0, upper.size() - 4) + ".dbt";
+  struct stat st {};
+  for (const std::string& candidate : {upper, lower}) {
+    const Status s = open_regular_file(candidate, fd, st);
+    if (s.is_ok() || s.dos_code() != kNotFound) return s;
+  }
+  const std::string found = find_in_any_case(upper);
+  if (found.empty()) return Status::dos(kNotFound, upper);
+  return open_regular_file(found, fd, st);
+}
+
+}  // namespace tabscope

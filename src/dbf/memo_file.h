@@ -1,0 +1,21 @@
+// Finding a table's memo file: the table's name without its extension plus ".DBT", then
+// plus ".dbt", then any name in the same directory equal to the first one regardless of
+// case.
+#pragma once
+
+#include <string>
+
+#include "base/status.h"
+#include "dbf/table_file.h"
+
+namespace tabscope {
+
+// The memo file name as reported when it is missing: the table's name without its
+// extension, plus ".DBT".
+std::string memo_file_name(const std::string& table_name);
+
+// Opens the memo file of the table `table_name` read-only into `fd`. Missing: DOS error 2
+// with memo_file_name(); a file found but not opened: its DOS error with its own name.
+Status open_memo_file(const std::string& table_name, UniqueFd& fd);
+
+}  // namespace tabscope

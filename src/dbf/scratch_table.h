@@ -1,0 +1,46 @@
+// The structure table: one record per field of a table (FIELD_NAME, FIELD_TYPE,
+// FIELD_LEN, FIELD_DEC), written as a new dBASE III table under the first free scratch
+// name of "TEMP.DBF", "TEMP1.DBF", "TEMP2.DBF" ... in the current directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_header.h"
+#include "dbf/dbf_writer.h"
+#include "base/status.h"
+#include "dbf/table_file.h"
+
+namespace tabscope {
+
+// The highest number tried after "TEMP.DBF" before giving up.
+inline constexpr int kLastScratchNumber = 9999;
+
+// The four fields of the structure table.
+const std::vector<DbfField>& structure_fields();
+
+// The structure table's records for `fields`: the name, the type letter, the length
+// byte, and the decimals byte for C and N fields (0 for D, L and M).
+std::vector<DbfRecord> structure_records(const std::vector<DbfField>& fields);
+
+// The n-th scratch name: "TEMP.DBF" for 0, "TEMP<n>.DBF" after.
+std::string scratch_candidate(int n);
+
+// A scratch table this run made. While `hold` is open the file's inode cannot be freed
+// and given to another file, so `id` keeps telling this file apart from any that later
+// takes its name.
+struct ScratchFile {
+  std::string name;
+  FileIdentity id;
+  UniqueFd hold;
+};
+
+// Writes the structure table of `fields` under the first scratch name that does not
+// exist (as anything, a symlink included) and fills `made`. On failure nothing is left,
+// `made` is untouched and the DOS error names the file tried.
+Status create_scratch_table(const std::vector<DbfField>& fields, ScratchFile& made);
+
+// Erases the scratch table if its name still refers to it, then forgets it.
+void erase_scratch_table(ScratchFile& made);
+
+}  // namespace tabscope

@@ -1,0 +1,136 @@
+#include "dbf/tables.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "dbf/scratch_table.h"
+#include "dbf/table_file.h"
+
+namespace tabscope {
+namespace {
+
+constexpr int kAreas = 10;
+
+struct WorkArea {
+  std::optional<TableFile> table;
+  int64_t recno = 1;
+
+  int64_t count() const { return table ? table->header().record_count : 0; }
+};
+
+// The whole number a numeric field's text starts with, after leading blanks; 0 when
+// there is none or it does not fit.
+int64_t leading_number(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  text.remove_prefix(start);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int64_t value = 0;
+  const std::errc err = std::from_chars(text.data(), text.data() + text.size(), value).ec;
+  return err == std::errc() ? value : 0;
+}
+
+}  // namespace
+
+struct Tables::Impl {
+  std::array<WorkArea, kAreas> areas;
+  ScratchFile scratch;
+
+  WorkArea& at(int area) { return areas[area - 1]; }
+  const WorkArea& at(int area) const { return areas[area - 1]; }
+};
+
+Tables::Tables() : impl_(std::make_unique<Impl>()) {}
+
+Tables::~Tables() {
+  close_all();
+  erase_scratch();
+}
+
+Status Tables::use(const std::string& name) {
+  WorkArea& area = impl_->at(current_);
+  area = WorkArea{};
+  const Status status = TableFile::open(table_file_name(name), area.table);
+  area.recno = 1;
+  return status;
+}
+
+void Tables::select(char letter) {
+  if (letter >= 'a' && letter <= 'j') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter >= 'A' && letter <= 'J') current_ = letter - 'A' + 1;
+}
+
+void Tables::select_area(int area) {
+  if (area >= 1 && area <= kAreas) current_ = area;
+}
+
+bool Tables::is_open() const {
+  return impl_->at(current_).table.has_value();
+}
+
+int64_t Tables::reccount() const {
+  return impl_->at(current_).count();
+}
+
+Status Tables::copy_structure() {
+  const WorkArea& area = impl_->at(current_);
+  if (!area.table) return Status::database("no dbf");
+  // One scratch table at a time: a new copy replaces the one left from before.
+  erase_scratch();
+  return create_scratch_table(area.table->header().fields, impl_->scratch);
+}
+
+const std::string& Tables::scratch_name() const {
+  return impl_->scratch.name;
+}
+
+void Tables::erase_scratch() {
+  erase_scratch_table(impl_->scratch);
+}
+
+bool Tables::eof() const {
+  const WorkArea& area = impl_->at(current_);
+  return !area.table || area.recno > area.count();
+}
+
+int64_t Tables::recno() const {
+  const WorkArea& area = impl_->at(current_);
+  return area.table ? area.recno : 0;
+}
+
+void Tables::go(int64_t record) {
+  WorkArea& area = impl_->at(current_);
+  if (!area.table) return;
+  area.recno = std::clamp<int64_t>(record, 1, area.count() + 1);
+}
+
+void Tables::skip(int64_t n) {
+  WorkArea& area = impl_->at(current_);
+  if (!area.table) return;
+  // Both stay far inside int64_t: recno and the count are at most 2^32.
+  const int64_t bounded = std::clamp<int64_t>(n, -(int64_t{1} << 40), int64_t{1} << 40);
+  go(area.recno + bounded);
+}
+
+std::string Tables::field_text(std::string_view field) const {
+  const WorkArea& area = impl_->at(current_);
+  if (!area.table) return "";
+  return area.table->read_field(area.recno, area.table->find_field(field));
+}
+
+int64_t Tables::field_number(std::string_view field) const {
+  return leading_number(field_text(field));
+}
+
+void Tables::close() {
+  impl_->at(current_) = WorkArea{};
+}
+
+void Tables::close_all() {
+  for (WorkArea& area : impl_->areas) area = WorkArea{};
+  current_ = 1;
+}
+
+}  // namespace tabscope

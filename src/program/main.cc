@@ -1,0 +1,53 @@
+// tabscope: the entry point. Reads the command line, takes over the terminal and runs the
+// main procedure until it ends; every way out unwinds here, so the session (its tables
+// and scratch table) and then the terminal are put right before the process exits.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "program/cli.h"
+#include "program/session.h"
+#include "program/tabscope.h"
+#include "runtime/program_exit.h"
+#include "screen/screen.h"
+#include "tty/terminal.h"
+
+namespace {
+
+int run_program() {
+  std::unique_ptr<tabscope::Terminal> terminal;
+  try {
+    terminal = tabscope::Terminal::start();
+  } catch (const tabscope::TerminalError& e) {
+    std::fprintf(stderr, "tabscope: %s\n", e.what());
+    return 1;
+  }
+  tabscope::Screen screen(terminal->iscolor());
+  tabscope::Session session(screen, *terminal);
+  try {
+    tabscope::tabscope(session);
+  } catch (const tabscope::ProgramExit& e) {
+    return e.code;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto code = tabscope::answer_cli(tabscope::parse_cli(argc, argv), stdout, stderr)) {
+    return *code;
+  }
+  // A write past the file size limit must fail with EFBIG and be reported, not kill us.
+  if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+    std::perror("tabscope: signal");
+    return 1;
+  }
+  try {
+    return run_program();
+  } catch (const std::exception& e) {
+    // The terminal is already restored here: its owner has gone out of scope.
+    std::fprintf(stderr, "tabscope: %s\n", e.what());
+    return 1;
+  }
+}

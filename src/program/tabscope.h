@@ -1,0 +1,27 @@
+// The main procedure: start-up (the colour scheme by the kind of display, the input
+// settings) and the main loop of picking a table, showing its structure and asking
+// whether to view another.
+#pragma once
+
+#include <string>
+
+#include "program/session.h"
+
+namespace tabscope {
+
+// Sets the seven colour strings of the session for a colour or a monochrome display.
+void set_color_scheme(Session& session, bool color_display);
+
+// The check of the reply field: true for "Y" and "N" only.
+bool ans(const std::string& reply);
+
+// Start-up, then passes of the main loop until the program ends. Never returns: the end
+// of the program (Escape in the picker, the answer N, Q or A in the error report, a
+// signal) throws ProgramExit with the exit code.
+[[noreturn]] void tabscope(Session& session);
+
+// One pass of the main loop, from clearing the screen to the reply prompt and the
+// clearing after it. Throws ProgramExit when the pass ends the program.
+void main_loop_pass(Session& session);
+
+}  // namespace tabscope

@@ -1,0 +1,115 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+
+namespace tabscope {
+
+namespace {
+bool on_screen(int row, int col) {
+  return row >= 0 && row < kRows && col >= 0 && col < kCols;
+}
+}  // namespace
+
+Screen::Screen(bool color_display) : color_display_(color_display) {}
+
+void Screen::set_cursor(Cursor c) {
+  cursor_ = {std::clamp(c.row, 0, kRows - 1), std::clamp(c.col, 0, kCols - 1)};
+}
+
+uint8_t Screen::standard_attr() const {
+  return pair_attribute(colors_.standard, !color_display_);
+}
+uint8_t Screen::enhanced_attr() const {
+  return pair_attribute(colors_.enhanced, !color_display_);
+}
+
+void Screen::set_cell(int row, int col, Cell c) {
+  if (!on_screen(row, col)) return;
+  Cell& target = cells_[row * kCols + col];
+  if (target != c) ++log_.cells;
+  target = c;
+}
+
+void Screen::fill(int top, int left, int bottom, int right, Cell c) {
+  for (int r = std::max(top, 0); r <= std::min(bottom, kRows - 1); ++r) {
+    for (int col = std::max(left, 0); col <= std::min(right, kCols - 1); ++col) set_cell(r, col, c);
+  }
+}
+
+void Screen::put_text(int row, int col, std::string_view text, uint8_t attr) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    set_cell(row, col + static_cast<int>(i), Cell{static_cast<uint8_t>(text[i]), attr});
+  }
+}
+
+void Screen::say(int row, int col, std::string_view text) {
+  ++log_.says;
+  put_text(row, col, text, standard_attr());
+  set_cursor({row, col + static_cast<int>(std::min<std::size_t>(text.size(), kCols))});
+}
+
+void Screen::clear() {
+  fill(0, 0, kRows - 1, kCols - 1, Cell{' ', standard_attr()});
+  cursor_ = {0, 0};
+}
+
+void Screen::clear_row(int row, int col) {
+  fill(row, col, row, kCols - 1, Cell{' ', standard_attr()});
+}
+
+void Screen::clear_rest(int row, int col) {
+  fill(row, col, kRows - 1, kCols - 1, Cell{' ', standard_attr()});
+}
+
+void Screen::box(int top, int left, int bottom, int right, std::string_view frame) {
+  if (frame.size() < 8) return;
+  const uint8_t a = standard_attr();
+  auto ch = [&](std::size_t i) { return Cell{static_cast<uint8_t>(frame[i]), a}; };
+  for (int c = left + 1; c < right; ++c) {
+    set_cell(top, c, ch(1));
+    set_cell(bottom, c, ch(5));
+  }
+  for (int r = top + 1; r < bottom; ++r) {
+    set_cell(r, right, ch(3));
+    set_cell(r, left, ch(7));
+  }
+  set_cell(top, left, ch(0));
+  set_cell(top, right, ch(2));
+  set_cell(bottom, right, ch(4));
+  set_cell(bottom, left, ch(6));
+  if (frame.size() >= 9) fill(top + 1, left + 1, bottom - 1, right - 1, ch(8));
+}
+
+void Screen::set_color(std::string_view color) {
+  read_color_string(color, colors_);
+}
+
+void Screen::scroll_window(int top, int left, int bottom, int right, int lines, bool up,
+                           uint8_t fill_attr) {
+  ++log_.scrolls;
+  const int height = bottom - top + 1;
+  const Cell blank{' ', fill_attr};
+  if (lines <= 0 || lines >= height) {
+    fill(top, left, bottom, right, blank);
+    return;
+  }
+  for (int i = 0; i < height - lines; ++i) {
+    const int dst = up ? top + i : bottom - i;
+    const int src = up ? dst + lines : dst - lines;
+    for (int c = left; c <= right; ++c) set_cell(dst, c, cell(src, c));
+  }
+  if (up) {
+    fill(bottom - lines + 1, left, bottom, right, blank);
+  } else {
+    fill(top, left, top + lines - 1, right, blank);
+  }
+}
+
+void Screen::restore(const Saved& saved) {
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) set_cell(r, c, saved.cells[r * kCols + c]);
+  }
+  cursor_ = saved.cursor;
+}
+
+}  // namespace tabscope

@@ -1,0 +1,256 @@
+#include "tty/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "runtime/program_exit.h"
+#include "tty/terminal_keys.h"
+#include "screen/palette.h"
+#include "tty/terminal_render.h"
+#include "tty/terminal_signals.h"
+
+namespace tabscope {
+
+namespace {
+constexpr int kEscapeDelayMs = 25;
+
+// The terminal modes as they were before the program; put back last of all.
+class SavedModes {
+ public:
+  SavedModes() {
+    if (tcgetattr(STDIN_FILENO, &modes_) != 0) {
+      throw TerminalError(std::string("cannot read the terminal modes: ") + std::strerror(errno));
+    }
+  }
+  ~SavedModes() { restore(); }
+  SavedModes(const SavedModes&) = delete;
+  SavedModes& operator=(const SavedModes&) = delete;
+  // Fails only when the terminal is gone, when there is nothing left to restore.
+  void restore() const { tcsetattr(STDIN_FILENO, TCSADRAIN, &modes_); }
+
+ private:
+  termios modes_{};
+};
+
+// The ncursesw screen on standard input and output.
+class CursesScreen {
+ public:
+  CursesScreen() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set");
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) {
+      throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
+    }
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {  // a full screen needs it
+      delscreen(screen_);
+      throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
+    }
+    // Until endwin() has been called once, ncurses 6.4 sends its output at every cursor
+    // movement: a screen would go out in dozens of small writes (as many packets over
+    // ssh). Leaving and resuming once, before anything is drawn, makes it buffer a whole
+    // update.
+    endwin();
+    doupdate();
+  }
+  ~CursesScreen() {
+    endwin();
+    delscreen(screen_);
+  }
+  CursesScreen(const CursesScreen&) = delete;
+  CursesScreen& operator=(const CursesScreen&) = delete;
+
+ private:
+  SCREEN* screen_ = nullptr;
+};
+
+void check_terminals() {
+  if (!isatty(STDIN_FILENO)) throw TerminalError("standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO)) throw TerminalError("standard output is not a terminal");
+}
+
+bool locale_is_utf8() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+bool no_color_asked() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color != nullptr && *no_color != '\0';
+}
+
+void set_input_modes() {
+  cbreak();  // keys one by one; Ctrl-C and Ctrl-Z still raise their signals
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);  // the waiting is done in poll()
+  set_escdelay(kEscapeDelayMs);
+  typeahead(-1);  // draw the whole screen even while keys are waiting
+}
+
+ColorMode start_colors() {
+  if (no_color_asked() || !has_colors() || start_color() != OK) return ColorMode::kMono;
+  if (COLORS >= 16 && COLOR_PAIRS > 1) return ColorMode::kSixteen;
+  if (COLORS >= 8 && COLOR_PAIRS > 1) return ColorMode::kEight;
+  return ColorMode::kMono;
+}
+
+[[noreturn]] void hang_up() {
+  throw ProgramExit{128 + SIGHUP};
+}
+}  // namespace
+
+struct Terminal::Backend {
+  // Members are built in this order and torn down in reverse: the library first, then
+  // the exact modes, then the signal mask.
+  SignalSource signals;
+  SavedModes modes;
+  CursesScreen curses;
+  bool utf8;
+  ColorMode mode;
+  TerminalPainter painter;
+  bool redraw_pending = false;
+  Utf8Keys utf8_keys;
+
+  explicit Backend(bool utf8_locale)
+      : utf8(utf8_locale), mode((set_input_modes(), start_colors())), painter(mode, utf8) {}
+
+  void take_signals();
+  void suspend();
+  void fit_to_window();
+  std::optional<int> buffered_key();
+  KeyRead decode_input(int got);
+  void wait_for_input(int timeout_ms);
+};
+
+std::unique_ptr<Terminal> Terminal::start() {
+  check_terminals();
+  std::setlocale(LC_CTYPE, "");  // only the character set matters to the screen
+  const bool utf8 = locale_is_utf8();
+  return std::unique_ptr<Terminal>(new Terminal(std::make_unique<Backend>(utf8)));
+}
+
+Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+
+Terminal::~Terminal() = default;
+
+bool Terminal::iscolor() const {
+  return backend_->mode != ColorMode::kMono;
+}
+
+void Terminal::present(const Screen& screen) {
+  backend_->painter.present(screen.cells(), screen.cursor());
+}
+
+int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
+  for (;;) {
+    backend_->take_signals();
+    if (const auto key = backend_->buffered_key()) return *key;
+    int timeout_ms = -1;
+    if (limit) {
+      const auto left = deadline - Clock::now();
+      if (left <= Clock::duration::zero()) return 0;
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      timeout_ms = static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
+    }
+    backend_->wait_for_input(timeout_ms);
+  }
+}
+
+void Terminal::Backend::take_signals() {
+  bool resized = false;
+  for (const int sig : signals.take()) {
+    switch (sig) {
+      case SIGTSTP:
+        suspend();
+        resized = true;  // the window may have changed while we were stopped
+        break;
+      case SIGCONT:
+        redraw_pending = true;
+        break;
+      case SIGWINCH:
+        resized = true;
+        break;
+      default:
+        throw ProgramExit{128 + sig};
+    }
+  }
+  if (resized) fit_to_window();
+  if (resized || redraw_pending) {
+    redraw_pending = false;
+    painter.redraw();
+  }
+}
+
+void Terminal::Backend::suspend() {
+  endwin();
+  modes.restore();
+  // Stops us even where the shell's job control would discard a SIGTSTP; execution
+  // goes on here after SIGCONT, and the next drawing brings the library back.
+  raise(SIGSTOP);
+  // The shell turned the keypad's application mode off; the arrows need it back.
+  keypad(stdscr, TRUE);
+}
+
+void Terminal::Backend::fit_to_window() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+}
+
+std::optional<int> Terminal::Backend::buffered_key() {
+  for (;;) {
+    const int got = wgetch(stdscr);
+    if (got == ERR) return std::nullopt;
+    const KeyRead read = decode_input(got);
+    if (read.kind == KeyRead::kKey) return read.code;
+    if (read.kind == KeyRead::kResize) painter.redraw();
+  }
+}
+
+// Bytes are taken one by one and put together here: the library's own multibyte
+// reading would swallow the keys after a byte that is not valid in the locale.
+KeyRead Terminal::Backend::decode_input(int got) {
+  if (got >= KEY_MIN) {
+    utf8_keys.reset();
+    return decode_special_key(got);
+  }
+  if (utf8) return utf8_keys.feed(static_cast<uint8_t>(got));
+  return decode_character(static_cast<char32_t>(got), false);
+}
+
+void Terminal::Backend::wait_for_input(int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals.fd(), POLLIN, 0}};
+  const int ready = poll(fds, 2, timeout_ms);
+  if (ready < 0) {
+    if (errno == EINTR) return;
+    throw std::system_error(errno, std::generic_category(), "poll");
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();
+  if (fds[0].revents & POLLIN) {
+    // Readable with nothing to read is the end of input: the terminal has gone away.
+    int pending = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending == 0) hang_up();
+  }
+}
+
+}  // namespace tabscope

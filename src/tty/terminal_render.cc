@@ -1,0 +1,128 @@
+#include "tty/terminal_render.h"
+
+#include <curses.h>
+
+#include <cwchar>
+#include <string>
+
+#include "screen/glyphs.h"
+
+namespace tabscope {
+
+namespace {
+constexpr uint8_t kBlankAttr = 0x07;
+
+bool one_column(char32_t cp) {
+  return wcwidth(static_cast<wchar_t>(cp)) == 1;
+}
+
+bool define_pair(int pair, int fg, int bg) {
+  return init_extended_pair(pair, fg, bg) == OK;
+}
+
+attr_t style_attrs(const CellStyle& s) {
+  attr_t a = A_NORMAL;
+  if (s.bold) a |= A_BOLD;
+  if (s.underline) a |= A_UNDERLINE;
+  if (s.reverse) a |= A_REVERSE;
+  return a;
+}
+
+cchar_t make_cchar(Glyph glyph, attr_t attrs, int pair) {
+  wchar_t text[2] = {static_cast<wchar_t>(glyph.ch), L'\0'};
+  if (glyph.line_drawing) {
+    const chtype acs = NCURSES_ACS(glyph.ch);
+    text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+    attrs |= acs & A_ATTRIBUTES;
+  }
+  cchar_t cc;
+  setcchar(&cc, text, attrs, 0, &pair);
+  return cc;
+}
+}  // namespace
+
+TerminalPainter::TerminalPainter(ColorMode mode, bool utf8)
+    : mode_(mode), utf8_(utf8), pairs_(mode == ColorMode::kMono ? 1 : COLOR_PAIRS, define_pair) {
+  // Whatever the library clears is cleared to light grey on black, never to the
+  // terminal's own default colours.
+  const cchar_t background = make_cchar(Glyph{}, A_NORMAL, blank_pair());
+  wbkgrndset(stdscr, &background);
+}
+
+int TerminalPainter::blank_pair() {
+  if (mode_ == ColorMode::kMono) return 0;
+  const CellStyle s = style_for(kBlankAttr, mode_);
+  return pairs_.acquire(s.fg, s.bg);
+}
+
+void TerminalPainter::present(const CellGrid& cells, Cursor cursor) {
+  model_ = cells;
+  cursor_ = cursor;
+  paint();
+}
+
+void TerminalPainter::redraw() {
+  clearok(curscr, TRUE);
+  shown_valid_ = false;
+  paint();
+}
+
+void TerminalPainter::paint() {
+  if (LINES < kRows || COLS < kCols) {
+    show_notice();
+  } else {
+    if (shown_valid_) {
+      paint_changed();
+    } else {
+      paint_all();
+    }
+    wmove(stdscr, cursor_.row, cursor_.col);
+  }
+  curs_set(1);  // ERR where the terminal cannot show its cursor: go on without
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalPainter::paint_all() {
+  pairs_.release_all();
+  blank_pair();  // held for the background for good
+  werase(stdscr);
+  for (int i = 0; i < kRows * kCols; ++i) paint_cell(i, model_[i]);
+  shown_ = model_;
+  shown_valid_ = true;
+}
+
+void TerminalPainter::paint_changed() {
+  for (int i = 0; i < kRows * kCols; ++i) {
+    if (!(model_[i] == shown_[i])) paint_cell(i, model_[i]);
+  }
+  shown_ = model_;
+}
+
+void TerminalPainter::paint_cell(int index, Cell cell) {
+  const CellStyle style = style_for(cell.attr, mode_);
+  const Glyph glyph = style.blank ? Glyph{} : glyph_for(cell.ch, utf8_, one_column);
+  int pair = 0;
+  if (mode_ != ColorMode::kMono) {
+    if (shown_valid_) pairs_.release(cell_pair_[index]);
+    pair = pairs_.acquire(style.fg, style.bg);
+    cell_pair_[index] = pair;
+  }
+  const cchar_t cc = make_cchar(glyph, style_attrs(style), pair);
+  // Writing the bottom-right cell reports ERR (the cursor cannot move past it) but the
+  // cell is written.
+  mvwadd_wch(stdscr, index / kCols, index % kCols, &cc);
+}
+
+void TerminalPainter::show_notice() {
+  shown_valid_ = false;
+  werase(stdscr);
+  const std::string notice = "tabscope needs " + std::to_string(kCols) + "x" +
+                             std::to_string(kRows) + ", this terminal is " + std::to_string(COLS) +
+                             "x" + std::to_string(LINES);
+  const int len = static_cast<int>(notice.size()) < COLS ? static_cast<int>(notice.size()) : COLS;
+  mvwaddnstr(stdscr, 0, 0, notice.c_str(), len);
+  wmove(stdscr, 0, len < COLS ? len : COLS - 1);
+}
+
+}  // namespace tabscope

@@ -1,0 +1,44 @@
+// Draws the screen model through ncursesw once the terminal is started: the 80 x 25
+// cells at the top left in the colour mode's styles, the rest of the terminal black, and
+// a one-line notice while the terminal is too small. Only cells that changed since the
+// last drawing are handed to the library.
+#pragma once
+
+#include <array>
+
+#include "screen/screen.h"
+#include "screen/palette.h"
+
+namespace tabscope {
+
+class TerminalPainter {
+ public:
+  // Needs the library started (and its colours, unless `mode` is kMono); `utf8` tells
+  // whether the locale is UTF-8.
+  TerminalPainter(ColorMode mode, bool utf8);
+
+  // Copies the model and brings the terminal up to date with it.
+  void present(const CellGrid& cells, Cursor cursor);
+  // Draws everything again from the last model: after a resize or a resumption, when the
+  // terminal may show anything.
+  void redraw();
+
+ private:
+  void paint();
+  void paint_all();
+  void paint_changed();
+  void paint_cell(int index, Cell cell);
+  void show_notice();
+  int blank_pair();
+
+  ColorMode mode_;
+  bool utf8_;
+  ColorPairs pairs_;
+  CellGrid model_{};
+  Cursor cursor_{};
+  CellGrid shown_{};
+  bool shown_valid_ = false;                    // shown_ is what the terminal has
+  std::array<int, kRows * kCols> cell_pair_{};  // the pair each shown cell uses
+};
+
+}  // namespace tabscope

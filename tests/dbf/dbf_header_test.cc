@@ -1,0 +1,182 @@
+#include "dbf/dbf_header.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dbf/dbf_writer.h"
+
+namespace tabscope {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::vector<DbfField> kTwoFields = {{"NAME", 'C', 10, 0}, {"PRICE", 'N', 8, 2}};
+
+Bytes table(const DbfOddities& odd = {}, const std::vector<DbfField>& fields = kTwoFields) {
+  return encode_dbf(fields, {}, odd);
+}
+
+DbfOddities with_version(uint8_t v) {
+  DbfOddities odd;
+  odd.version = v;
+  return odd;
+}
+
+std::array<uint8_t, kDbfDescriptorSize> raw(const char* name, std::size_t name_len, char type) {
+  std::array<uint8_t, kDbfDescriptorSize> d{};
+  std::copy_n(name, name_len, d.begin());
+  d[11] = static_cast<uint8_t>(type);
+  d[16] = 5;
+  return d;
+}
+
+Bytes with_type(char type) {
+  DbfOddities odd;
+  odd.raw_descriptors = {raw("OK", 2, 'C'), raw("BAD", 3, type)};
+  return table(odd);
+}
+
+struct HeaderCase {
+  std::string name;
+  Bytes bytes;
+  HeaderFault fault;
+  std::vector<std::string> field_names = {};  // checked when fault is kNone
+  std::function<void(const DbfHeader&)> check = nullptr;
+};
+
+std::vector<HeaderCase> header_cases() {
+  std::vector<HeaderCase> cases;
+  const Bytes good = table();
+  for (std::size_t n = 0; n < kDbfPrefixSize; ++n) {
+    cases.push_back({"first " + std::to_string(n) + " bytes", Bytes(good.begin(), good.begin() + n),
+                     HeaderFault::kNotDbase});
+  }
+  cases.push_back(
+      {"plain table", good, HeaderFault::kNone, {"NAME", "PRICE"}, [](const DbfHeader& h) {
+         EXPECT_EQ(h.header_length, 32 + 2 * 32 + 1);
+         EXPECT_EQ(h.record_length, 1 + 10 + 8);
+         EXPECT_EQ(h.fields[1], (DbfField{"PRICE", 'N', 8, 2}));
+       }});
+  for (uint8_t v : {0x00, 0x02, 0x04, 0x30, 0x8B, 0xF5, 0x13}) {
+    cases.push_back(
+        {"version " + std::to_string(v), table(with_version(v)), HeaderFault::kNotDbase});
+  }
+  cases.push_back(
+      {"version 83h", table(with_version(0x83)), HeaderFault::kNone, {"NAME", "PRICE"}});
+
+  for (uint16_t len : {0, 1, 32}) {
+    DbfOddities odd;
+    odd.header_length = len;
+    cases.push_back({"header length " + std::to_string(len), table(odd), HeaderFault::kNotDbase});
+  }
+  {
+    DbfOddities odd;
+    odd.header_length = static_cast<uint16_t>(good.size() + 1);
+    cases.push_back({"header length past the end", table(odd), HeaderFault::kNotDbase});
+  }
+  {
+    DbfOddities odd;
+    odd.terminator = std::nullopt;
+    odd.end_marker = false;
+    cases.push_back({"no terminator, header ends with the file",
+                     table(odd),
+                     HeaderFault::kNone,
+                     {"NAME", "PRICE"}});
+  }
+  {
+    DbfOddities odd;
+    odd.terminator = 0x0A;
+    cases.push_back({"0Ah terminator", table(odd), HeaderFault::kNone, {"NAME", "PRICE"}});
+  }
+  {
+    // The second descriptor does not fit before the header end: the length decides.
+    DbfOddities odd;
+    odd.header_length = 32 + 32 + 16;
+    cases.push_back({"header cuts a descriptor", table(odd), HeaderFault::kNone, {"NAME"}});
+  }
+  {
+    DbfOddities odd;
+    odd.header_length = 33;
+    cases.push_back({"header of no descriptor", table(odd), HeaderFault::kNone, {}});
+  }
+  {
+    // A bad descriptor after the terminator is not a descriptor.
+    Bytes b = table();
+    b.insert(b.begin() + 32 + 64 + 1, 32, 'F');
+    b[8] = static_cast<uint8_t>(32 + 64 + 1 + 32);
+    cases.push_back({"bytes after the terminator", b, HeaderFault::kNone, {"NAME", "PRICE"}});
+  }
+  {
+    DbfOddities odd;
+    odd.raw_descriptors = {raw("ABCDEFGHIJK", 11, 'C'), raw("lower_1", 7, 'N'),
+                           raw("stra\xDF\x81x", 7, 'D'), raw("", 0, 'L')};
+    cases.push_back(
+        {"names", table(odd), HeaderFault::kNone, {"ABCDEFGHIJ", "LOWER_1", "STRA\xDF\x81X", ""}});
+  }
+  for (char type : {'F', 'B', 'I', '0', 'c', '\0', ' '}) {
+    cases.push_back({std::string("type ") + type, with_type(type), HeaderFault::kFieldType});
+  }
+  cases.push_back({"C length 0",
+                   table({}, {{"EMPTY", 'C', 0, 0}}),
+                   HeaderFault::kNone,
+                   {"EMPTY"},
+                   [](const DbfHeader& h) { EXPECT_EQ(h.fields[0].length, 0); }});
+  {
+    DbfOddities odd;
+    odd.record_count = 0xFFFFFFFFu;
+    cases.push_back({"count FFFFFFFFh",
+                     table(odd),
+                     HeaderFault::kNone,
+                     {"NAME", "PRICE"},
+                     [](const DbfHeader& h) { EXPECT_EQ(h.record_count, 0xFFFFFFFFu); }});
+  }
+  {
+    std::vector<DbfField> many;
+    for (int i = 0; i < 2046; ++i) many.push_back({"F" + std::to_string(i), 'L', 1, 0});
+    cases.push_back(
+        {"2046 descriptors", table({}, many), HeaderFault::kNone, {}, [](const DbfHeader& h) {
+           ASSERT_EQ(h.fields.size(), 2046u);
+           EXPECT_EQ(h.fields.back().name, "F2045");
+           EXPECT_EQ(h.header_length, 32 + 2046 * 32 + 1);
+         }});
+  }
+  return cases;
+}
+
+TEST(DbfHeader, DecodesOrRefuses) {
+  for (const HeaderCase& c : header_cases()) {
+    SCOPED_TRACE(c.name);
+    // An exactly sized copy, so that a read past the end shows under the sanitizers.
+    const auto heap = std::make_unique<uint8_t[]>(c.bytes.size());
+    std::copy(c.bytes.begin(), c.bytes.end(), heap.get());
+    const HeaderDecode d = decode_dbf_header({heap.get(), c.bytes.size()}, c.bytes.size());
+    EXPECT_EQ(d.fault, c.fault);
+    if (c.fault != HeaderFault::kNone) continue;
+    std::vector<std::string> names;
+    for (const DbfField& f : d.header.fields) names.push_back(f.name);
+    if (!c.check || !c.field_names.empty()) {
+      EXPECT_EQ(names, c.field_names);
+    }
+    if (c.check) c.check(d.header);
+  }
+}
+
+TEST(DbfHeader, HeaderMustFitTheFileAsWellAsTheBytes) {
+  const Bytes good = table();
+  EXPECT_EQ(dbf_header_size(good, good.size()), 32u + 64 + 1);
+  EXPECT_EQ(dbf_header_size(good, 32 + 64), 0u);
+  EXPECT_EQ(decode_dbf_header(good, 32 + 64).fault, HeaderFault::kNotDbase);
+  // The prefix alone tells how much more to read.
+  EXPECT_EQ(dbf_header_size({good.data(), kDbfPrefixSize}, good.size()), 32u + 64 + 1);
+  EXPECT_EQ(decode_dbf_header({good.data(), 40}, good.size()).fault, HeaderFault::kNotDbase);
+}
+
+TEST(DbfHeader, FieldWidthJoinsBothBytesOnlyForCharacterFields) {
+  EXPECT_EQ(field_width({"NOTES", 'C', 44, 1}), 300);
+  EXPECT_EQ(field_width({"PRICE", 'N', 8, 2}), 8);
+  EXPECT_EQ(field_width({"MEMO", 'M', 10, 0}), 10);
+}
+
+}  // namespace
+}  // namespace tabscope

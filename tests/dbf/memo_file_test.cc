@@ -1,0 +1,74 @@
+#include "dbf/memo_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::TempDir;
+using test::write_bytes;
+
+TEST(MemoFile, NameDropsTheTableExtension) {
+  EXPECT_EQ(memo_file_name("ROADS.DBF"), "ROADS.DBT");
+  EXPECT_EQ(memo_file_name("a.b.dbf"), "a.b.DBT");
+  EXPECT_EQ(memo_file_name("dir.x/roads"), "dir.x/roads.DBT");
+}
+
+TEST(MemoFile, FoundByUpperThenLowerThenAnyCase) {
+  struct Case {
+    const char* table;
+    std::vector<const char*> present;
+    const char* opened;  // content of the file that must be opened; nullptr: missing
+  };
+  const Case cases[] = {
+      {"Roads.dbf", {"Roads.DBT", "Roads.dbt", "ROADS.DBT"}, "Roads.DBT"},
+      {"Roads.dbf", {"Roads.dbt", "ROADS.DBT"}, "Roads.dbt"},
+      {"Roads.dbf", {"rOADs.dBt"}, "rOADs.dBt"},
+      {"Roads.dbf", {"Roads.DBT.bak", "Road.DBT", "Roads"}, nullptr},
+      {"sub/Roads.dbf", {"sub/roads.DBT"}, "sub/roads.DBT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.present.size()));
+    TempDir dir;
+    ::mkdir(dir.file("sub").c_str(), 0755);
+    for (const char* name : c.present) {
+      write_bytes(dir.file(name), std::vector<uint8_t>(name, name + std::strlen(name)));
+    }
+    UniqueFd fd;
+    const Status s = open_memo_file(dir.file(c.table), fd);
+    if (c.opened == nullptr) {
+      EXPECT_EQ(s.dos_code(), 2);
+      EXPECT_EQ(s.detail(), memo_file_name(dir.file(c.table)));
+      EXPECT_FALSE(fd.valid());
+      continue;
+    }
+    ASSERT_TRUE(s.is_ok()) << s.text();
+    char buf[64] = {};
+    const ssize_t n = read_at(fd.get(), 0, {reinterpret_cast<uint8_t*>(buf), sizeof buf});
+    EXPECT_EQ(std::string(buf, n), c.opened);
+  }
+}
+
+TEST(MemoFile, UnreadableMemoIsDosError5WithItsName) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string memo = dir.file("T.DBT");
+  write_bytes(memo, encode_dbt({"text"}));
+  ASSERT_EQ(::chmod(memo.c_str(), 0), 0);
+  const int result = test::run_in_child(
+      [&] {
+        UniqueFd fd;
+        const Status s = open_memo_file(dir.file("T.DBF"), fd);
+        return s.dos_code() == 5 && s.detail() == memo ? 0 : 1;
+      },
+      true);
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+}  // namespace tabscope

@@ -1,0 +1,115 @@
+#include "dbf/scratch_table.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::exists;
+using test::read_bytes;
+using test::ScopedChdir;
+using test::TempDir;
+
+TEST(ScratchTable, RecordsDescribeEachField) {
+  const std::vector<DbfField> fields = {
+      {"NAME", 'C', 10, 0}, {"PRICE", 'N', 8, 2},  {"PAID", 'L', 1, 7},
+      {"DUE", 'D', 8, 3},   {"NOTES", 'M', 10, 4}, test::wide_char_field("BIG", 300)};
+  const std::vector<DbfRecord> expected = {{"NAME", "C", "10", "0"},  {"PRICE", "N", "8", "2"},
+                                           {"PAID", "L", "1", "0"},   {"DUE", "D", "8", "0"},
+                                           {"NOTES", "M", "10", "0"}, {"BIG", "C", "44", "1"}};
+  EXPECT_EQ(structure_records(fields), expected);
+  EXPECT_EQ(scratch_candidate(0), "TEMP.DBF");
+  EXPECT_EQ(scratch_candidate(12), "TEMP12.DBF");
+}
+
+TEST(ScratchTable, TakesTheFirstFreeNameAndTouchesNothingElse) {
+  TempDir outside;
+  test::write_bytes(outside.file("precious"), {'k', 'e', 'e', 'p'});
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  test::write_bytes("TEMP.DBF", {'o', 'l', 'd'});
+  ASSERT_EQ(::symlink(outside.file("precious").c_str(), "TEMP1.DBF"), 0);
+  ASSERT_EQ(::symlink("nowhere", "TEMP2.DBF"), 0);
+  ASSERT_EQ(::mkdir("TEMP3.DBF", 0755), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat("TEMP.DBF", &before), 0);
+
+  ScratchFile made;
+  ASSERT_TRUE(create_scratch_table({{"A", 'C', 1, 0}}, made).is_ok());
+  EXPECT_EQ(made.name, "TEMP4.DBF");
+  EXPECT_TRUE(made.hold.valid());
+  struct stat st {};
+  ASSERT_EQ(::stat("TEMP4.DBF", &st), 0);
+  EXPECT_EQ(identity_of(st), made.id);
+
+  EXPECT_EQ(read_bytes("TEMP.DBF"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  ASSERT_EQ(::stat("TEMP.DBF", &st), 0);
+  EXPECT_EQ(identity_of(st), identity_of(before));
+  EXPECT_EQ(read_bytes(outside.file("precious")), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(exists("nowhere"));
+  ASSERT_EQ(::lstat("TEMP3.DBF", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(ScratchTable, FileSizeLimitIsDosError29AndLeavesNothing) {
+  TempDir dir;
+  std::vector<DbfField> fields;
+  for (int i = 0; i < 40; ++i) fields.push_back({"F" + std::to_string(i), 'N', 5, 0});
+  const int result = test::run_in_child([&] {
+    if (::chdir(dir.path().c_str()) != 0) return 10;
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{300, 300};  // the header fits, the records do not
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+    ScratchFile made;
+    const Status s = create_scratch_table(fields, made);
+    return s.dos_code() == 29 && s.detail() == "TEMP.DBF" && made.name.empty() ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(exists(dir.file("TEMP.DBF")));
+}
+
+// The scratch table must open in another dBASE reader, with the right fields and values.
+TEST(ScratchTable, OtherReadersOpenIt) {
+  const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  ScratchFile made;
+  const std::vector<DbfField> fields = {{"CUST_ID", 'N', 6, 0},
+                                        {"BALANCE", 'N', 12, 2},
+                                        {"NOTES", 'M', 10, 0},
+                                        {"ACTIVE", 'L', 1, 0}};
+  ASSERT_TRUE(create_scratch_table(fields, made).is_ok());
+  const std::string script =
+      "import sys, dbfread\n"
+      "t = dbfread.DBF(sys.argv[1], encoding='cp437')\n"
+      "print(t.header.dbversion, t.date is not None, ' '.join('%s:%s:%d:%d' % "
+      "(f.name, f.type, f.length, f.decimal_count)"
+      " for f in t.fields))\n"
+      "for r in t: print('%s|%s|%r|%r' % (r['FIELD_NAME'], r['FIELD_TYPE'], r['FIELD_LEN'],"
+      " r['FIELD_DEC']))\n";
+  test::write_bytes("read.py", std::vector<uint8_t>(script.begin(), script.end()));
+  const std::string command = std::string(python) + " read.py " + made.name + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buf[512];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  EXPECT_EQ(::pclose(pipe), 0) << out;
+  EXPECT_EQ(out,
+            "3 True FIELD_NAME:C:10:0 FIELD_TYPE:C:1:0 FIELD_LEN:N:3:0 FIELD_DEC:N:3:0\n"
+            "CUST_ID|N|6|0\n"
+            "BALANCE|N|12|2\n"
+            "NOTES|M|10|0\n"
+            "ACTIVE|L|1|0\n");
+}
+
+}  // namespace
+}  // namespace tabscope

@@ -1,0 +1,254 @@
+#include "dbf/table_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::TempDir;
+using test::write_bytes;
+using test::write_table;
+
+TEST(TableFile, NameGetsDbfOnlyWithoutExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"roads", "roads.DBF"}, {"", ".DBF"},           {"roads.dbf", "roads.dbf"},
+      {"a.b", "a.b"},         {"roads.", "roads."},   {"dir.x/roads", "dir.x/roads.DBF"},
+      {"dir/a.b", "dir/a.b"}, {".hidden", ".hidden"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(table_file_name(in), out) << in;
+}
+
+struct OpenCase {
+  std::string name;
+  std::function<void(const TempDir&)> make;
+  std::string open_name;
+  std::string error;  // "" when it opens or is silently refused
+  bool opens;
+};
+
+TEST(TableFile, OpenOutcomes) {
+  const std::vector<DbfField> two = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
+  const OpenCase cases[] = {
+      {"a table", [&](const TempDir& d) { write_table(d.file("T.DBF"), two, 3); }, "T.DBF", "",
+       true},
+      {"missing", [](const TempDir&) {}, "T.DBF", "  DOS error 2, @/T.DBF", false},
+      {"a directory", [](const TempDir& d) { ::mkdir(d.file("T.DBF").c_str(), 0755); }, "T.DBF",
+       "  DOS error 5, @/T.DBF", false},
+      {"a FIFO", [](const TempDir& d) { ::mkfifo(d.file("T.DBF").c_str(), 0644); }, "T.DBF",
+       "  DOS error 5, @/T.DBF", false},
+      {"a symlink to a table",
+       [&](const TempDir& d) {
+         write_table(d.file("real.dbf"), two);
+         ::symlink("real.dbf", d.file("T.DBF").c_str());
+       },
+       "T.DBF", "", true},
+      {"a text file",
+       [](const TempDir& d) {
+         write_bytes(d.file("T.DBF"), {'h', 'i', '\n'});
+       },
+       "T.DBF", "", false},
+      {"an empty file", [](const TempDir& d) { write_bytes(d.file("T.DBF"), {}); }, "T.DBF", "",
+       false},
+      {"a bad type letter",
+       [](const TempDir& d) {
+         write_table(d.file("T.DBF"), {{"WHEN", 'T', 8, 0}});
+       },
+       "T.DBF", "  Database error field type", false},
+      {"a memo field without memo file",
+       [](const TempDir& d) {
+         write_table(d.file("T.DBF"), {{"NOTES", 'M', 10, 0}});
+       },
+       "T.DBF", "  DOS error 2, @/T.DBT", false},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir);
+    std::optional<TableFile> table;
+    const Status s = TableFile::open(dir.file(c.open_name), table);
+    std::string expected = c.error;
+    if (const auto at = expected.find('@'); at != std::string::npos) {
+      expected.replace(at, 1, dir.path());
+    }
+    EXPECT_EQ(s.text(), expected);
+    EXPECT_EQ(table.has_value(), c.opens);
+  }
+}
+
+TEST(TableFile, MemoFileStaysOpenWithItsTable) {
+  TempDir dir;
+  write_table(dir.file("M.DBF"), {{"NOTES", 'M', 10, 0}}, 1);
+  write_table(dir.file("P.DBF"), {{"NAME", 'C', 5, 0}}, 1);
+  write_bytes(dir.file("M.DBT"), encode_dbt({"memo"}));
+  std::optional<TableFile> memo_table, plain_table;
+  ASSERT_TRUE(TableFile::open(dir.file("M.DBF"), memo_table).is_ok());
+  ASSERT_TRUE(TableFile::open(dir.file("P.DBF"), plain_table).is_ok());
+  EXPECT_TRUE(memo_table->has_memo_file());
+  EXPECT_FALSE(plain_table->has_memo_file());
+}
+
+TEST(TableFile, UnreadableTableIsDosError5) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string path = dir.file("LOCKED.DBF");
+  write_table(path, {{"NAME", 'C', 10, 0}});
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  const int result = test::run_in_child(
+      [&] {
+        std::optional<TableFile> table;
+        const Status s = TableFile::open(path, table);
+        return s.dos_code() == 5 && s.detail() == path && !table ? 0 : 1;
+      },
+      true);
+  EXPECT_EQ(result, 0);
+}
+
+// What this process has read through system calls so far (rchar and syscr of
+// /proc/self/io), or nullopt where the kernel keeps no such count. Asking costs one read
+// of `own` bytes, which is counted only after it, so the caller takes it off.
+struct ReadCount {
+  uint64_t bytes = 0;
+  uint64_t calls = 0;
+  uint64_t own = 0;
+};
+
+std::optional<ReadCount> reads_so_far() {
+  UniqueFd fd(::open("/proc/self/io", O_RDONLY | O_CLOEXEC));
+  char text[1024];
+  const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text - 1) : -1;
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  unsigned long long rchar = 0, wchar = 0, syscr = 0;
+  if (std::sscanf(text, "rchar: %llu wchar: %llu syscr: %llu", &rchar, &wchar, &syscr) != 3) {
+    return std::nullopt;
+  }
+  return ReadCount{rchar, syscr, static_cast<uint64_t>(n)};
+}
+
+// Bytes and read calls between two counts, less the reading of the first count.
+std::pair<uint64_t, uint64_t> read_between(const ReadCount& before, const ReadCount& after) {
+  return {after.bytes - before.bytes - before.own, after.calls - before.calls - 1};
+}
+
+TEST(TableFile, OpeningReadsTheHeaderAndNothingMore) {
+  TempDir dir;
+  std::vector<DbfField> fields;
+  for (int i = 0; i < 40; ++i) fields.push_back({"F" + std::to_string(i), 'C', 12, 0});
+  write_table(dir.file("T.DBF"), fields, 50);
+  const uint64_t header_length = kDbfPrefixSize + 40 * kDbfDescriptorSize + 1;
+
+  const std::optional<ReadCount> before = reads_so_far();
+  if (!before) GTEST_SKIP() << "no /proc/self/io";
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  const std::optional<ReadCount> after = reads_so_far();
+  ASSERT_TRUE(table && after);
+  EXPECT_EQ(table->header().header_length, header_length);
+  EXPECT_EQ(read_between(*before, *after).first, header_length);
+}
+
+TEST(TableFile, ARecordIsReadOnceForAllItsFields) {
+  TempDir dir;
+  const std::vector<DbfField> fields = {{"A", 'C', 3, 0}, {"B", 'N', 4, 0}, {"C", 'L', 1, 0}};
+  write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"one", "1", "T"}, {"two", "22", "F"}}));
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  ASSERT_TRUE(table);
+  const std::optional<ReadCount> start = reads_so_far();
+  if (!start) GTEST_SKIP() << "no /proc/self/io";
+  // Each step: the fields asked for, what they hold, and the reads they may take.
+  struct Step {
+    int64_t recno;
+    std::vector<int> fields;
+    std::vector<std::string> want;
+    uint64_t reads;
+  };
+  const Step steps[] = {
+      {1, {0, 1, 2, 0}, {"one", "   1", "T", "one"}, 1},
+      {2, {2, 1}, {"F", "  22"}, 1},
+      {2, {0}, {"two"}, 0},
+      {1, {1}, {"   1"}, 1},
+  };
+  ReadCount before = *start;
+  for (const Step& step : steps) {
+    for (std::size_t i = 0; i < step.fields.size(); ++i) {
+      EXPECT_EQ(table->read_field(step.recno, step.fields[i]), step.want[i]) << step.recno;
+    }
+    const std::optional<ReadCount> after = reads_so_far();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(read_between(before, *after).second, step.reads) << "record " << step.recno;
+    before = *after;
+  }
+}
+
+TEST(TableFile, ARecordCutShortKeepsTheFieldsItHolds) {
+  TempDir dir;
+  const std::vector<DbfField> fields = {{"A", 'C', 3, 0}, {"B", 'C', 5, 0}};
+  std::vector<uint8_t> bytes = encode_dbf(fields, {{"abc", "defgh"}}, {});
+  bytes.resize(bytes.size() - 4);  // the end marker and the last three bytes of B
+  write_bytes(dir.file("T.DBF"), bytes);
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->read_field(1, 0), "abc");
+  EXPECT_EQ(table->read_field(1, 1), "");
+}
+
+TEST(TableFile, ReadsOneFieldOfOneRecord) {
+  TempDir dir;
+  const std::vector<DbfField> fields = {
+      {"NAME", 'C', 6, 0}, test::wide_char_field("LONG", 300), {"QTY", 'N', 4, 0}};
+  write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"first", "x", "7"}, {"second", "y", "-12"}}));
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->find_field("qty"), 2);
+  EXPECT_EQ(table->find_field("QT"), -1);
+  EXPECT_EQ(table->read_field(1, 0), "first ");
+  EXPECT_EQ(table->read_field(2, 1), "y" + std::string(299, ' '));
+  EXPECT_EQ(table->read_field(2, 2), " -12");
+  for (auto [rec, index] : {std::pair{0, 0}, {3, 0}, {1, -1}, {1, 3}}) {
+    EXPECT_EQ(table->read_field(rec, index), "") << rec << "/" << index;
+  }
+}
+
+TEST(TableFile, FieldsPastTheRecordLengthAreNotRead) {
+  TempDir dir;
+  DbfOddities odd;
+  odd.record_length = 1 + 4;  // the header claims less than the fields need
+  write_bytes(dir.file("T.DBF"),
+              encode_dbf({{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, {{"aaaa", "bbbb"}}, odd));
+  std::optional<TableFile> table;
+  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  EXPECT_EQ(table->read_field(1, 0), "aaaa");
+  EXPECT_EQ(table->read_field(1, 1), "");
+}
+
+TEST(TableFile, UnlinkOnlyTheSameFile) {
+  TempDir dir;
+  const std::string path = dir.file("S.DBF");
+  write_bytes(path, {'a'});
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const FileIdentity first = identity_of(st);
+  // Replaced by another file under the same name: that one stays.
+  ASSERT_EQ(::rename(path.c_str(), dir.file("old").c_str()), 0);
+  write_bytes(path, {'b'});
+  EXPECT_TRUE(unlink_if_same(path, first));
+  EXPECT_EQ(test::read_bytes(path), std::vector<uint8_t>{'b'});
+  ASSERT_EQ(::stat(dir.file("old").c_str(), &st), 0);
+  EXPECT_TRUE(unlink_if_same(dir.file("old"), first));
+  EXPECT_NE(::lstat(dir.file("old").c_str(), &st), 0);
+  EXPECT_TRUE(unlink_if_same(dir.file("old"), first));  // already gone: fine
+}
+
+}  // namespace
+}  // namespace tabscope

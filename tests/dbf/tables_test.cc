@@ -1,0 +1,249 @@
+#include "dbf/tables.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::exists;
+using test::read_bytes;
+using test::ScopedChdir;
+using test::TempDir;
+using test::write_table;
+
+FileIdentity identity(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return identity_of(st);
+}
+
+const std::vector<DbfField> kFields = {
+    {"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}, {"PRICE", 'N', 8, 2}, {"PAID", 'L', 1, 0}};
+
+class TablesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScopedChdir in{dir.path()};
+};
+
+TEST_F(TablesTest, UseFindsTheFileOrReports) {
+  write_table("ORDERS.DBF", kFields, 3);
+  write_table("odd.name", kFields, 1);
+  test::write_bytes("NOTES.DBF", {'t', 'e', 'x', 't'});
+  struct Case {
+    const char* name;
+    const char* error;
+    int64_t count;
+  };
+  const Case cases[] = {
+      {"ORDERS", "", 3},
+      {"ORDERS.DBF", "", 3},
+      {"odd.name", "", 1},
+      {"orders", "  DOS error 2, orders.DBF", 0},
+      {"", "  DOS error 2, .DBF", 0},
+      {"NOTES", "", 0},  // not a table: no report, nothing open
+      {"missing/ORDERS", "  DOS error 2, missing/ORDERS.DBF", 0},
+      {".", "  DOS error 5, .", 0},
+  };
+  Tables tables;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_table("PREVIOUS.DBF", kFields, 7, {});
+    ASSERT_TRUE(tables.use("PREVIOUS").is_ok());
+    ASSERT_EQ(tables.reccount(), 7);
+    ASSERT_EQ(::unlink("PREVIOUS.DBF"), 0);
+    // Whatever happens, what was open in the area before is gone.
+    EXPECT_EQ(tables.use(c.name).text(), c.error);
+    EXPECT_EQ(tables.is_open(), c.count > 0);
+    EXPECT_EQ(tables.reccount(), c.count);
+  }
+}
+
+TEST_F(TablesTest, MemoTableNeedsItsMemoFile) {
+  write_table("WITH.DBF", {{"NAME", 'C', 5, 0}, {"NOTES", 'M', 10, 0}}, 2);
+  write_table("WITHOUT.DBF", {{"NOTES", 'M', 10, 0}}, 2);
+  test::write_bytes("with.dbt", encode_dbt({"a memo"}));
+  Tables tables;
+  EXPECT_TRUE(tables.use("WITH").is_ok());
+  EXPECT_TRUE(tables.is_open());
+  EXPECT_EQ(tables.use("WITHOUT").text(), "  DOS error 2, WITHOUT.DBT");
+  EXPECT_FALSE(tables.is_open());
+  write_table("BAD.DBF", {{"NAME", 'C', 5, 0}, {"WHEN", 'T', 8, 0}}, 1);
+  EXPECT_EQ(tables.use("BAD").text(), "  Database error field type");
+  EXPECT_FALSE(tables.is_open());
+}
+
+TEST_F(TablesTest, WorkAreasAreIndependent) {
+  write_table("ONE.DBF", kFields, 1);
+  write_table("TWO.DBF", kFields, 2);
+  Tables tables;
+  EXPECT_EQ(tables.current_area(), 1);
+  ASSERT_TRUE(tables.use("ONE").is_ok());
+  tables.select('b');
+  EXPECT_EQ(tables.current_area(), 2);
+  EXPECT_FALSE(tables.is_open());
+  ASSERT_TRUE(tables.use("TWO").is_ok());
+  tables.select_area(1);
+  EXPECT_EQ(tables.reccount(), 1);
+  tables.select('J');
+  EXPECT_EQ(tables.current_area(), 10);
+  for (char bad : {'K', '@', '1'}) tables.select(bad);
+  for (int bad : {0, 11, -1}) tables.select_area(bad);
+  EXPECT_EQ(tables.current_area(), 10);
+  tables.select('B');
+  tables.close();
+  EXPECT_FALSE(tables.is_open());
+  tables.select('A');
+  EXPECT_TRUE(tables.is_open());
+  tables.select('C');
+  tables.close_all();
+  EXPECT_EQ(tables.current_area(), 1);
+  EXPECT_FALSE(tables.is_open());
+  tables.select('B');
+  EXPECT_FALSE(tables.is_open());
+}
+
+TEST_F(TablesTest, Navigation) {
+  struct Step {
+    const char* op;  // 'g'o or 's'kip
+    int64_t n;
+    int64_t recno;
+    bool eof;
+  };
+  const Step steps[] = {
+      {"skip", 1, 2, false},        {"skip", 1, 3, false},         {"skip", 1, 4, true},
+      {"skip", 1, 4, true},         {"skip", -1, 3, false},        {"skip", -5, 1, false},
+      {"skip", 0, 1, false},        {"go", 3, 3, false},           {"go", 4, 4, true},
+      {"go", 99, 4, true},          {"go", 0, 1, false},           {"go", -2, 1, false},
+      {"skip", INT64_MAX, 4, true}, {"skip", INT64_MIN, 1, false},
+  };
+  write_table("T.DBF", kFields, 3);
+  Tables tables;
+  EXPECT_TRUE(tables.eof());  // nothing open
+  EXPECT_EQ(tables.recno(), 0);
+  tables.skip(1);
+  ASSERT_TRUE(tables.use("T").is_ok());
+  EXPECT_EQ(tables.recno(), 1);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.op) + " " + std::to_string(s.n));
+    if (s.op[0] == 'g') {
+      tables.go(s.n);
+    } else {
+      tables.skip(s.n);
+    }
+    EXPECT_EQ(tables.recno(), s.recno);
+    EXPECT_EQ(tables.eof(), s.eof);
+  }
+
+  write_table("EMPTY.DBF", kFields, 0);
+  ASSERT_TRUE(tables.use("EMPTY").is_ok());
+  EXPECT_TRUE(tables.eof());
+  EXPECT_EQ(tables.recno(), 1);
+  tables.skip(-1);
+  EXPECT_EQ(tables.recno(), 1);
+}
+
+TEST_F(TablesTest, FieldValuesOfTheCurrentRecord) {
+  test::write_bytes(
+      "T.DBF", encode_dbf(kFields, {{"Widget", "42", "19.99", "T"}, {"Gadget", "-7", "", "F"}}));
+  Tables tables;
+  ASSERT_TRUE(tables.use("T").is_ok());
+  EXPECT_EQ(tables.field_text("NAME"), "Widget    ");
+  EXPECT_EQ(tables.field_text("name"), "Widget    ");
+  EXPECT_EQ(tables.field_number("QTY"), 42);
+  EXPECT_EQ(tables.field_number("Price"), 19);
+  EXPECT_EQ(tables.field_text("NONE"), "");
+  EXPECT_EQ(tables.field_number("NAME"), 0);
+  tables.skip(1);
+  EXPECT_EQ(tables.field_number("QTY"), -7);
+  EXPECT_EQ(tables.field_number("PRICE"), 0);
+  EXPECT_EQ(tables.field_text("PAID"), "F");
+  tables.skip(1);
+  EXPECT_EQ(tables.field_text("NAME"), "");
+  EXPECT_EQ(tables.field_number("QTY"), 0);
+}
+
+TEST_F(TablesTest, CopyStructureMakesAReadableScratchTable) {
+  write_table("ORDERS.DBF",
+              {{"NAME", 'C', 10, 0},
+               {"PRICE", 'N', 8, 2},
+               {"DUE", 'D', 8, 5},
+               test::wide_char_field("REMARKS", 300)},
+              12);
+  Tables tables;
+  EXPECT_EQ(tables.copy_structure().text(), "  Database error no dbf");
+  EXPECT_EQ(tables.scratch_name(), "");
+  ASSERT_TRUE(tables.use("ORDERS").is_ok());
+  ASSERT_TRUE(tables.copy_structure().is_ok());
+  EXPECT_EQ(tables.scratch_name(), "TEMP.DBF");
+  EXPECT_EQ(tables.reccount(), 12);  // the viewed table stays current
+
+  tables.select('B');
+  ASSERT_TRUE(tables.use("TEMP").is_ok());
+  EXPECT_EQ(tables.reccount(), 4);
+  std::vector<std::string> rows;
+  for (tables.go_top(); !tables.eof(); tables.skip(1)) {
+    rows.push_back(tables.field_text("FIELD_NAME") + "|" + tables.field_text("FIELD_TYPE") + "|" +
+                   std::to_string(tables.field_number("FIELD_LEN")) + "|" +
+                   std::to_string(tables.field_number("FIELD_DEC")));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"NAME      |C|10|0", "PRICE     |N|8|2",
+                                            "DUE       |D|8|0", "REMARKS   |C|44|1"}));
+  tables.close();
+  tables.erase_scratch();
+  EXPECT_FALSE(exists("TEMP.DBF"));
+  EXPECT_EQ(tables.scratch_name(), "");
+  EXPECT_TRUE(exists("ORDERS.DBF"));
+}
+
+TEST_F(TablesTest, ViewingATableCalledTempLeavesItAlone) {
+  write_table("TEMP.DBF", kFields, 2);
+  const std::vector<uint8_t> bytes = read_bytes("TEMP.DBF");
+  const FileIdentity id = identity("TEMP.DBF");
+  {
+    Tables tables;
+    ASSERT_TRUE(tables.use("TEMP").is_ok());
+    ASSERT_TRUE(tables.copy_structure().is_ok());
+    EXPECT_EQ(tables.scratch_name(), "TEMP1.DBF");
+    tables.erase_scratch();
+    EXPECT_FALSE(exists("TEMP1.DBF"));
+    ASSERT_TRUE(tables.copy_structure().is_ok());
+  }  // the scratch table goes with the services
+  EXPECT_FALSE(exists("TEMP1.DBF"));
+  EXPECT_EQ(read_bytes("TEMP.DBF"), bytes);
+  EXPECT_EQ(identity("TEMP.DBF"), id);
+}
+
+TEST_F(TablesTest, EraseSparesAFileThatReplacedTheScratchTable) {
+  write_table("T.DBF", kFields, 1);
+  Tables tables;
+  ASSERT_TRUE(tables.use("T").is_ok());
+  ASSERT_TRUE(tables.copy_structure().is_ok());
+  ASSERT_EQ(::unlink("TEMP.DBF"), 0);
+  test::write_bytes("TEMP.DBF", {'n', 'e', 'w'});
+  tables.erase_scratch();
+  EXPECT_EQ(read_bytes("TEMP.DBF"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  tables.erase_scratch();  // nothing left to erase: no error either
+}
+
+TEST_F(TablesTest, CopyIntoReadOnlyDirectoryIsDosError5) {
+  write_table("T.DBF", kFields, 1);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const int result = test::run_in_child(
+      [&] {
+        Tables tables;
+        if (!tables.use("T").is_ok()) return 10;
+        const Status s = tables.copy_structure();
+        return s.text() == "  DOS error 5, TEMP.DBF" && tables.scratch_name().empty() ? 0 : 1;
+      },
+      true);
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(exists("TEMP.DBF"));
+}
+
+}  // namespace
+}  // namespace tabscope

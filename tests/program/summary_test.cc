@@ -1,0 +1,184 @@
+#include "program/summary.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "program/tabscope.h"
+#include "base/number_text.h"
+#include "runtime/program_exit.h"
+#include "support/dbf_fixture.h"
+#include "support/scripted_console.h"
+#include "support/session_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::FixtureField;
+using test::row_text;
+using test::ScopedChdir;
+using test::ScriptedConsole;
+using test::TempDir;
+using test::write_table;
+
+struct Fixture : test::SessionFixture {
+  // Runs the summary; returns the exit code if it ended the program, else -1.
+  int run(const std::string& fname) {
+    session.fname = fname;
+    try {
+      structure_summary(session);
+    } catch (const ProgramExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
+  bool exists(const std::string& name) const {
+    struct stat st;
+    return lstat(dir.file(name).c_str(), &st) == 0;
+  }
+};
+
+std::string expected_summary(int64_t total, int64_t mtotal, int64_t trec) {
+  return " Bytes Used: " + number_text(total, 4) + " Plus " + number_text(mtotal, 3) +
+         " Memo Bytes   " + number_text(trec, 6) + " Records";
+}
+
+TEST(StructureSummary, TotalsAndTheSummaryLine) {
+  struct Case {
+    const char* what;
+    std::vector<FixtureField> fields;
+    uint32_t records;
+    int64_t total, mtotal;
+  };
+  const Case cases[] = {
+      {"C 10, N 8.2, L 1", {{"NAME", 'C', 10}, {"PRICE", 'N', 8, 2}, {"OK", 'L', 1}}, 0, 20, 0},
+      {"two memos and C 25", {{"A", 'M', 10}, {"B", 'M', 10}, {"C", 'C', 25}}, 3, 26, 20},
+      {"record length over 9999",
+       {test::wide_char_field("BIG1", 5000), test::wide_char_field("BIG2", 5000)},
+       1,
+       10001,
+       0},
+      {"a 300-byte character field counts whole",
+       {test::wide_char_field("NOTES", 300)},
+       0,
+       301,
+       0},
+      {"dates and numbers", {{"WHEN", 'D', 8}, {"QTY", 'N', 5}}, 1000000, 14, 0},
+      {"no fields", {}, 7, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    write_table(f.dir.file("T.DBF"), c.fields, c.records);
+    if (c.mtotal > 0) test::write_bytes(f.dir.file("T.DBT"), std::vector<uint8_t>(512, 0));
+    EXPECT_EQ(f.run("T.DBF"), -1) << c.what;
+    EXPECT_EQ(f.session.total, c.total) << c.what;
+    EXPECT_EQ(f.session.mtotal, c.mtotal) << c.what;
+    EXPECT_EQ(f.session.trec, c.records) << c.what;
+    EXPECT_EQ(f.session.tfields, static_cast<int64_t>(c.fields.size())) << c.what;
+    EXPECT_EQ(row_text(f.screen, 24, 0, 54), expected_summary(c.total, c.mtotal, c.records))
+        << c.what;
+    EXPECT_FALSE(f.exists("TEMP.DBF")) << c.what;
+  }
+}
+
+TEST(StructureSummary, PiecesHaveTheirColours) {
+  Fixture f;
+  write_table(f.dir.file("T.DBF"), {{"NAME", 'C', 10}}, 5);
+  ASSERT_EQ(f.run("T.DBF"), -1);
+  const std::pair<int, uint8_t> cells[] = {{1, 0x0B},  {13, 0x0C}, {17, 0x0D}, {23, 0x0C},
+                                           {26, 0x0D}, {40, 0x0F}, {46, 0x0E}};
+  for (auto [col, attr] : cells) EXPECT_EQ(f.screen.cell(24, col).attr, attr) << col;
+  EXPECT_EQ(f.screen.cell(24, 37).ch, ' ');
+  EXPECT_EQ(f.screen.standard_attr(), 0x0E) << "c_yellow stays current";
+}
+
+TEST(StructureSummary, ExistingTempTableIsKept) {
+  Fixture f;
+  write_table(f.dir.file("TEMP.DBF"), {{"KEEP", 'C', 4}, {"ME", 'N', 2}}, 2);
+  const std::vector<uint8_t> before = test::read_bytes(f.dir.file("TEMP.DBF"));
+  ASSERT_EQ(f.run("TEMP.DBF"), -1);
+  EXPECT_EQ(f.session.tfields, 2);
+  EXPECT_EQ(test::read_bytes(f.dir.file("TEMP.DBF")), before);
+  EXPECT_FALSE(f.exists("TEMP1.DBF"));
+}
+
+// The reports shown, in order: the text of row 0 at every wait for the report's answer.
+std::vector<std::string> reports(const ScriptedConsole& console) {
+  std::vector<std::string> texts;
+  for (const Screen::Saved& shown : console.shown()) {
+    if (row_text(shown, 0, 60, 14) == "QUIT? (Q/A/I) ") {
+      std::string t = row_text(shown, 0, 0, 60);
+      t.erase(t.find_last_not_of(' ') + 1);
+      if (texts.empty() || texts.back() != t) texts.push_back(t);
+    }
+  }
+  return texts;
+}
+
+// "proc:TABSCOPE line:41  DOS error ..." without " line:41".
+std::string without_line(std::string report) {
+  const std::size_t at = report.find("line:");
+  const std::size_t end = report.find(' ', at);
+  return report.erase(at - 1, end - at + 1);
+}
+
+TEST(StructureSummary, FailuresGoThroughTheErrorReport) {
+  struct Case {
+    const char* what;
+    void (*make)(const TempDir&);
+    const char* fname;
+    std::vector<std::string> reports;  // without their line numbers
+  };
+  const Case cases[] = {
+      {"no such file",
+       [](const TempDir&) {},
+       "GONE.DBF",
+       {"proc:TABSCOPE  DOS error 2, GONE.DBF", "proc:TABSCOPE  Database error no dbf"}},
+      {"the empty name",
+       [](const TempDir&) {},
+       "",
+       {"proc:TABSCOPE  DOS error 2, .DBF", "proc:TABSCOPE  Database error no dbf"}},
+      {"not a dBASE III table",
+       [](const TempDir& d) {
+         test::write_bytes(d.file("X.DBF"), {'h', 'e', 'l', 'l', 'o'});
+       },
+       "X.DBF",
+       {"proc:TABSCOPE  Database error no dbf"}},
+      {"a bad type letter",
+       [](const TempDir& d) {
+         write_table(d.file("F.DBF"), {{"RATE", 'F', 8, 2}});
+       },
+       "F.DBF",
+       {"proc:TABSCOPE  Database error field type", "proc:TABSCOPE  Database error no dbf"}},
+      {"a missing memo file",
+       [](const TempDir& d) {
+         write_table(d.file("M.DBF"), {{"NOTE", 'M', 10}});
+       },
+       "M.DBF",
+       {"proc:TABSCOPE  DOS error 2, M.DBT", "proc:TABSCOPE  Database error no dbf"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    c.make(f.dir);
+    for (std::size_t i = 0; i < c.reports.size(); ++i) f.console.type({'i'});
+    EXPECT_EQ(f.run(c.fname), -1) << c.what;
+    std::vector<std::string> seen;
+    for (const std::string& r : reports(f.console)) seen.push_back(without_line(r));
+    EXPECT_EQ(seen, c.reports) << c.what;
+    // After I the pass goes on with no table and shows an empty structure.
+    EXPECT_EQ(f.session.tfields, 0) << c.what;
+    EXPECT_EQ(row_text(f.screen, 24, 0, 54), expected_summary(1, 0, 0)) << c.what;
+    EXPECT_FALSE(f.exists("TEMP.DBF")) << c.what;
+  }
+}
+
+TEST(StructureSummary, QuitAndAbortEndTheProgramAndEraseTheScratchTable) {
+  for (auto [key, code] : {std::pair{'q', 0}, std::pair{'A', 1}}) {
+    Fixture f;
+    f.console.type({key});
+    EXPECT_EQ(f.run("GONE.DBF"), code);
+    EXPECT_FALSE(f.exists("TEMP.DBF"));
+  }
+}
+
+}  // namespace
+}  // namespace tabscope

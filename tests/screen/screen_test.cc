@@ -1,0 +1,154 @@
+#include "screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_console.h"
+
+namespace tabscope {
+namespace {
+
+using test::row_text;
+
+TEST(Screen, SayWritesInStandardColourAndMovesCursor) {
+  Screen s;
+  s.set_color("GR+/N");
+  s.say(24, 58, "VIEW Another (Y/N)?");
+  EXPECT_EQ(row_text(s, 24, 58, 19), "VIEW Another (Y/N)?");
+  EXPECT_EQ(s.cell(24, 58).attr, 0x0E);
+  EXPECT_EQ(s.cursor(), (Cursor{24, 77}));
+}
+
+TEST(Screen, SayIsCutAtTheRightEdge) {
+  Screen s;
+  s.say(3, 75, "ABCDEFGH");
+  EXPECT_EQ(row_text(s, 3, 75, 5), "ABCDE");
+  EXPECT_EQ(row_text(s, 4, 0, 3), "   ");
+  EXPECT_EQ(s.cursor(), (Cursor{3, 79}));
+}
+
+TEST(Screen, ClearingUsesTheStandardColour) {
+  Screen s;
+  s.say(0, 0, "xxxxxxxx");
+  s.say(10, 0, std::string(80, 'y'));
+  s.set_color("N/W");
+  s.clear_row(10, 5);
+  EXPECT_EQ(row_text(s, 10, 0, 6), "yyyyy ");
+  EXPECT_EQ(s.cell(10, 79).attr, 0x70);
+  EXPECT_EQ(s.cell(10, 4).attr, 0x07);
+  s.say(20, 0, "zzzz");
+  s.clear_rest(20, 2);
+  EXPECT_EQ(row_text(s, 20, 0, 4), "zz  ");
+  s.set_color("BG+/N");
+  s.clear();
+  EXPECT_EQ(row_text(s, 0, 0, 8), "        ");
+  EXPECT_EQ(s.cell(24, 79).attr, 0x0B);
+  EXPECT_EQ(s.cursor(), (Cursor{0, 0}));
+}
+
+TEST(Screen, BoxDrawsCornersEdgesAndFill) {
+  Screen s;
+  for (int r = 0; r < kRows; ++r) s.say(r, 0, std::string(80, '.'));
+  s.box(5, 30, 20, 50, "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ");
+  EXPECT_EQ(s.cell(5, 30).ch, 0xC9);
+  EXPECT_EQ(s.cell(5, 40).ch, 0xCD);
+  EXPECT_EQ(s.cell(5, 50).ch, 0xBB);
+  EXPECT_EQ(s.cell(12, 50).ch, 0xBA);
+  EXPECT_EQ(s.cell(20, 50).ch, 0xBC);
+  EXPECT_EQ(s.cell(20, 40).ch, 0xCD);
+  EXPECT_EQ(s.cell(20, 30).ch, 0xC8);
+  EXPECT_EQ(s.cell(12, 30).ch, 0xBA);
+  EXPECT_EQ(row_text(s, 12, 29, 23),
+            "."
+            "\xBA" +
+                std::string(19, ' ') +
+                "\xBA"
+                ".");
+  EXPECT_EQ(s.cell(4, 40).ch, '.');
+  EXPECT_EQ(s.cell(21, 40).ch, '.');
+}
+
+TEST(Screen, SaveAndRestoreCellsAndCursor) {
+  Screen s;
+  s.say(7, 7, "before");
+  const Screen::Saved saved = s.save();
+  s.set_color("N/W");
+  s.clear();
+  s.say(1, 1, "after");
+  s.restore(saved);
+  EXPECT_EQ(s.cells(), saved.cells);
+  EXPECT_EQ(s.cursor(), (Cursor{7, 13}));
+}
+
+TEST(Screen, GuardRestoresOnEveryWayOut) {
+  Screen s;
+  s.say(2, 2, "kept");
+  const Screen::Saved saved = s.save();
+  try {
+    ScreenGuard guard(s);
+    s.clear();
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(s.cells(), saved.cells);
+  EXPECT_EQ(s.cursor(), saved.cursor);
+}
+
+void fill_rows(Screen& s) {
+  for (int r = 0; r < kRows; ++r) s.say(r, 0, std::string(80, static_cast<char>('A' + r)));
+}
+
+TEST(Screen, ScrollWindowMovesOnlyTheWindow) {
+  struct Case {
+    int lines;
+    bool up;
+    const char* rows6to19;  // first letter of each window row after the scroll; ' ' freed
+  };
+  const Case cases[] = {
+      {1, true, "HIJKLMNOPQRST "}, {1, false, " GHIJKLMNOPQRS"},  {3, true, "JKLMNOPQRST   "},
+      {0, true, "              "}, {14, false, "              "}, {99, true, "              "},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    fill_rows(s);
+    s.set_cursor({3, 3});
+    const ColorSettings colors = s.colors();
+    s.scroll_window(6, 31, 19, 49, c.lines, c.up, 0x00);
+    for (int r = 6; r <= 19; ++r) {
+      const char want = c.rows6to19[r - 6];
+      EXPECT_EQ(s.cell(r, 31).ch, static_cast<uint8_t>(want)) << c.lines << " row " << r;
+      EXPECT_EQ(s.cell(r, 49).ch, static_cast<uint8_t>(want)) << c.lines << " row " << r;
+      if (want == ' ') {
+        EXPECT_EQ(s.cell(r, 40).attr, 0x00);
+      }
+      EXPECT_EQ(s.cell(r, 30).ch, 'A' + r);
+      EXPECT_EQ(s.cell(r, 50).ch, 'A' + r);
+    }
+    EXPECT_EQ(s.cell(5, 40).ch, 'F');
+    EXPECT_EQ(s.cell(20, 40).ch, 'U');
+    EXPECT_EQ(s.cursor(), (Cursor{3, 3}));
+    EXPECT_EQ(s.colors(), colors);
+  }
+}
+
+TEST(Screen, LogCountsSaysScrollsAndChangedCells) {
+  Screen s;
+  s.reset_log();
+  s.say(0, 0, "ab");
+  s.say(0, 0, "ab");  // same text: written, but no cell changes
+  s.scroll_window(0, 0, 1, 1, 1, true, 0x07);
+  EXPECT_EQ(s.log().says, 2);
+  EXPECT_EQ(s.log().scrolls, 1);
+  EXPECT_EQ(s.log().cells, 4);
+}
+
+TEST(Screen, UnderlineShowsOnlyOnMonochrome) {
+  Screen colour(true), mono(false);
+  colour.set_color("U/N");
+  mono.set_color("U/N");
+  EXPECT_FALSE(mono.iscolor());
+  EXPECT_EQ(colour.standard_attr(), 0x00);
+  EXPECT_EQ(mono.standard_attr(), 0x01);
+}
+
+}  // namespace
+}  // namespace tabscope
