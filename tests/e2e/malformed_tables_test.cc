@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tabscope_run.h"
 #include "dbf/dbf_writer.h"
+#include "e2e/program_run.h"
 #include "screen/display_name.h"
 #include "support/dbf_fixture.h"
 
@@ -193,7 +193,7 @@ TEST_P(MalformedTable, GetsItsReportOrItsStructure) {
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   c.make(dir);
-  const auto before = snapshot(dir.path());
+  const auto before = folder_contents(dir.path());
 
   auto pty = start_at_picker({.dir = dir.path(), .as_nobody = c.as_nobody});
   ASSERT_NE(pty, nullptr) << "no picker";
@@ -233,7 +233,7 @@ TEST_P(MalformedTable, GetsItsReportOrItsStructure) {
   }
   EXPECT_GE(code, 0) << "the program did not end";
   EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
-  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_TRUE(same_folder(before, folder_contents(dir.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, MalformedTable, ::testing::ValuesIn(cases()),

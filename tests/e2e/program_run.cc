@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -55,15 +56,181 @@ std::vector<DbfField> dbf_fields(const std::vector<ShownField>& fields) {
 
 }  // namespace
 
+std::string system_program(const std::string& name) {
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
+    const std::string path = std::string(dir) + "/" + name;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return name;
+}
+
+std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch) {
+  PtyOptions options{.argv = {},
+                     .term = launch.term,
+                     .lang = launch.lang,
+                     .env = launch.env,
+                     .cwd = launch.dir,
+                     .rows = launch.rows,
+                     .cols = launch.cols};
+  if (launch.as_nobody) {
+    options.argv = {system_program("setpriv"), "--reuid=nobody", "--regid=nogroup",
+                    "--clear-groups"};
+  }
+  if (launch.file_size_limit) {
+    const std::string limit = std::to_string(*launch.file_size_limit);
+    options.argv.insert(options.argv.end(),
+                        {system_program("prlimit"), "--fsize=" + limit + ":" + limit});
+  }
+  options.argv.push_back(TABSCOPE_BIN);
+  return std::make_unique<PtyTerminal>(options);
+}
+
+std::string trimmed(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  const std::size_t start = s.find_first_not_of(' ');
+  return start == std::string::npos ? "" : s.substr(start);
+}
+
+std::string cells_text(const PtyTerminal& pty, int row, int col, int n) {
+  std::string out;
+  for (int c = col; c < col + n && c < pty.cols(); ++c) out += utf8(pty.cell(row, c).glyph);
+  return out;
+}
+
+bool picker_shown(const PtyTerminal& pty) {
+  return cells_text(pty, kHintRow, 0, static_cast<int>(kHint.size())) == kHint;
+}
+
+std::vector<std::string> listed_names(const PtyTerminal& pty) {
+  std::vector<std::string> names;
+  for (int r = kFirstListRow; r <= kLastListRow; ++r) {
+    std::string name = trimmed(cells_text(pty, r, 31, 19));
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+bool report_shown(const PtyTerminal& pty) {
+  return cells_text(pty, 0, 60, static_cast<int>(kQuit.size())) == kQuit &&
+         cells_text(pty, 0, 0, static_cast<int>(kProcLine.size())) == kProcLine;
+}
+
+std::string report_message(const PtyTerminal& pty) {
+  if (!report_shown(pty)) return "";
+  const std::string row = cells_text(pty, 0, 0, 60);
+  std::size_t at = kProcLine.size();
+  const std::size_t digits = at;
+  while (at < row.size() && std::isdigit(static_cast<unsigned char>(row[at]))) ++at;
+  if (at == digits) return "";
+  std::string message = row.substr(at);
+  return message.substr(0, message.find_last_not_of(' ') + 1);
+}
+
+bool reply_prompt_shown(const PtyTerminal& pty) {
+  return cells_text(pty, kBottomRow, 58, static_cast<int>(kPrompt.size())) == kPrompt;
+}
+
+std::string summary_text(const PtyTerminal& pty) {
+  return trimmed(cells_text(pty, kBottomRow, 0, 46));
+}
+
+std::string summary(int total, int memo, const std::string& records) {
+  auto right = [](const std::string& t, std::size_t w) {
+    return t.size() > w ? std::string(w, '*') : std::string(w - t.size(), ' ') + t;
+  };
+  return "Bytes Used: " + right(std::to_string(total), 4) + " Plus " +
+         right(std::to_string(memo), 3) + " Memo Bytes   " + right(records, 6);
+}
+
+std::unique_ptr<PtyTerminal> start_at_picker(const Launch& launch) {
+  auto pty = start_tabscope(launch);
+  if (!pty->wait_until([&] { return picker_shown(*pty) && !listed_names(*pty).empty(); })) {
+    return nullptr;
+  }
+  return pty;
+}
+
+bool pick_first(PtyTerminal& pty) {
+  pty.key(Key::kEnter);
+  return pty.wait_until([&] { return report_shown(pty) || reply_prompt_shown(pty); });
+}
+
+bool pick_named(PtyTerminal& pty, const std::string& shown) {
+  std::vector<std::string> listed;
+  const bool found = pty.wait_until([&] {
+    listed = listed_names(pty);
+    return picker_shown(pty) && std::find(listed.begin(), listed.end(), shown) != listed.end();
+  });
+  if (!found) return false;
+  const auto at = std::find(listed.begin(), listed.end(), shown);
+  for (auto i = listed.begin(); i != at; ++i) pty.key(Key::kDown);
+  return pick_first(pty);
+}
+
+bool ignore_reports(PtyTerminal& pty, std::vector<std::string>& messages) {
+  for (int n = 0; n < 8; ++n) {
+    if (reply_prompt_shown(pty)) return true;
+    const std::string row0 = pty.row_text(0);
+    messages.push_back(report_message(pty));
+    pty.send("i");
+    const bool moved = pty.wait_until(
+        [&] { return reply_prompt_shown(pty) || (report_shown(pty) && pty.row_text(0) != row0); });
+    if (!moved) return false;
+  }
+  return false;
+}
+
+int exit_code(PtyTerminal& pty) {
+  const std::optional<ExitStatus> status = pty.wait_exit();
+  if (!status) return -1;
+  return status->signaled ? 128 + status->code : status->code;
+}
+
+int answer_no(PtyTerminal& pty) {
+  pty.send("n");
+  return exit_code(pty);
+}
+
+void PrintTo(const FolderEntry& entry, std::ostream* os) {
+  *os << entry.bytes.size() << " bytes, inode " << entry.inode;
+}
+
 FolderContents folder_contents(const std::string& dir) {
+  namespace fs = std::filesystem;
   FolderContents contents;
   for (const std::string& name : names_in(dir)) {
     const std::string path = dir + "/" + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
-    contents[name] = S_ISREG(st.st_mode) ? tabscope::test::read_bytes(path) : tag("<other>");
+    FolderEntry& entry = contents[name];
+    entry.inode = st.st_ino;
+    if (S_ISREG(st.st_mode)) {
+      entry.bytes = tabscope::test::read_bytes(path);
+    } else if (S_ISLNK(st.st_mode)) {
+      entry.bytes = tag("-> " + fs::read_symlink(path).string());
+    } else {
+      entry.bytes = tag("<other>");
+    }
   }
   return contents;
+}
+
+::testing::AssertionResult same_folder(const FolderContents& before, const FolderContents& now) {
+  if (now == before) return ::testing::AssertionSuccess();
+  std::ostringstream why;
+  for (const auto& [name, entry] : now) {
+    const auto was = before.find(name);
+    if (was == before.end()) {
+      why << "  new: " << name << "\n";
+    } else if (was->second != entry) {
+      why << "  changed: " << name << "\n";
+    }
+  }
+  for (const auto& [name, entry] : before) {
+    if (now.count(name) == 0) why << "  gone: " << name << "\n";
+  }
+  return ::testing::AssertionFailure() << "the folder changed:\n" << why.str();
 }
 
 std::vector<std::string> dbf_names(const std::string& dir) {
@@ -113,10 +280,10 @@ void ProgramTest::set_terminal(std::string term, std::string lang) {
 void ProgramTest::launch(const Scheme& scheme) {
   before_ = folder_contents(dir());
   started_ = true;
-  PtyOptions options{.argv = {TABSCOPE_BIN}, .term = term_, .lang = lang_, .cwd = dir()};
+  Launch how{.dir = dir(), .term = term_, .lang = lang_};
   // The colour terminal is made monochrome by NO_COLOR; other terminals are what they are.
-  if (scheme.look == Look::kMono && term_ == "xterm-256color") options.env = {{"NO_COLOR", "1"}};
-  pty_ = std::make_unique<PtyTerminal>(options);
+  if (scheme.look == Look::kMono && term_ == "xterm-256color") how.env = {{"NO_COLOR", "1"}};
+  pty_ = start_tabscope(how);
 }
 
 ::testing::AssertionResult ProgramTest::start(const Scheme& scheme) {
@@ -142,29 +309,12 @@ void ProgramTest::expect_exit(int code) {
   ASSERT_TRUE(status) << "still running:\n" << pty_->screen_text();
   EXPECT_FALSE(status->signaled) << "killed by signal " << status->code;
   EXPECT_EQ(status->code, code);
-  const termios now = pty_->modes();
-  const termios& was = pty_->initial_modes();
-  EXPECT_TRUE(now.c_iflag == was.c_iflag && now.c_oflag == was.c_oflag &&
-              now.c_lflag == was.c_lflag && std::equal(now.c_cc, now.c_cc + NCCS, was.c_cc))
+  EXPECT_TRUE(same_modes(pty_->modes(), pty_->initial_modes()))
       << "the terminal modes were not restored";
 }
 
 ::testing::AssertionResult ProgramTest::folder_as_before() const {
-  const FolderContents now = folder_contents(dir());
-  if (now == before_) return ::testing::AssertionSuccess();
-  std::ostringstream why;
-  for (const auto& [name, bytes] : now) {
-    const auto was = before_.find(name);
-    if (was == before_.end()) {
-      why << "  new: " << name << "\n";
-    } else if (was->second != bytes) {
-      why << "  changed: " << name << "\n";
-    }
-  }
-  for (const auto& [name, bytes] : before_) {
-    if (now.count(name) == 0) why << "  gone: " << name << "\n";
-  }
-  return ::testing::AssertionFailure() << "the folder changed:\n" << why.str();
+  return same_folder(before_, folder_contents(dir()));
 }
 
 void ProgramTest::TearDown() {

@@ -81,7 +81,7 @@ TEST_P(ProgramSignals, AtThePageWaitEraseTheScratchTable) {
   FolderContents now = folder_contents(dir());
   ASSERT_EQ(now.size(), 3u);
   ASSERT_EQ(now.count("TEMP1.DBF"), 1u);
-  EXPECT_EQ(now["TEMP1.DBF"].at(0), 0x03);
+  EXPECT_EQ(now["TEMP1.DBF"].bytes.at(0), 0x03);
   const ShownTable scratch = read_shown_table(dir() + "/TEMP1.DBF", "TEMP1.DBF");
   EXPECT_EQ(scratch.records, 120);
   ASSERT_EQ(scratch.fields.size(), 4u);

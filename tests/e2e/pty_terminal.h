@@ -179,4 +179,9 @@ std::optional<int> pc_attr_eight(const TermCell& cell);
 // The UTF-8 text of a code point.
 std::string utf8(char32_t cp);
 
+// Whether two sets of terminal modes agree in everything a program may change and must
+// put back: the input, output, control and local flags, the line discipline, the control
+// characters and both speeds.
+bool same_modes(const termios& a, const termios& b);
+
 }  // namespace tabscope::e2e

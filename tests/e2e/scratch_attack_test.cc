@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tabscope_run.h"
+#include "e2e/program_run.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
@@ -85,8 +85,8 @@ TEST_P(ScratchSquatter, IsNeverTouchedAndTheStructureIsShown) {
   TempDir dir, outside;
   test::write_table(dir.file("T.DBF"), kFields, 3);
   GetParam().make(dir, outside);
-  const auto before = snapshot(dir.path());
-  const auto outside_before = snapshot(outside.path());
+  const auto before = folder_contents(dir.path());
+  const auto outside_before = folder_contents(outside.path());
 
   auto pty = start_at_picker({.dir = dir.path()});
   ASSERT_NE(pty, nullptr) << "no picker";
@@ -101,8 +101,8 @@ TEST_P(ScratchSquatter, IsNeverTouchedAndTheStructureIsShown) {
   EXPECT_EQ(summary_text(*pty), kSummary);
   EXPECT_EQ(answer_no(*pty), 0);
 
-  EXPECT_EQ(snapshot(dir.path()), before);
-  EXPECT_EQ(snapshot(outside.path()), outside_before);
+  EXPECT_TRUE(same_folder(before, folder_contents(dir.path())));
+  EXPECT_TRUE(same_folder(outside_before, folder_contents(outside.path())));
 }
 
 INSTANTIATE_TEST_SUITE_P(TempDbf, ScratchSquatter, ::testing::ValuesIn(squatters()),
@@ -123,7 +123,7 @@ TEST(ScratchSwapped, ReplacementIsLeftAlone) {
         << pty->screen_text();
     ASSERT_EQ(::unlink(dir.file("TEMP.DBF").c_str()), 0);
     test::write_bytes(dir.file("TEMP.DBF"), {'t', 'h', 'e', 'i', 'r', 's'});
-    const auto swapped = snapshot(dir.path());
+    const auto swapped = folder_contents(dir.path());
     if (by_signal) {
       pty->signal(SIGTERM);
       EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);
@@ -132,7 +132,7 @@ TEST(ScratchSwapped, ReplacementIsLeftAlone) {
       ASSERT_TRUE(pty->wait_until([&] { return reply_prompt_shown(*pty); })) << pty->screen_text();
       EXPECT_EQ(answer_no(*pty), 0);
     }
-    EXPECT_EQ(snapshot(dir.path()), swapped);
+    EXPECT_TRUE(same_folder(swapped, folder_contents(dir.path())));
   }
 }
 
@@ -150,13 +150,13 @@ TEST(ScratchFailure, ReadOnlyDirectoryIsDosError5AndGoesOnAfterIgnore) {
   TempDir dir;
   test::write_table(dir.file("T.DBF"), kFields, 3);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  const auto before = snapshot(dir.path());
+  const auto before = folder_contents(dir.path());
 
   auto pty = start_at_picker({.dir = dir.path(), .as_nobody = true});
   ASSERT_NE(pty, nullptr) << "no picker";
   ASSERT_TRUE(pick_first(*pty)) << pty->screen_text();
   ignore_then_end(*pty, "  DOS error 5, TEMP.DBF");
-  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_TRUE(same_folder(before, folder_contents(dir.path())));
 }
 
 // The header of the scratch table fits under the limit, its records do not.
@@ -165,13 +165,13 @@ TEST(ScratchFailure, WriteCutShortIsReportedAndLeavesNoPartialFile) {
   std::vector<DbfField> fields;
   for (int i = 0; i < 40; ++i) fields.push_back({"F" + std::to_string(i), 'N', 5, 0});
   test::write_table(dir.file("T.DBF"), fields, 1);
-  const auto before = snapshot(dir.path());
+  const auto before = folder_contents(dir.path());
 
   auto pty = start_at_picker({.dir = dir.path(), .file_size_limit = 300});
   ASSERT_NE(pty, nullptr) << "no picker";
   ASSERT_TRUE(pick_first(*pty)) << pty->screen_text();
   ignore_then_end(*pty, "  DOS error 29, TEMP.DBF");
-  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_TRUE(same_folder(before, folder_contents(dir.path())));
 }
 
 }  // namespace

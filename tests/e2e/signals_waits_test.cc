@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tabscope_run.h"
+#include "e2e/program_run.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/tabscope_run.h"
+#include "e2e/program_run.h"
 
 namespace tabscope::e2e {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/pty_terminal.h"
 #include "base/cp437.h"
+#include "e2e/pty_terminal.h"
 
 namespace tabscope::e2e {
 namespace {
@@ -72,11 +72,6 @@ TermCell byte_cell(const PtyTerminal& pty, int byte) {
 
 TermCell attr_cell(const PtyTerminal& pty, int k) {
   return pty.cell(8 + k / 32, k % 32);
-}
-
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
 }
 
 TEST(TerminalGlyphs, EveryByteShowsItsGlyphInUtf8) {
