@@ -36,14 +36,6 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 
-# The screenshot tool drives the real procedures the way the unit tests do: with the
-# scripted console and tables written into a scratch folder.
-if(TARGET screenshots)
-  target_sources(screenshots PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/scripted_console.cc
-                                     ${CMAKE_SOURCE_DIR}/tests/support/dbf_fixture.cc)
-  target_include_directories(screenshots PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-endif()
-
 if(TABSCOPE_TESTS)
   add_subdirectory(tests/package)
 endif()
