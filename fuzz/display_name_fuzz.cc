@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
 #include "base/cp437.h"
+#include "base/text.h"
+#include "fuzz_check.h"
 #include "screen/display_name.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     FUZZ_CHECK(shown.size() == cells);
     FUZZ_CHECK(shown.find('~') != std::string::npos);
-    const std::size_t dot = full.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : full.substr(dot);
+    const tabscope::NameParts parts = tabscope::split_extension(full);
+    const std::string ext = parts.has_dot ? "." + std::string(parts.extension) : "";
     if (ext.size() + 1 < cells) {
       FUZZ_CHECK(shown.ends_with("~" + ext));
       FUZZ_CHECK(full.starts_with(shown.substr(0, cells - ext.size() - 1)));

@@ -4,20 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "fuzz_check.h"
 #include "picker/dos_pattern.h"
-
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -26,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view name = nul == std::string_view::npos ? "" : input.substr(nul + 1);
 
   const bool m = tabscope::matches_dos_pattern(pattern, name);
-  FUZZ_CHECK(m == tabscope::matches_dos_pattern(upper(pattern), upper(name)));
+  FUZZ_CHECK(m == tabscope::matches_dos_pattern(tabscope::ascii_upper(pattern),
+                                                tabscope::ascii_upper(name)));
   // A name without wildcards always matches itself, and "*.*" matches every name that
   // has a dot.
   if (name.find_first_of("*?") == std::string_view::npos) {

@@ -28,6 +28,7 @@
 #include "program/tabscope.h"
 #include "picker/dir_search.h"
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "runtime/keys.h"
 #include "runtime/program_exit.h"
 #include "screen/screen.h"

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace tabscope {
 
@@ -11,7 +10,5 @@ namespace tabscope {
 char32_t cp437_to_unicode(uint8_t byte);
 // The byte whose glyph is `code_point`, if there is one (0x20 for a blank).
 std::optional<uint8_t> unicode_to_cp437(char32_t code_point);
-// `code_point` as UTF-8.
-std::string utf8_encode(char32_t code_point);
 
 }  // namespace tabscope

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace tabscope {
 namespace {
 
@@ -28,8 +30,7 @@ bool valid_type(uint8_t type) {
 std::string field_name(std::span<const uint8_t> descriptor) {
   std::string name;
   for (std::size_t i = 0; i < kNameBytes && descriptor[i] != 0; ++i) {
-    const uint8_t c = descriptor[i];
-    name.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    name.push_back(ascii_upper(static_cast<char>(descriptor[i])));
   }
   return name;
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_header.h"
 #include "base/status.h"
+#include "dbf/dbf_header.h"
 #include "dbf/table_file.h"
 
 namespace tabscope {

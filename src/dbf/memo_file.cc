@@ -5,19 +5,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/text.h"
+
 namespace tabscope {
 namespace {
 
 constexpr int kNotFound = 2;
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The entry of the memo file's directory whose name matches `wanted` in any case, with
 // the directory part in front, or "" when there is none (or the directory cannot be read).
@@ -32,15 +25,14 @@ std::string find_in_any_case(const std::string& memo_name) {
     errno = 0;
     const dirent* entry = ::readdir(stream.get());
     if (entry == nullptr) return "";  // the end, or a failed read: nothing found either way
-    if (equal_ignoring_case(entry->d_name, wanted)) return prefix + entry->d_name;
+    if (equals_ignoring_case(entry->d_name, wanted)) return prefix + entry->d_name;
   }
 }
 
 }  // namespace
 
 std::string memo_file_name(const std::string& table_name) {
-  const std::size_t dot = extension_dot(table_name);
-  return table_name.substr(0, dot) + ".DBT";
+  return std::string(split_extension(table_name).stem) + ".DBT";
 }
 
 Status open_memo_file(const std::string& table_name, UniqueFd& fd) {

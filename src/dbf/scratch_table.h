@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "dbf/dbf_header.h"
 #include "dbf/dbf_writer.h"
-#include "base/status.h"
 #include "dbf/table_file.h"
 
 namespace tabscope {

@@ -7,16 +7,11 @@
 #include <array>
 #include <cerrno>
 
+#include "base/text.h"
 #include "dbf/memo_file.h"
 
 namespace tabscope {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return upper(x) == upper(y); });
-}
 
 bool has_memo_field(const DbfHeader& header) {
   return std::any_of(header.fields.begin(), header.fields.end(),
@@ -105,16 +100,8 @@ bool unlink_if_same(const std::string& path, FileIdentity id) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::size_t extension_dot(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos) return dot;
-  if (slash != std::string_view::npos && dot < slash) return std::string_view::npos;
-  return dot;
-}
-
 std::string table_file_name(const std::string& name) {
-  return extension_dot(name) == std::string::npos ? name + ".DBF" : name;
+  return split_extension(name).has_dot ? name : name + ".DBF";
 }
 
 Status TableFile::open(const std::string& name, std::optional<TableFile>& out) {
@@ -143,7 +130,7 @@ Status TableFile::open(const std::string& name, std::optional<TableFile>& out) {
 
 int TableFile::find_field(std::string_view field) const {
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-    if (same_name(header_.fields[i].name, field)) return static_cast<int>(i);
+    if (equals_ignoring_case(header_.fields[i].name, field)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_header.h"
 #include "base/status.h"
+#include "dbf/dbf_header.h"
 
 namespace tabscope {
 
@@ -67,10 +67,6 @@ Status open_regular_file(const std::string& path, UniqueFd& fd, struct stat& st)
 // a symlink). A missing name is fine. Returns true when nothing of `id` is left under
 // that name.
 bool unlink_if_same(const std::string& path, FileIdentity id);
-
-// Where the extension of `path` begins: the last dot of its last component, or npos
-// when that component has none.
-std::size_t extension_dot(std::string_view path);
 
 // The name a table is opened by: `name` with ".DBF" added when its last component has no
 // extension (so "" becomes ".DBF").

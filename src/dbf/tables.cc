@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "base/text.h"
 #include "dbf/scratch_table.h"
 #include "dbf/table_file.h"
 
@@ -58,7 +59,7 @@ Status Tables::use(const std::string& name) {
 }
 
 void Tables::select(char letter) {
-  if (letter >= 'a' && letter <= 'j') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = ascii_upper(letter);
   if (letter >= 'A' && letter <= 'J') current_ = letter - 'A' + 1;
 }
 

@@ -1,11 +1,13 @@
 #include "picker/scroll.h"
 
+#include "base/text.h"
+
 namespace tabscope {
 
 namespace {
 
 bool next_is(std::string_view s, std::size_t i, char upper) {
-  return i + 1 < s.size() && (s[i + 1] == upper || s[i + 1] == upper - 'A' + 'a');
+  return i + 1 < s.size() && ascii_upper(s[i + 1]) == upper;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "runtime/input_field.h"
 
+#include "base/text.h"
 #include "runtime/keys.h"
 
 namespace tabscope {
@@ -29,10 +30,6 @@ bool is_character(int key) {
   return key >= 32 && key <= 255 && key != kKeyRubout;
 }
 
-uint8_t upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
-}
-
 }  // namespace
 
 void InputFields::get(Screen& screen, std::string& value, std::string_view picture, Check check) {
@@ -60,8 +57,8 @@ bool InputFields::edit(Screen& screen, Keyboard& keyboard, Field& field) {
       screen.put_text(field.row, field.col, on_entry, screen.enhanced_attr());
       return false;
     } else if (is_character(key) && width > 0) {
-      const uint8_t c = static_cast<uint8_t>(key);
-      text[pos] = static_cast<char>(field.upper ? upper(c) : c);
+      const char c = static_cast<char>(key);
+      text[pos] = field.upper ? ascii_upper(c) : c;
       if (++pos >= width) {
         pos = width - 1;
         leave = !confirm_;  // with confirm off the last position leaves the field

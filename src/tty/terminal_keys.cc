@@ -62,26 +62,8 @@ KeyRead decode_character(char32_t ch, bool utf8) {
 }
 
 KeyRead Utf8Keys::feed(uint8_t byte) {
-  if (needed_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      code_point_ = code_point_ << 6 | (byte & 0x3F);
-      if (--needed_ == 0) return decode_character(code_point_, true);
-      return {};
-    }
-    needed_ = 0;
-  }
-  if (byte < 0x80) return decode_character(byte, true);
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    code_point_ = byte & 0x1F;
-    needed_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    code_point_ = byte & 0x0F;
-    needed_ = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    code_point_ = byte & 0x07;
-    needed_ = 3;
-  }
-  return {};
+  const std::optional<char32_t> ch = reader_.feed(byte);
+  return ch ? decode_character(*ch, true) : KeyRead{};
 }
 
 }  // namespace tabscope

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace tabscope {
 
 // What a read from the terminal gives: a key code, a resize to act on, or nothing to
@@ -13,18 +15,18 @@ struct KeyRead {
   int code = 0;
 };
 
-// Turns the bytes of UTF-8 input into characters, one byte at a time. A broken sequence
-// is dropped (it is no key) and the byte that broke it is taken afresh.
+// Turns the bytes of UTF-8 input into keys, one byte at a time, by the strict rules of
+// base/utf8.h: a broken sequence (overlong forms and surrogates included) is dropped (it
+// is no key) and the byte that broke it is taken afresh.
 class Utf8Keys {
  public:
   // kKey once a character is complete, kNothing while one is still incomplete.
   KeyRead feed(uint8_t byte);
   // Forgets an incomplete character (a special key came in between).
-  void reset() { needed_ = 0; }
+  void reset() { reader_.reset(); }
 
  private:
-  char32_t code_point_ = 0;
-  int needed_ = 0;  // continuation bytes still to come
+  Utf8Reader reader_;
 };
 
 // A special key as the terminal library reports it (its KEY_ constant).

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace tabscope::e2e {
 

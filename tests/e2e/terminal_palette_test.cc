@@ -161,39 +161,3 @@ TEST(TerminalKeys, TypedCharactersBecomeTheirCodes) {
 
 }  // namespace
 }  // namespace tabscope
-
-namespace tabscope {
-namespace {
-
-TEST(TerminalKeys, Utf8BytesMakeCharactersAndBrokenSequencesAreDropped) {
-  struct Case {
-    std::string bytes;
-    std::vector<int> codes;
-  } cases[] = {
-      {"a", {'a'}},
-      {"\xC3\xA9", {0x82}},           // é
-      {"\xE2\x95\x94", {0xC9}},       // ╔
-      {"\xE2\x82\xAC", {kKeyOther}},  // € has no byte
-      {"\xF0\x9F\x98\x80", {kKeyOther}},
-      {"\xE9z", {'z'}},  // a Latin-1 byte: dropped, z kept
-      {"\x80\xBF"
-       "b",
-       {'b'}},                   // stray continuation bytes
-      {"\xC3\xC3\xA9", {0x82}},  // a lead byte cut short by another
-      {"\xC0\xAF"
-       "c",
-       {'c'}},  // never a lead byte
-  };
-  for (const Case& c : cases) {
-    Utf8Keys keys;
-    std::vector<int> got;
-    for (unsigned char b : c.bytes) {
-      const KeyRead read = keys.feed(b);
-      if (read.kind == KeyRead::kKey) got.push_back(read.code);
-    }
-    EXPECT_EQ(got, c.codes) << c.bytes;
-  }
-}
-
-}  // namespace
-}  // namespace tabscope

@@ -1,0 +1,48 @@
+// UTF-8, read strictly and written: one decoder for every place that takes UTF-8 from
+// outside (typed keys, file names). Only the shortest form of a Unicode scalar value is
+// a character; overlong forms, surrogates (D800h-DFFFh), values above 10FFFFh, stray
+// continuation bytes and sequences cut short are not.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabscope {
+
+// What the bytes at the start of a text hold.
+struct Utf8Decode {
+  enum Kind {
+    kChar,        // a whole character of `length` bytes
+    kIncomplete,  // the beginning of a valid character, cut short by the end of the text
+    kInvalid,     // no character: the first byte cannot begin one, or a later one breaks it
+  } kind = kIncomplete;
+  char32_t code_point = 0;  // meaningful for kChar
+  // kChar: the character's bytes; kIncomplete: the bytes so far; kInvalid: the bytes
+  // that belong to no character, the first one and any valid ones after it (at least 1).
+  std::size_t length = 0;
+};
+
+// Decodes the character at the start of `bytes` (an empty text is kIncomplete). Pure.
+Utf8Decode decode_utf8(std::string_view bytes);
+
+// `code_point` as UTF-8 (a value that is no scalar value is written as U+FFFD).
+std::string utf8_encode(char32_t code_point);
+
+// Puts characters together from bytes that arrive one at a time (typed input). A broken
+// sequence gives no character, and the byte that broke it is taken afresh as the start
+// of the next; a byte that can begin nothing is dropped.
+class Utf8Reader {
+ public:
+  // The character that `byte` completes, if it completes one.
+  std::optional<char32_t> feed(uint8_t byte);
+  // Forgets a character begun but not finished.
+  void reset() { pending_.clear(); }
+
+ private:
+  std::string pending_;  // the valid beginning of a character, at most 3 bytes
+};
+
+}  // namespace tabscope
