@@ -19,7 +19,6 @@
 
 #include "dbf/dbf_writer.h"
 #include "e2e/program_run.h"
-#include "screen/display_name.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
@@ -333,7 +332,8 @@ TEST(OddNames, AreListedAndOpen) {
       {"bad\xFF.dbf", "bad?.dbf"},
       {"esc\x1B[31m.dbf", "esc?[31m.dbf"},
       {"new\nline.dbf", "new?line.dbf"},
-      {std::string(200, 'L') + ".dbf", display_name(std::string(200, 'L') + ".dbf", 18)}};
+      // 18 cells for the name: 13 leading characters, "~" and the extension.
+      {std::string(200, 'L') + ".dbf", "LLLLLLLLLLLLL~.dbf"}};
   for (const auto& [disk, shown] : names) test::write_table(dir.file(disk), kPlain, 2);
   auto pty = start_at_picker({.dir = dir.path()});
   ASSERT_NE(pty, nullptr) << "no picker";
