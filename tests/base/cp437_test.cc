@@ -8,14 +8,14 @@
 namespace tabscope {
 namespace {
 
-struct Glyph {
+struct Spot {
   int byte;
   char32_t code_point;
 };
 
 // The PC's glyphs, written out by hand: the symbols of the control range and 7Fh, and
 // spots across the upper half (checked against the cp437 codec of Python).
-constexpr Glyph kGlyphs[] = {
+constexpr Spot kSpots[] = {
     {0x00, U' '},      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x03, U'\u2665'}, {0x04, U'\u2666'},
     {0x05, U'\u2663'}, {0x06, U'\u2660'}, {0x07, U'\u2022'}, {0x08, U'\u25D8'}, {0x09, U'\u25CB'},
     {0x0A, U'\u25D9'}, {0x0B, U'\u2642'}, {0x0C, U'\u2640'}, {0x0D, U'\u266A'}, {0x0E, U'\u266B'},
@@ -34,7 +34,7 @@ constexpr Glyph kGlyphs[] = {
 };
 
 TEST(Cp437, BytesShowTheirPcGlyphs) {
-  for (const Glyph& g : kGlyphs) {
+  for (const Spot& g : kSpots) {
     EXPECT_EQ(cp437_to_unicode(static_cast<uint8_t>(g.byte)), g.code_point)
         << "byte " << std::hex << g.byte;
   }

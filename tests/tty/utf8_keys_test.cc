@@ -43,5 +43,23 @@ TEST(Utf8Keys, BytesMakeCodePage437KeysAndBrokenSequencesAreDropped) {
   }
 }
 
+// A character as the terminal library reads it (already decoded), in either locale.
+TEST(TerminalKeys, TypedCharactersBecomeTheirCodes) {
+  struct Case {
+    char32_t ch;
+    bool utf8;
+    int code;
+  } cases[] = {
+      {U'\r', true, kKeyEnter}, {U'\n', false, kKeyEnter}, {U'a', false, 'a'},
+      {0x1B, true, kKeyEscape}, {0x05, true, kKeyUp},      {U'é', true, 0x82},
+      {U'é', false, kKeyOther}, {U'€', true, kKeyOther},   {U'½', true, 0xAB},
+  };
+  for (const Case& c : cases) {
+    const KeyRead read = decode_character(c.ch, c.utf8);
+    EXPECT_EQ(read.kind, KeyRead::kKey);
+    EXPECT_EQ(read.code, c.code) << "U+" << std::hex << int(c.ch);
+  }
+}
+
 }  // namespace
 }  // namespace tabscope

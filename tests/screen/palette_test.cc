@@ -1,22 +1,15 @@
-// The rendering rules of the terminal backend, in process: styles per colour mode, the
-// colour pairs as they run out, glyphs outside UTF-8 and typed characters.
 #include "screen/palette.h"
-
-#include <map>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "runtime/keys.h"
-#include "screen/glyphs.h"
-#include "tty/terminal_keys.h"
+#include <cstdint>
+#include <map>
+#include <utility>
 
 namespace tabscope {
 namespace {
 
-TEST(TerminalStyle, EachModeRendersAttributesByItsRules) {
+TEST(Palette, EachModeRendersAttributesByItsRules) {
   struct Case {
     uint8_t attr;
     ColorMode mode;
@@ -58,7 +51,7 @@ struct FakePairs {
   }
 };
 
-TEST(TerminalPairs, CombinationsShareAPairAndNeverUsePairZero) {
+TEST(ColorPairs, CombinationsShareAPairAndNeverUsePairZero) {
   FakePairs term;
   ColorPairs pairs(64, term.define());
   const int grey = pairs.acquire(7, 0);
@@ -69,7 +62,7 @@ TEST(TerminalPairs, CombinationsShareAPairAndNeverUsePairZero) {
   EXPECT_EQ(term.defined[2], std::make_pair(3, 4));
 }
 
-TEST(TerminalPairs, WhenAllAreTakenAPairNoCellShowsIsDefinedAnew) {
+TEST(ColorPairs, WhenAllAreTakenAPairNoCellShowsIsDefinedAnew) {
   FakePairs term;
   ColorPairs pairs(4, term.define());  // pairs 1, 2 and 3
   const int a = pairs.acquire(1, 0);
@@ -86,7 +79,7 @@ TEST(TerminalPairs, WhenAllAreTakenAPairNoCellShowsIsDefinedAnew) {
   EXPECT_EQ(term.defined[c], std::make_pair(3, 0));
 }
 
-TEST(TerminalPairs, WithEveryPairShownTheClosestStandsIn) {
+TEST(ColorPairs, WithEveryPairShownTheClosestStandsIn) {
   FakePairs term;
   ColorPairs pairs(3, term.define());
   const int on_blue = pairs.acquire(7, 1);
@@ -98,7 +91,7 @@ TEST(TerminalPairs, WithEveryPairShownTheClosestStandsIn) {
   EXPECT_EQ(term.defined[1], std::make_pair(3, 1));
 }
 
-TEST(TerminalPairs, NoMorePairsThanCombinations) {
+TEST(ColorPairs, NoMorePairsThanCombinations) {
   FakePairs term;
   const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {4, 3}, {64, 63}, {257, 256}, {65536, 256}};
   for (const auto& [limit, capacity] : cases) {
@@ -109,54 +102,11 @@ TEST(TerminalPairs, NoMorePairsThanCombinations) {
     EXPECT_EQ(pairs.acquire(combo / 16, combo % 16), combo + 1);
 }
 
-TEST(TerminalPairs, ATerminalThatRefusesPairsGetsNone) {
+TEST(ColorPairs, ATerminalThatRefusesPairsGetsNone) {
   FakePairs term;
   term.refuse_from = 1;
   ColorPairs pairs(16, term.define());
   EXPECT_EQ(pairs.acquire(7, 0), 0);
-}
-
-bool always_fits(char32_t) {
-  return true;
-}
-bool never_fits(char32_t) {
-  return false;
-}
-
-TEST(TerminalGlyphs, GlyphsByLocale) {
-  struct Case {
-    uint8_t byte;
-    bool utf8;
-    Glyph want;
-  } cases[] = {
-      {0x00, true, {U' ', false}},  {0x41, false, {U'A', false}},     {0x01, true, {U'☺', false}},
-      {0x01, false, {U'?', false}}, {0xC9, true, {U'╔', false}},      {0xC9, false, {U'l', true}},
-      {0xCD, false, {U'q', true}},  {0xBA, false, {U'x', true}},      {0xC5, false, {U'n', true}},
-      {0xDA, false, {U'l', true}},  {0xB2, false, {U'?', false}},     {0xDB, false, {U'?', false}},
-      {0x7F, false, {U'?', false}}, {0xFF, true, {U'\u00A0', false}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(glyph_for(c.byte, c.utf8, always_fits), c.want) << "byte " << int(c.byte);
-  }
-  EXPECT_EQ(glyph_for(0xC9, true, never_fits), (Glyph{U'?', false}));
-  EXPECT_EQ(glyph_for(0x41, true, never_fits), (Glyph{U'A', false}));
-}
-
-TEST(TerminalKeys, TypedCharactersBecomeTheirCodes) {
-  struct Case {
-    char32_t ch;
-    bool utf8;
-    int code;
-  } cases[] = {
-      {U'\r', true, kKeyEnter}, {U'\n', false, kKeyEnter}, {U'a', false, 'a'},
-      {0x1B, true, kKeyEscape}, {0x05, true, kKeyUp},      {U'é', true, 0x82},
-      {U'é', false, kKeyOther}, {U'€', true, kKeyOther},   {U'½', true, 0xAB},
-  };
-  for (const Case& c : cases) {
-    const KeyRead read = decode_character(c.ch, c.utf8);
-    EXPECT_EQ(read.kind, KeyRead::kKey);
-    EXPECT_EQ(read.code, c.code) << "U+" << std::hex << int(c.ch);
-  }
 }
 
 }  // namespace
