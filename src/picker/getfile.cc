@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "picker/scroll.h"
-#include "screen/display_name.h"
 #include "runtime/keys.h"
+#include "screen/display_name.h"
 
 namespace tabscope {
 
@@ -20,18 +20,20 @@ constexpr int kMessageSeconds = 3;
 constexpr std::string_view kFrame = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ";
 constexpr std::string_view kNoMatch = "No matching files for ";
 
-struct Frame {
-  int trow, lcol, brow, rcol;
-
-  int first_row() const { return trow + 1; }
-  int last_row() const { return brow - 1; }
-  int inner_width() const { return std::max(rcol - lcol - 1, 0); }
-};
+int first_row(const Frame& f) {
+  return f.trow + 1;
+}
+int last_row(const Frame& f) {
+  return f.brow - 1;
+}
+int inner_width(const Frame& f) {
+  return std::max(f.rcol - f.lcol - 1, 0);
+}
 
 // The list line of a name: a blank, the name as shown, blanks to the frame's inner width.
 std::string list_line(const Frame& f, const std::string& name) {
-  std::string line = " " + display_name(name, f.inner_width() - 1);
-  line.resize(static_cast<std::size_t>(f.inner_width()), ' ');
+  std::string line = " " + display_name(name, inner_width(f) - 1);
+  line.resize(static_cast<std::size_t>(inner_width(f)), ' ');
   return line;
 }
 
@@ -46,21 +48,23 @@ std::optional<std::vector<std::string>> read_names(DirSearch& search, std::strin
 }
 
 // Replaces "Please wait..." with `message` and lets it stand for a while or until a key.
-void show_message(Session& s, std::string_view message) {
-  s.screen.clear_row(kMessageRow, 0);
-  s.screen.say(kMessageRow, 0, message);
-  s.keyboard.inkey(kMessageSeconds);
+void show_message(Screen& screen, Keyboard& keyboard, std::string_view message) {
+  screen.clear_row(kMessageRow, 0);
+  screen.say(kMessageRow, 0, message);
+  keyboard.inkey(kMessageSeconds);
 }
 
 class NameList {
  public:
-  NameList(Session& s, const Frame& f, const std::vector<std::string>& names)
-      : s_(s), f_(f), names_(names), row_(f.first_row()) {}
+  // None is owned; all outlive the list.
+  NameList(Screen& screen, const ColorScheme& scheme, const Frame& f,
+           const std::vector<std::string>& names)
+      : screen_(screen), scheme_(scheme), f_(f), names_(names), row_(first_row(f)) {}
 
   // Fills the frame from the first name down and puts the bar on it.
   void show() {
-    for (int r = f_.first_row(); r <= f_.last_row() && r - f_.first_row() < count(); ++r) {
-      write(r, r - f_.first_row());
+    for (int r = first_row(f_); r <= last_row(f_) && r - first_row(f_) < count(); ++r) {
+      write(r, r - first_row(f_));
     }
     highlight();
   }
@@ -70,12 +74,12 @@ class NameList {
   void step(int by) {
     const int target = current_ + by;
     if (target < 0 || target >= count()) return;
-    s_.screen.set_color(s_.c_cyan);
+    screen_.set_color(scheme_.c_cyan);
     write(row_, current_);
-    const bool at_edge = by < 0 ? row_ == f_.first_row() : row_ == f_.last_row();
+    const bool at_edge = by < 0 ? row_ == first_row(f_) : row_ == last_row(f_);
     if (at_edge) {
-      scroll(s_.screen, f_.first_row(), f_.lcol + 1, f_.last_row(), f_.rcol - 1, 1, by < 0 ? 1 : 0,
-             s_.c_cyan);
+      scroll(screen_, first_row(f_), f_.lcol + 1, last_row(f_), f_.rcol - 1, 1, by < 0 ? 1 : 0,
+             scheme_.c_cyan);
     } else {
       row_ += by;
     }
@@ -88,33 +92,34 @@ class NameList {
  private:
   int count() const { return static_cast<int>(names_.size()); }
   void write(int row, int entry) {
-    s_.screen.say(row, f_.lcol + 1, list_line(f_, names_[static_cast<std::size_t>(entry)]));
+    screen_.say(row, f_.lcol + 1, list_line(f_, names_[static_cast<std::size_t>(entry)]));
   }
   void highlight() {
-    s_.screen.set_color(s_.r_cyan);
+    screen_.set_color(scheme_.r_cyan);
     write(row_, current_);
-    s_.screen.set_color(s_.c_cyan);
+    screen_.set_color(scheme_.c_cyan);
   }
 
-  Session& s_;
+  Screen& screen_;
+  const ColorScheme& scheme_;
   const Frame f_;
   const std::vector<std::string>& names_;
   int current_ = 0;
   int row_;
 };
 
-void draw_opening(Session& s, const Frame& f) {
-  s.clear();
-  s.screen.box(f.trow, f.lcol, f.brow, f.rcol, kFrame);
-  s.screen.say(f.trow - 1, f.lcol, " Database Directory");
-  s.screen.say(kMessageRow, 0, "Please wait...");
-  s.screen.say(kHintRow, 0, "Cursor up/down, CR to select, ESC to exit");
+void draw_opening(Screen& screen, const Frame& f) {
+  screen.clear();
+  screen.box(f.trow, f.lcol, f.brow, f.rcol, kFrame);
+  screen.say(f.trow - 1, f.lcol, " Database Directory");
+  screen.say(kMessageRow, 0, "Please wait...");
+  screen.say(kHintRow, 0, "Cursor up/down, CR to select, ESC to exit");
 }
 
 // Runs the choosing loop until Enter (the highlighted name) or Escape ("").
-std::string choose(Session& s, NameList& list) {
+std::string choose(Keyboard& keyboard, NameList& list) {
   for (;;) {
-    switch (s.keyboard.wait_key()) {
+    switch (keyboard.wait_key()) {
       case kKeyEscape:
         return "";
       case kKeyEnter:
@@ -133,27 +138,25 @@ std::string choose(Session& s, NameList& list) {
 
 }  // namespace
 
-void getfile(Session& session, std::string_view mask, std::string& file, int trow, int lcol,
-             int brow, int rcol) {
-  ScreenGuard guard(session.screen);
-  const Frame frame{trow, lcol, brow, rcol};
-  file.clear();
-  draw_opening(session, frame);
+std::string getfile(Screen& screen, Keyboard& keyboard, DirSearch& search,
+                    const ColorScheme& scheme, std::string_view mask, const Frame& frame) {
+  ScreenGuard guard(screen);
+  draw_opening(screen, frame);
   // Reading a large or slow directory takes a moment: let the message be seen meanwhile.
-  session.keyboard.present();
-  const std::optional<std::vector<std::string>> names = read_names(session.search, mask);
+  keyboard.present();
+  const std::optional<std::vector<std::string>> names = read_names(search, mask);
   if (!names) {
-    show_message(session, "Too many files....");
-    return;
+    show_message(screen, keyboard, "Too many files....");
+    return "";
   }
   if (names->empty()) {
     const auto room = static_cast<int>(kCols - kNoMatch.size());
-    show_message(session, std::string(kNoMatch) + display_name(mask, room));
-    return;
+    show_message(screen, keyboard, std::string(kNoMatch) + display_name(mask, room));
+    return "";
   }
-  NameList list(session, frame, *names);
+  NameList list(screen, scheme, frame, *names);
   list.show();
-  file = choose(session, list);
+  return choose(keyboard, list);
 }
 
 }  // namespace tabscope

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "dbf/tables.h"
 #include "picker/dir_search.h"
 #include "runtime/console.h"
 #include "runtime/input_field.h"
 #include "runtime/keyboard.h"
+#include "screen/color_scheme.h"
 #include "screen/screen.h"
-#include "dbf/tables.h"
 
 namespace tabscope {
 
@@ -25,13 +26,8 @@ struct Session {
   Tables tables;
   DirSearch search;
 
-  // The name of the procedure that is running, for the error report.
-  std::string proc = "TABSCOPE";
-
   std::string fname;
   std::string reply;
-  int bot = 0;
-  std::string mask;
   int64_t trec = 0;
   int64_t tfields = 0;
   int64_t total = 0;
@@ -43,8 +39,8 @@ struct Session {
   std::string fld_col1, fld_col2, fld_col3;
   int i = 0;
 
-  // The colour scheme, set at start-up.
-  std::string c_green, c_cyan, r_cyan, c_red, c_magenta, c_yellow, c_white;
+  // The colour scheme, chosen at start-up.
+  ColorScheme scheme;
 
   // CLEAR: blanks the screen in the standard colour, cursor to (0, 0), drops the fields.
   void clear() {

@@ -1,21 +1,18 @@
 #include "program/summary.h"
 
-#include <source_location>
-
+#include "base/number_text.h"
 #include "report/display.h"
 #include "report/header.h"
+#include "report/layout.h"
 #include "runtime/error_report.h"
-#include "base/number_text.h"
 
 namespace tabscope {
 
 namespace {
 
-// Shows a failed service's status in the error report; the statement number is the
-// line of the call that failed.
-void check(Session& s, const Status& status,
-           std::source_location where = std::source_location::current()) {
-  report_error(s.screen, s.keyboard, s.proc, static_cast<int>(where.line()), status);
+// Shows a failed service's status in the error report under the statement's number.
+void check(Session& s, int statement, const Status& status) {
+  report_error(s.screen, s.keyboard, kProcName, statement, status);
 }
 
 bool is_memo(const std::string& type) {
@@ -24,17 +21,17 @@ bool is_memo(const std::string& type) {
 
 void write_piece(Session& s, int col, const std::string& color, const std::string& text) {
   s.screen.set_color(color);
-  s.screen.say(s.bot, col, text);
+  s.screen.say(kBot, col, text);
 }
 
 void summary_line(Session& s) {
-  write_piece(s, 1, s.c_cyan, "Bytes Used: ");
-  write_piece(s, 13, s.c_red, number_text(s.total, 4));
-  write_piece(s, 17, s.c_magenta, " Plus");
-  write_piece(s, 23, s.c_red, number_text(s.mtotal, 3));
-  write_piece(s, 26, s.c_magenta, " Memo Bytes");
-  write_piece(s, 40, s.c_white, number_text(s.trec, 6));
-  write_piece(s, 46, s.c_yellow, " Records");
+  write_piece(s, 1, s.scheme.c_cyan, "Bytes Used: ");
+  write_piece(s, 13, s.scheme.c_red, number_text(s.total, 4));
+  write_piece(s, 17, s.scheme.c_magenta, " Plus");
+  write_piece(s, 23, s.scheme.c_red, number_text(s.mtotal, 3));
+  write_piece(s, 26, s.scheme.c_magenta, " Memo Bytes");
+  write_piece(s, 40, s.scheme.c_white, number_text(s.trec, 6));
+  write_piece(s, 46, s.scheme.c_yellow, " Records");
 }
 
 void sum_totals(Session& s) {
@@ -63,12 +60,12 @@ int64_t field_bytes(const std::string& type, int64_t len, int64_t dec) {
 
 void structure_summary(Session& s) {
   Tables& t = s.tables;
-  check(s, t.use(s.fname));
+  check(s, kStatementUse, t.use(s.fname));
   s.trec = t.reccount();
-  check(s, t.copy_structure());
+  check(s, kStatementCopyStructure, t.copy_structure());
   t.select('B');
   // After an ignored failure of the copy there is no scratch table to open.
-  if (!t.scratch_name().empty()) check(s, t.use(t.scratch_name()));
+  if (!t.scratch_name().empty()) check(s, kStatementUseScratch, t.use(t.scratch_name()));
   s.tfields = t.reccount();
   s.clear();
   header(s);

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "program/session.h"
 
 namespace tabscope {
+
+// The error report names the procedure the summary runs in, the main procedure.
+inline constexpr std::string_view kProcName = "TABSCOPE";
+// The statement numbers of the summary's failing statements in the error report, fixed
+// so that they stay what the manual shows whatever code moves around them.
+inline constexpr int kStatementUse = 57;            // opening the chosen table
+inline constexpr int kStatementCopyStructure = 59;  // writing the scratch table
+inline constexpr int kStatementUseScratch = 61;     // opening the scratch table
 
 // Runs the summary for session.fname: sets trec, tfields, total and mtotal, draws the
 // screen, and erases the scratch table again. A failing table service goes through the

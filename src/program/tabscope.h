@@ -6,11 +6,12 @@
 #include <string>
 
 #include "program/session.h"
+#include "screen/color_scheme.h"
 
 namespace tabscope {
 
-// Sets the seven colour strings of the session for a colour or a monochrome display.
-void set_color_scheme(Session& session, bool color_display);
+// The colour scheme of a colour or a monochrome display.
+ColorScheme color_scheme(bool color_display);
 
 // The check of the reply field: true for "Y" and "N" only.
 bool ans(const std::string& reply);

@@ -10,15 +10,15 @@ namespace {
 const std::string* type_color(const Session& session, const std::string& type) {
   struct Entry {
     const char* letter;
-    const std::string Session::*color;
+    const std::string ColorScheme::*color;
   };
   static constexpr Entry kColors[] = {
-      {"C", &Session::c_magenta}, {"D", &Session::c_green},  {"L", &Session::c_cyan},
-      {"M", &Session::c_red},     {"N", &Session::c_yellow},
+      {"C", &ColorScheme::c_magenta}, {"D", &ColorScheme::c_green},  {"L", &ColorScheme::c_cyan},
+      {"M", &ColorScheme::c_red},     {"N", &ColorScheme::c_yellow},
   };
   for (const Entry& entry : kColors) {
     // The system's text comparison: the type begins with the letter.
-    if (type.starts_with(entry.letter)) return &(session.*entry.color);
+    if (type.starts_with(entry.letter)) return &(session.scheme.*entry.color);
   }
   return nullptr;
 }

@@ -35,7 +35,7 @@ void one_column(Session& s) {
     s.fld_col1.clear();
     compose(s, s.line1, s.fld_col1);
     say_in(screen, s.fld_col1, s.line, 27, s.line1);
-    say_in(screen, s.c_cyan, s.line, 58, kRightEdge);
+    say_in(screen, s.scheme.c_cyan, s.line, 58, kRightEdge);
     ++s.line;
     s.tables.skip(1);
   }
@@ -58,7 +58,7 @@ void two_columns(Session& s) {
     }
     say_in(screen, s.fld_col1, s.line, 15, s.line1);
     say_in(screen, s.fld_col2, s.line, 42, s.line2);
-    say_in(screen, s.c_cyan, s.line, 68, kRightEdge);
+    say_in(screen, s.scheme.c_cyan, s.line, 68, kRightEdge);
     ++s.line;
     s.tables.skip(1);
   }
@@ -87,7 +87,7 @@ void three_column_row(Session& s) {
   say_in(screen, s.fld_col1, s.line, 1, s.line1);
   say_in(screen, s.fld_col2, s.line, 28, s.line2);
   say_in(screen, s.fld_col3, s.line, 55, s.line3);
-  screen.set_color(s.c_cyan);
+  screen.set_color(s.scheme.c_cyan);
   ++s.line;
   if (!tables.eof()) tables.skip(1);
 }
@@ -100,7 +100,7 @@ void three_columns(Session& s, int pages) {
     screen.clear_rest(kFirstFieldRow, 1);
     while (s.line < kEndFieldRow) three_column_row(s);
     if (page < pages) {
-      say_in(screen, s.c_yellow, s.bot, 50, "Press any key to continue..");
+      say_in(screen, s.scheme.c_yellow, kBot, 50, "Press any key to continue..");
       s.i = 0;
       s.i = s.keyboard.wait_key();
       s.tables.go(static_cast<int64_t>(page) * kPageFields + 1);

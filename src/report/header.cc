@@ -64,15 +64,15 @@ std::string without_trailing_blanks(const std::string& text) {
 void header(Session& session) {
   Screen& screen = session.screen;
   const Heading heading = heading_for(layout_for(session.tfields));
-  screen.set_color(session.c_cyan);
+  screen.set_color(session.scheme.c_cyan);
   for (std::size_t k = 0; k < heading.rows.size(); ++k) {
     screen.say(heading.first_row + static_cast<int>(k), heading.col, heading.rows[k]);
   }
-  screen.set_color(session.c_yellow);
+  screen.set_color(session.scheme.c_yellow);
   screen.say(
       1, heading.name_col,
       display_name(without_trailing_blanks(session.fname), heading.name_end - heading.name_col));
-  screen.set_color(session.c_cyan);
+  screen.set_color(session.scheme.c_cyan);
 }
 
 }  // namespace tabscope

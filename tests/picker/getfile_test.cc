@@ -22,6 +22,15 @@ constexpr char kBar[] = "N/BG,BG+/N";
 constexpr char kHint[] = "Cursor up/down, CR to select, ESC to exit";
 constexpr int kFirstRow = 6;
 constexpr int kLastRow = 19;
+// The main procedure's frame.
+constexpr Frame kFrame{5, 30, 20, 50};
+// The picker draws in c_cyan and r_cyan only.
+const ColorScheme kScheme = [] {
+  ColorScheme scheme;
+  scheme.c_cyan = kCyan;
+  scheme.r_cyan = kBar;
+  return scheme;
+}();
 
 // Keeps what drawing had done each time the screen was shown, to tell what a key wrote.
 class CountingConsole : public test::ScriptedConsole {
@@ -83,11 +92,7 @@ std::vector<std::string> slice(const std::vector<std::string>& names, std::size_
 
 class Picker : public ::testing::Test {
  protected:
-  Picker() : session(screen, console) {
-    session.c_cyan = kCyan;
-    session.r_cyan = kBar;
-    here.emplace(dir.path());
-  }
+  Picker() { here.emplace(dir.path()); }
 
   // Creates `count` empty tables and returns their names in the order the search gives.
   std::vector<std::string> make_tables(int count) {
@@ -119,7 +124,7 @@ class Picker : public ::testing::Test {
     const Screen::Saved before = screen.save();
     screen.reset_log();
     try {
-      getfile(session, "*.dbf", file, 5, 30, 20, 50);
+      file = getfile(screen, keyboard, search, kScheme, "*.dbf", kFrame);
     } catch (...) {
       expect_restored(before);
       throw;
@@ -138,7 +143,8 @@ class Picker : public ::testing::Test {
   std::optional<test::ScopedChdir> here;
   Screen screen;
   CountingConsole console;
-  Session session;
+  Keyboard keyboard{console, screen};
+  DirSearch search;
   std::string file = "not set";
 };
 
@@ -161,17 +167,13 @@ TEST_F(Picker, MessagesWaitThreeSecondsOrForAKey) {
       test::write_bytes(folder.file("M" + std::to_string(i) + ".dbf"), {});
     }
     test::ScriptedConsole keys{'x'};
-    Session s(screen, keys);
-    s.c_cyan = kCyan;
-    s.r_cyan = kBar;
-    s.keyboard.inkey();  // the last key from before the call
+    Keyboard keyboard(keys, screen);
+    keyboard.inkey();  // the last key from before the call
     keys.type({c.key});
     screen.set_color(kCyan);
     const Screen::Saved before = screen.save();
-    std::string chosen = "not set";
-    getfile(s, "*.dbf", chosen, 5, 30, 20, 50);
-    EXPECT_EQ(chosen, "");
-    EXPECT_EQ(s.keyboard.lastkey(), c.key == kPause ? 'x' : c.key);
+    EXPECT_EQ(getfile(screen, keyboard, search, kScheme, "*.dbf", kFrame), "");
+    EXPECT_EQ(keyboard.lastkey(), c.key == kPause ? 'x' : c.key);
     EXPECT_EQ(keys.timed_waits(), 1);
     EXPECT_EQ(keys.blocking_waits(), 0);
     EXPECT_EQ(keys.keys_left(), 0u);
@@ -191,7 +193,7 @@ TEST_F(Picker, NinetyEightTablesAreListedAndAllReachable) {
   expect_picker(after_keys(97), slice(names, 84, 14), kLastRow, "Please wait...");
   EXPECT_EQ(after_keys(98).cells, after_keys(97).cells);
   EXPECT_EQ(file, names[97]);
-  EXPECT_EQ(session.keyboard.lastkey(), kKeyEnter);
+  EXPECT_EQ(keyboard.lastkey(), kKeyEnter);
 }
 
 TEST_F(Picker, OneTableIsHighlightedAndOtherKeysDoNothing) {
@@ -203,7 +205,7 @@ TEST_F(Picker, OneTableIsHighlightedAndOtherKeysDoNothing) {
   // The cursor stands on the frame's right edge on the bar's row.
   EXPECT_EQ(after_keys(0).cursor, (Cursor{kFirstRow, 50}));
   EXPECT_EQ(file, "T01.DBF");
-  EXPECT_EQ(session.keyboard.lastkey(), kKeyEnter);
+  EXPECT_EQ(keyboard.lastkey(), kKeyEnter);
 }
 
 TEST_F(Picker, FourteenTablesFillTheFrameWithoutScrolling) {
@@ -228,7 +230,7 @@ TEST_F(Picker, FifteenTablesScrollAtBothEdges) {
   expect_picker(after_keys(14 + 14), slice(names, 0, 14), kFirstRow, "Please wait...");
   EXPECT_EQ(after_keys(14 + 15).cells, after_keys(14 + 14).cells);  // no wrap at the top
   EXPECT_EQ(file, "");
-  EXPECT_EQ(session.keyboard.lastkey(), kKeyEscape);
+  EXPECT_EQ(keyboard.lastkey(), kKeyEscape);
 }
 
 TEST_F(Picker, EachKeyWritesAtMostTwoLinesAndOneScroll) {
@@ -268,15 +270,12 @@ TEST_F(Picker, LongAndForeignNamesStayInsideTheFrame) {
   }
   for (std::size_t pick = 0; pick < names.size(); ++pick) {
     SCOPED_TRACE("pick " + std::to_string(pick));
-    CountingConsole keys;
-    Session s(screen, keys);
-    s.c_cyan = kCyan;
-    s.r_cyan = kBar;
+    test::ScriptedConsole keys;
+    Keyboard keyboard(keys, screen);
     for (std::size_t k = 0; k < pick; ++k) keys.type({kKeyDown});
     keys.type({kKeyEnter});
     screen.set_color(kCyan);
-    std::string chosen;
-    getfile(s, "*.dbf", chosen, 5, 30, 20, 50);
+    const std::string chosen = getfile(screen, keyboard, search, kScheme, "*.dbf", kFrame);
     expect_picker(keys.shown().back(), shown, kFirstRow + static_cast<int>(pick), "Please wait...");
     EXPECT_EQ(chosen, names[pick]);
   }
@@ -285,14 +284,15 @@ TEST_F(Picker, LongAndForeignNamesStayInsideTheFrame) {
 TEST_F(Picker, ScreenIsRestoredWhenAWaitThrows) {
   make_tables(3);
   EXPECT_THROW(run({kKeyDown}), test::ScriptEnded);  // run() checks the screen
-  EXPECT_EQ(file, "");
+  EXPECT_EQ(file, "not set");
 }
 
 TEST_F(Picker, AnotherFrameKeepsItsListInside) {
   const std::vector<std::string> names = make_tables(5);
   console.type({kKeyDown, kKeyDown, kKeyDown, kKeyEnter});
   screen.set_color(kCyan);
-  getfile(session, "*.dbf", file, 2, 10, 5, 16);  // two list rows, five columns inside
+  // Two list rows, five columns inside.
+  file = getfile(screen, keyboard, search, kScheme, "*.dbf", Frame{2, 10, 5, 16});
   const Screen::Saved& shown = console.shown().back();
   EXPECT_EQ(row_text(shown, 1, 10, 19), " Database Directory");
   // "T03.DBF" does not fit in four cells, nor does "~.DBF".

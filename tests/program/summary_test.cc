@@ -1,10 +1,11 @@
 #include "program/summary.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "program/tabscope.h"
-#include "base/number_text.h"
 #include "runtime/program_exit.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
@@ -37,33 +38,46 @@ struct Fixture : test::SessionFixture {
   }
 };
 
-std::string expected_summary(int64_t total, int64_t mtotal, int64_t trec) {
-  return " Bytes Used: " + number_text(total, 4) + " Plus " + number_text(mtotal, 3) +
-         " Memo Bytes   " + number_text(trec, 6) + " Records";
-}
-
 TEST(StructureSummary, TotalsAndTheSummaryLine) {
   struct Case {
     const char* what;
     std::vector<FixtureField> fields;
     uint32_t records;
     int64_t total, mtotal;
+    const char* line;  // row 24 up to the record count
   };
   const Case cases[] = {
-      {"C 10, N 8.2, L 1", {{"NAME", 'C', 10}, {"PRICE", 'N', 8, 2}, {"OK", 'L', 1}}, 0, 20, 0},
-      {"two memos and C 25", {{"A", 'M', 10}, {"B", 'M', 10}, {"C", 'C', 25}}, 3, 26, 20},
+      {"C 10, N 8.2, L 1",
+       {{"NAME", 'C', 10}, {"PRICE", 'N', 8, 2}, {"OK", 'L', 1}},
+       0,
+       20,
+       0,
+       " Bytes Used:   20 Plus   0 Memo Bytes        0 Records"},
+      {"two memos and C 25",
+       {{"A", 'M', 10}, {"B", 'M', 10}, {"C", 'C', 25}},
+       3,
+       26,
+       20,
+       " Bytes Used:   26 Plus  20 Memo Bytes        3 Records"},
       {"record length over 9999",
        {test::wide_char_field("BIG1", 5000), test::wide_char_field("BIG2", 5000)},
        1,
        10001,
-       0},
+       0,
+       " Bytes Used: **** Plus   0 Memo Bytes        1 Records"},
       {"a 300-byte character field counts whole",
        {test::wide_char_field("NOTES", 300)},
        0,
        301,
-       0},
-      {"dates and numbers", {{"WHEN", 'D', 8}, {"QTY", 'N', 5}}, 1000000, 14, 0},
-      {"no fields", {}, 7, 1, 0},
+       0,
+       " Bytes Used:  301 Plus   0 Memo Bytes        0 Records"},
+      {"dates and numbers",
+       {{"WHEN", 'D', 8}, {"QTY", 'N', 5}},
+       1000000,
+       14,
+       0,
+       " Bytes Used:   14 Plus   0 Memo Bytes   ****** Records"},
+      {"no fields", {}, 7, 1, 0, " Bytes Used:    1 Plus   0 Memo Bytes        7 Records"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -74,8 +88,7 @@ TEST(StructureSummary, TotalsAndTheSummaryLine) {
     EXPECT_EQ(f.session.mtotal, c.mtotal) << c.what;
     EXPECT_EQ(f.session.trec, c.records) << c.what;
     EXPECT_EQ(f.session.tfields, static_cast<int64_t>(c.fields.size())) << c.what;
-    EXPECT_EQ(row_text(f.screen, 24, 0, 54), expected_summary(c.total, c.mtotal, c.records))
-        << c.what;
+    EXPECT_EQ(row_text(f.screen, 24, 0, 54), c.line) << c.what;
     EXPECT_FALSE(f.exists("TEMP.DBF")) << c.what;
   }
 }
@@ -114,61 +127,83 @@ std::vector<std::string> reports(const ScriptedConsole& console) {
   return texts;
 }
 
-// "proc:TABSCOPE line:41  DOS error ..." without " line:41".
-std::string without_line(std::string report) {
-  const std::size_t at = report.find("line:");
-  const std::size_t end = report.find(' ', at);
-  return report.erase(at - 1, end - at + 1);
-}
-
 TEST(StructureSummary, FailuresGoThroughTheErrorReport) {
   struct Case {
     const char* what;
     void (*make)(const TempDir&);
     const char* fname;
-    std::vector<std::string> reports;  // without their line numbers
+    std::vector<std::string> reports;
   };
   const Case cases[] = {
       {"no such file",
        [](const TempDir&) {},
        "GONE.DBF",
-       {"proc:TABSCOPE  DOS error 2, GONE.DBF", "proc:TABSCOPE  Database error no dbf"}},
+       {"proc:TABSCOPE line:57  DOS error 2, GONE.DBF",
+        "proc:TABSCOPE line:59  Database error no dbf"}},
       {"the empty name",
        [](const TempDir&) {},
        "",
-       {"proc:TABSCOPE  DOS error 2, .DBF", "proc:TABSCOPE  Database error no dbf"}},
+       {"proc:TABSCOPE line:57  DOS error 2, .DBF",
+        "proc:TABSCOPE line:59  Database error no dbf"}},
       {"not a dBASE III table",
        [](const TempDir& d) {
          test::write_bytes(d.file("X.DBF"), {'h', 'e', 'l', 'l', 'o'});
        },
        "X.DBF",
-       {"proc:TABSCOPE  Database error no dbf"}},
+       {"proc:TABSCOPE line:59  Database error no dbf"}},
       {"a bad type letter",
        [](const TempDir& d) {
          write_table(d.file("F.DBF"), {{"RATE", 'F', 8, 2}});
        },
        "F.DBF",
-       {"proc:TABSCOPE  Database error field type", "proc:TABSCOPE  Database error no dbf"}},
+       {"proc:TABSCOPE line:57  Database error field type",
+        "proc:TABSCOPE line:59  Database error no dbf"}},
       {"a missing memo file",
        [](const TempDir& d) {
          write_table(d.file("M.DBF"), {{"NOTE", 'M', 10}});
        },
        "M.DBF",
-       {"proc:TABSCOPE  DOS error 2, M.DBT", "proc:TABSCOPE  Database error no dbf"}},
+       {"proc:TABSCOPE line:57  DOS error 2, M.DBT",
+        "proc:TABSCOPE line:59  Database error no dbf"}},
   };
   for (const Case& c : cases) {
     Fixture f;
     c.make(f.dir);
     for (std::size_t i = 0; i < c.reports.size(); ++i) f.console.type({'i'});
     EXPECT_EQ(f.run(c.fname), -1) << c.what;
-    std::vector<std::string> seen;
-    for (const std::string& r : reports(f.console)) seen.push_back(without_line(r));
-    EXPECT_EQ(seen, c.reports) << c.what;
+    EXPECT_EQ(reports(f.console), c.reports) << c.what;
     // After I the pass goes on with no table and shows an empty structure.
     EXPECT_EQ(f.session.tfields, 0) << c.what;
-    EXPECT_EQ(row_text(f.screen, 24, 0, 54), expected_summary(1, 0, 0)) << c.what;
+    EXPECT_EQ(row_text(f.screen, 24, 0, 54),
+              " Bytes Used:    1 Plus   0 Memo Bytes        0 Records")
+        << c.what;
     EXPECT_FALSE(f.exists("TEMP.DBF")) << c.what;
   }
+}
+
+TEST(StructureSummary, TheScratchTableThatCannotBeOpenedIsItsOwnStatement) {
+  // With room for only two more descriptors, the table and the scratch table's hold take
+  // them and opening the scratch table finds none left.
+  Fixture f;
+  write_table(f.dir.file("T.DBF"), {{"NAME", 'C', 10}}, 1);
+  f.console.type({'i'});
+  const int result = test::run_in_child([&f] {
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    const rlimit limit{5, 5};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 125;
+    if (f.run("T.DBF") != -1) return 2;
+    const std::vector<std::string> want = {"proc:TABSCOPE line:61  DOS error 4, TEMP.DBF"};
+    return reports(f.console) == want ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(f.exists("TEMP.DBF"));
+}
+
+TEST(StructureSummary, StatementNumbersAreTheManualsAndTheirOwn) {
+  EXPECT_EQ(kProcName, "TABSCOPE");
+  EXPECT_EQ(kStatementUse, 57);
+  EXPECT_EQ(kStatementCopyStructure, 59);
+  EXPECT_EQ(kStatementUseScratch, 61);
 }
 
 TEST(StructureSummary, QuitAndAbortEndTheProgramAndEraseTheScratchTable) {

@@ -100,8 +100,7 @@ TEST(MainLoop, ReplyPromptPlacement) {
 
 TEST(MainLoop, EscapeAtThePromptThenTooManyFilesWithoutAKeyEnds) {
   Program p;
-  for (int i = 0; i < 99; ++i)
-    test::write_bytes(p.dir.file("T" + std::to_string(i) + ".DBF"), {});
+  for (int i = 0; i < 99; ++i) test::write_bytes(p.dir.file("T" + std::to_string(i) + ".DBF"), {});
   // The first pass cannot list them either; no key has been read yet, so that pass goes
   // on with the empty name and its two reports. The second ends on the Escape of the
   // prompt, still the last key after the message's wait ran out.
@@ -111,10 +110,7 @@ TEST(MainLoop, EscapeAtThePromptThenTooManyFilesWithoutAKeyEnds) {
 }
 
 TEST(MainLoop, MonochromeScheme) {
-  Screen screen(false);
-  ScriptedConsole console;
-  Session s(screen, console);
-  set_color_scheme(s, false);
+  const ColorScheme s = color_scheme(false);
   for (const std::string* v : {&s.c_green, &s.c_red, &s.c_magenta, &s.c_yellow, &s.c_white}) {
     EXPECT_EQ(*v, "W/N");
   }

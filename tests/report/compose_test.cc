@@ -24,7 +24,7 @@ struct LineCase {
 
 TEST(Compose, LineAndColourByTypeForEveryField) {
   ReportSession rs;
-  const std::string cyan = rs.session.c_cyan;
+  const std::string cyan = rs.session.scheme.c_cyan;
   const LineCase cases[] = {
       {{"NAME", 'C', 25}, "  1 NAME       C   25  0", "RB+/N"},
       {{"BORN", 'D', 8}, "  2 BORN       D    8  0", "G+/N"},

@@ -165,7 +165,7 @@ TEST(Display, EveryLayoutAndPageCellByCell) {
       last = three_columns(heading, fields, pages, false);
     }
     expect_screen(rs.screen.cells(), last, "the screen it returns with");
-    EXPECT_EQ(rs.screen.colors(), ReportSession::settings_after(rs.session.c_cyan));
+    EXPECT_EQ(rs.screen.colors(), ReportSession::settings_after(rs.session.scheme.c_cyan));
   }
 }
 

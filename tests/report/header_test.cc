@@ -85,7 +85,7 @@ TEST(Header, LayoutByFieldCountWithTheNameInYellow) {
         ASSERT_EQ(rs.screen.cell(row, col), want[row * kCols + col]) << row << "," << col;
       }
     }
-    EXPECT_EQ(rs.screen.colors(), ReportSession::settings_after(rs.session.c_cyan));
+    EXPECT_EQ(rs.screen.colors(), ReportSession::settings_after(rs.session.scheme.c_cyan));
   }
 }
 

@@ -28,8 +28,7 @@ struct ReportSession {
   Session session{screen, console};
 
   ReportSession() {
-    session.bot = 24;
-    set_color_scheme(session, true);
+    session.scheme = color_scheme(true);
     for (int row = 0; row < kRows; ++row) {
       screen.put_text(row, 0, std::string(kCols, kMarkerChar), kMarkerAttr);
     }

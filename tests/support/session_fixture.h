@@ -13,8 +13,7 @@ namespace tabscope::test {
 
 struct SessionFixture {
   explicit SessionFixture(bool color_display = true) : screen(color_display) {
-    set_color_scheme(session, color_display);
-    session.bot = 24;
+    session.scheme = color_scheme(color_display);
   }
 
   TempDir dir;
