@@ -36,26 +36,26 @@ std::string Status::text() const {
 int dos_error_from_errno(int err) {
   switch (err) {
     case ENOENT:
-      return 2;
+      return kDosFileNotFound;
     case ENOTDIR:
-      return 3;
+      return kDosPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
-      return 5;
+      return kDosAccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 29;
+      return kDosWriteFault;
     case EIO:
-      return 30;
+      return kDosReadFault;
     case EEXIST:
-      return 80;
+      return kDosFileExists;
     default:
-      return 31;
+      return kDosGeneralFailure;
   }
 }
 

@@ -34,7 +34,20 @@ class Status {
   std::string detail_;
 };
 
-// The DOS error code that stands for a Linux errno value.
+// The DOS error codes the program reports.
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosWriteFault = 29;
+inline constexpr int kDosReadFault = 30;
+inline constexpr int kDosGeneralFailure = 31;
+inline constexpr int kDosFileExists = 80;
+
+// The DOS error code that stands for a Linux errno value: ENOENT file not found; ENOTDIR
+// path not found; EMFILE, ENFILE too many open files; EACCES, EPERM, EROFS access
+// denied; ENOSPC, EDQUOT, EFBIG write fault; EIO read fault; EEXIST file exists; any
+// other general failure.
 int dos_error_from_errno(int err);
 
 }  // namespace tabscope

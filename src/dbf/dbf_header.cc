@@ -7,21 +7,8 @@
 namespace tabscope {
 namespace {
 
-constexpr std::size_t kNameBytes = 10;
-constexpr std::size_t kTypeOffset = 11;
-constexpr std::size_t kLengthOffset = 16;
-constexpr std::size_t kDecimalsOffset = 17;
 // The smallest header: the prefix and the descriptor terminator.
 constexpr std::size_t kMinHeaderLength = kDbfPrefixSize + 1;
-
-uint16_t le16(std::span<const uint8_t> b, std::size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-uint32_t le32(std::span<const uint8_t> b, std::size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
 bool valid_type(uint8_t type) {
   return type == 'C' || type == 'N' || type == 'L' || type == 'D' || type == 'M';
@@ -29,7 +16,7 @@ bool valid_type(uint8_t type) {
 
 std::string field_name(std::span<const uint8_t> descriptor) {
   std::string name;
-  for (std::size_t i = 0; i < kNameBytes && descriptor[i] != 0; ++i) {
+  for (std::size_t i = 0; i < kDbfNameBytes && descriptor[i] != 0; ++i) {
     name.push_back(ascii_upper(static_cast<char>(descriptor[i])));
   }
   return name;
@@ -38,9 +25,9 @@ std::string field_name(std::span<const uint8_t> descriptor) {
 DbfField decode_descriptor(std::span<const uint8_t> descriptor) {
   DbfField field;
   field.name = field_name(descriptor);
-  field.type = static_cast<char>(descriptor[kTypeOffset]);
-  field.length = descriptor[kLengthOffset];
-  field.decimals = descriptor[kDecimalsOffset];
+  field.type = static_cast<char>(descriptor[kDbfTypeAt]);
+  field.length = descriptor[kDbfLengthAt];
+  field.decimals = descriptor[kDbfDecimalsAt];
   return field;
 }
 
@@ -53,8 +40,8 @@ int field_width(const DbfField& field) {
 
 std::size_t dbf_header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
   if (prefix.size() < kDbfPrefixSize) return 0;
-  if ((prefix[0] & 0x7F) != 0x03) return 0;
-  const std::size_t length = le16(prefix, 8);
+  if ((prefix[kDbfVersionAt] & kDbfVersionBits) != kDbfVersion) return 0;
+  const std::size_t length = get_le16(prefix, kDbfHeaderLengthAt);
   if (length < kMinHeaderLength || length > file_size) return 0;
   return length;
 }
@@ -67,17 +54,17 @@ HeaderDecode decode_dbf_header(std::span<const uint8_t> bytes, uint64_t file_siz
     return result;
   }
   DbfHeader& header = result.header;
-  header.version = bytes[0];
-  header.record_count = le32(bytes, 4);
+  header.version = bytes[kDbfVersionAt];
+  header.record_count = get_le32(bytes, kDbfRecordCountAt);
   header.header_length = static_cast<uint16_t>(length);
-  header.record_length = le16(bytes, 10);
+  header.record_length = get_le16(bytes, kDbfRecordLengthAt);
   // The header length decides where the descriptors end; the terminator only ends
   // them early.
   for (std::size_t at = kDbfPrefixSize;
        at + kDbfDescriptorSize <= length && bytes[at] != kDbfDescriptorEnd;
        at += kDbfDescriptorSize) {
     const auto descriptor = bytes.subspan(at, kDbfDescriptorSize);
-    if (!valid_type(descriptor[kTypeOffset])) {
+    if (!valid_type(descriptor[kDbfTypeAt])) {
       result.fault = HeaderFault::kFieldType;
       return result;
     }

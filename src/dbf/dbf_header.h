@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tabscope {
+#include "dbf/dbf_format.h"
 
-inline constexpr std::size_t kDbfPrefixSize = 32;
-inline constexpr std::size_t kDbfDescriptorSize = 32;
-inline constexpr uint8_t kDbfDescriptorEnd = 0x0D;
+namespace tabscope {
 
 // One field descriptor as stored: `length` is byte 16 and `decimals` byte 17 (for a
 // character field longer than 255 bytes, byte 17 holds the high byte of its length).
@@ -30,7 +28,7 @@ struct DbfField {
 int field_width(const DbfField& field);
 
 struct DbfHeader {
-  uint8_t version = 0x03;
+  uint8_t version = kDbfVersion;
   uint32_t record_count = 0;
   uint16_t header_length = 0;
   uint16_t record_length = 0;

@@ -10,21 +10,6 @@
 namespace tabscope {
 namespace {
 
-constexpr std::size_t kMemoBlock = 512;
-constexpr uint8_t kEndMarker = 0x1A;
-constexpr uint8_t kVersion = 0x03;
-// Bit 7 tells readers that a dBASE III memo file goes with the table.
-constexpr uint8_t kVersionWithMemo = 0x83;
-
-void put_le16(std::vector<uint8_t>& out, std::size_t at, uint16_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put_le32(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 std::string fit(const std::string& value, std::size_t width, bool right_aligned) {
   if (value.size() >= width) return value.substr(0, width);
   const std::string pad(width - value.size(), ' ');
@@ -34,7 +19,7 @@ std::string fit(const std::string& value, std::size_t width, bool right_aligned)
 void append_records(std::vector<uint8_t>& out, const std::vector<DbfField>& fields,
                     const std::vector<DbfRecord>& records) {
   for (const DbfRecord& record : records) {
-    out.push_back(' ');
+    out.push_back(kDbfLiveRecord);
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const std::string value = i < record.size() ? record[i] : std::string();
       const std::string cell =
@@ -67,10 +52,10 @@ DbfDate today_dbf_date() {
 
 std::array<uint8_t, kDbfDescriptorSize> encode_descriptor(const DbfField& field) {
   std::array<uint8_t, kDbfDescriptorSize> d{};
-  std::copy_n(field.name.begin(), std::min<std::size_t>(field.name.size(), 10), d.begin());
-  d[11] = static_cast<uint8_t>(field.type);
-  d[16] = field.length;
-  d[17] = field.decimals;
+  std::copy_n(field.name.begin(), std::min(field.name.size(), kDbfNameBytes), d.begin());
+  d[kDbfTypeAt] = static_cast<uint8_t>(field.type);
+  d[kDbfLengthAt] = field.length;
+  d[kDbfDecimalsAt] = field.decimals;
   return d;
 }
 
@@ -89,33 +74,35 @@ std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
   const DbfDate date = odd.date.value_or(today_dbf_date());
   const bool has_memo =
       std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return f.type == 'M'; });
-  out[0] = odd.version.value_or(has_memo ? kVersionWithMemo : kVersion);
-  out[1] = date.year;
-  out[2] = date.month;
-  out[3] = date.day;
-  put_le32(out, 4, odd.record_count.value_or(static_cast<uint32_t>(records.size())));
-  put_le16(out, 8, odd.header_length.value_or(static_cast<uint16_t>(out.size())));
-  put_le16(out, 10, odd.record_length.value_or(static_cast<uint16_t>(record_length)));
+  out[kDbfVersionAt] = odd.version.value_or(has_memo ? kDbfVersionWithMemo : kDbfVersion);
+  out[kDbfDateAt] = date.year;
+  out[kDbfDateAt + 1] = date.month;
+  out[kDbfDateAt + 2] = date.day;
+  put_le32(out, kDbfRecordCountAt,
+           odd.record_count.value_or(static_cast<uint32_t>(records.size())));
+  put_le16(out, kDbfHeaderLengthAt, odd.header_length.value_or(static_cast<uint16_t>(out.size())));
+  put_le16(out, kDbfRecordLengthAt,
+           odd.record_length.value_or(static_cast<uint16_t>(record_length)));
 
   append_records(out, fields, records);
-  if (odd.end_marker) out.push_back(kEndMarker);
+  if (odd.end_marker) out.push_back(kDbfFileEnd);
   return out;
 }
 
 std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos,
                                 std::vector<uint32_t>* blocks) {
-  std::vector<uint8_t> out(kMemoBlock, 0);
+  std::vector<uint8_t> out(kDbtBlockSize, 0);
   if (blocks) blocks->clear();
   for (const std::string& memo : memos) {
-    if (blocks) blocks->push_back(static_cast<uint32_t>(out.size() / kMemoBlock));
+    if (blocks) blocks->push_back(static_cast<uint32_t>(out.size() / kDbtBlockSize));
     out.insert(out.end(), memo.begin(), memo.end());
-    out.push_back(kEndMarker);
-    out.push_back(kEndMarker);
-    out.resize((out.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, 0);
+    out.push_back(kDbtMemoEnd);
+    out.push_back(kDbtMemoEnd);
+    out.resize((out.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, 0);
   }
   // Block 0: the next free block, and the version byte of a dBASE III memo file.
-  put_le32(out, 0, static_cast<uint32_t>(out.size() / kMemoBlock));
-  out[16] = 0x03;
+  put_le32(out, kDbtNextBlockAt, static_cast<uint32_t>(out.size() / kDbtBlockSize));
+  out[kDbtVersionAt] = kDbtVersion;
   return out;
 }
 

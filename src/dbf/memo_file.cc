@@ -10,8 +10,6 @@
 namespace tabscope {
 namespace {
 
-constexpr int kNotFound = 2;
-
 // The entry of the memo file's directory whose name matches `wanted` in any case, with
 // the directory part in front, or "" when there is none (or the directory cannot be read).
 std::string find_in_any_case(const std::string& memo_name) {
@@ -41,10 +39,10 @@ Status open_memo_file(const std::string& table_name, UniqueFd& fd) {
   struct stat st {};
   for (const std::string& candidate : {upper, lower}) {
     const Status s = open_regular_file(candidate, fd, st);
-    if (s.is_ok() || s.dos_code() != kNotFound) return s;
+    if (s.is_ok() || s.dos_code() != kDosFileNotFound) return s;
   }
   const std::string found = find_in_any_case(upper);
-  if (found.empty()) return Status::dos(kNotFound, upper);
+  if (found.empty()) return Status::dos(kDosFileNotFound, upper);
   return open_regular_file(found, fd, st);
 }
 

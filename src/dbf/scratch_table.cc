@@ -6,8 +6,6 @@
 namespace tabscope {
 namespace {
 
-constexpr int kNameExists = 80;
-
 // A read-only descriptor of `name`, if it still is the file `id`; otherwise none (the
 // file was replaced at once, and the identity check alone has to do).
 UniqueFd hold_open(const std::string& name, FileIdentity id) {
@@ -49,7 +47,7 @@ Status create_scratch_table(const std::vector<DbfField>& fields, ScratchFile& ma
     const std::string name = scratch_candidate(n);
     FileIdentity id;
     status = write_new_file(name, bytes, &id);
-    if (status.dos_code() == kNameExists) continue;
+    if (status.dos_code() == kDosFileExists) continue;
     if (!status.is_ok()) return status;
     made.name = name;
     made.id = id;

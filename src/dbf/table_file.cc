@@ -88,7 +88,7 @@ Status open_regular_file(const std::string& path, UniqueFd& fd, struct stat& st)
   UniqueFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!opened.valid()) return Status::dos(dos_error_from_errno(errno), path);
   if (::fstat(opened.get(), &st) != 0) return Status::dos(dos_error_from_errno(errno), path);
-  if (!S_ISREG(st.st_mode)) return Status::dos(dos_error_from_errno(EACCES), path);
+  if (!S_ISREG(st.st_mode)) return Status::dos(kDosAccessDenied, path);
   fd = std::move(opened);
   return Status::ok();
 }

@@ -1,0 +1,68 @@
+// The dBASE III file format, one set of facts for the reader and the writer: where the
+// fields of the 32-byte prefix and of each 32-byte field descriptor lie, the version
+// bytes, the bytes that end the descriptors and the file, the memo file's blocks, and
+// the little-endian numbers all of them are stored as.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tabscope {
+
+// The prefix: version, date of last update (years since 1900, month, day), record
+// count, header length (prefix, descriptors and terminator), record length.
+inline constexpr std::size_t kDbfPrefixSize = 32;
+inline constexpr std::size_t kDbfVersionAt = 0;
+inline constexpr std::size_t kDbfDateAt = 1;
+inline constexpr std::size_t kDbfRecordCountAt = 4;
+inline constexpr std::size_t kDbfHeaderLengthAt = 8;
+inline constexpr std::size_t kDbfRecordLengthAt = 10;
+
+// The version byte: 03h, with bit 7 set (83h) when a memo file goes with the table.
+// Readers look at the low seven bits only.
+inline constexpr uint8_t kDbfVersion = 0x03;
+inline constexpr uint8_t kDbfVersionWithMemo = 0x83;
+inline constexpr uint8_t kDbfVersionBits = 0x7F;
+
+// A field descriptor: the name (up to 10 bytes, NUL-filled), the type letter, the length
+// and the decimals (for a character field, the high byte of its length).
+inline constexpr std::size_t kDbfDescriptorSize = 32;
+inline constexpr std::size_t kDbfNameBytes = 10;
+inline constexpr std::size_t kDbfTypeAt = 11;
+inline constexpr std::size_t kDbfLengthAt = 16;
+inline constexpr std::size_t kDbfDecimalsAt = 17;
+
+// After the last descriptor; after the last record.
+inline constexpr uint8_t kDbfDescriptorEnd = 0x0D;
+inline constexpr uint8_t kDbfFileEnd = 0x1A;
+
+// A record begins with its deletion flag: a blank, or '*' when deleted.
+inline constexpr uint8_t kDbfLiveRecord = ' ';
+
+// The memo file: 512-byte blocks; block 0 holds the next free block number and, at byte
+// 16, the version; each memo ends with two 1Ah bytes.
+inline constexpr std::size_t kDbtBlockSize = 512;
+inline constexpr std::size_t kDbtNextBlockAt = 0;
+inline constexpr std::size_t kDbtVersionAt = 16;
+inline constexpr uint8_t kDbtVersion = 0x03;
+inline constexpr uint8_t kDbtMemoEnd = 0x1A;
+
+// Little-endian numbers at byte `at` of `bytes`, which must hold them whole.
+constexpr uint16_t get_le16(std::span<const uint8_t> bytes, std::size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+constexpr uint32_t get_le32(std::span<const uint8_t> bytes, std::size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+         (static_cast<uint32_t>(bytes[at + 2]) << 16) |
+         (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+constexpr void put_le16(std::span<uint8_t> bytes, std::size_t at, uint16_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+constexpr void put_le32(std::span<uint8_t> bytes, std::size_t at, uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace tabscope
