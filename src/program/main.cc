@@ -12,23 +12,24 @@
 #include "runtime/program_exit.h"
 #include "screen/screen.h"
 #include "tty/terminal.h"
+#include "tty/terminal_signals.h"
 
 namespace {
 
-int run_program() {
+tabscope::ProgramExit run_program() {
   std::unique_ptr<tabscope::Terminal> terminal;
   try {
     terminal = tabscope::Terminal::start();
   } catch (const tabscope::TerminalError& e) {
     std::fprintf(stderr, "tabscope: %s\n", e.what());
-    return 1;
+    return {1};
   }
   tabscope::Screen screen(terminal->iscolor());
   tabscope::Session session(screen, *terminal);
   try {
     tabscope::tabscope(session);
   } catch (const tabscope::ProgramExit& e) {
-    return e.code;
+    return e;
   }
 }
 
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return run_program();
+    const tabscope::ProgramExit end = run_program();
+    // Ended by a signal: now that the session and the terminal are put right, end by that
+    // signal, so that the caller (a shell, a script) sees it.
+    if (end.signal != 0) tabscope::die_by_signal(end.signal);
+    return end.code;
   } catch (const std::exception& e) {
     // The terminal is already restored here: its owner has gone out of scope.
     std::fprintf(stderr, "tabscope: %s\n", e.what());

@@ -5,7 +5,8 @@
 namespace tabscope {
 
 struct ProgramExit {
-  int code;  // the process exit code: 0, 1, or 128 + signal number
+  int code;        // the process exit code: 0, 1, or 128 + signal number
+  int signal = 0;  // the signal that ended the program, to be raised again once all is put right
 };
 
 }  // namespace tabscope

@@ -17,10 +17,11 @@
 #include <system_error>
 
 #include "runtime/program_exit.h"
-#include "tty/terminal_keys.h"
 #include "screen/palette.h"
+#include "tty/terminal_keys.h"
 #include "tty/terminal_render.h"
 #include "tty/terminal_signals.h"
+#include "tty/terminfo.h"
 
 namespace tabscope {
 
@@ -55,11 +56,11 @@ class CursesScreen {
     if (screen_ == nullptr) {
       throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
     }
-    const char* cup = tigetstr("cup");
-    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {  // a full screen needs it
+    if (terminfo_string("cup") == nullptr) {  // a full screen needs it
       delscreen(screen_);
       throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
     }
+    if (terminfo_string("smcup") == nullptr) clear_at_exit_ = terminfo_string("clear");
     // Until endwin() has been called once, ncurses 6.4 sends its output at every cursor
     // movement: a screen would go out in dozens of small writes (as many packets over
     // ssh). Leaving and resuming once, before anything is drawn, makes it buffer a whole
@@ -69,6 +70,8 @@ class CursesScreen {
   }
   ~CursesScreen() {
     endwin();
+    // Without an alternate screen the last screen would stay, the shell's prompt inside it.
+    if (clear_at_exit_ != nullptr) send_terminfo_string(clear_at_exit_);
     delscreen(screen_);
   }
   CursesScreen(const CursesScreen&) = delete;
@@ -76,11 +79,18 @@ class CursesScreen {
 
  private:
   SCREEN* screen_ = nullptr;
+  const char* clear_at_exit_ = nullptr;  // the clear sequence, where there is no alternate screen
 };
 
 void check_terminals() {
   if (!isatty(STDIN_FILENO)) throw TerminalError("standard input is not a terminal");
   if (!isatty(STDOUT_FILENO)) throw TerminalError("standard output is not a terminal");
+  // Under setsid the terminal is nobody's: Ctrl-C, Ctrl-Z and resizes would never come,
+  // and the shell that owns it would read the same keys.
+  const pid_t session = getsid(0);
+  if (session < 0 || tcgetsid(STDIN_FILENO) != session) {
+    throw TerminalError("standard input is not the controlling terminal");
+  }
 }
 
 bool locale_is_utf8() {
@@ -111,8 +121,9 @@ ColorMode start_colors() {
   return ColorMode::kMono;
 }
 
+// The terminal gone ends the program as the hang-up signal does.
 [[noreturn]] void hang_up() {
-  throw ProgramExit{128 + SIGHUP};
+  throw ProgramExit{128 + SIGHUP, SIGHUP};
 }
 }  // namespace
 
@@ -190,7 +201,8 @@ void Terminal::Backend::take_signals() {
         resized = true;
         break;
       default:
-        throw ProgramExit{128 + sig};
+        if (is_ending_signal(sig)) throw ProgramExit{128 + sig, sig};
+        break;
     }
   }
   if (resized) fit_to_window();

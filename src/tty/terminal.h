@@ -25,11 +25,13 @@ class Terminal : public Console {
   // Takes over the terminal on standard input and output: sets the locale from the
   // environment, starts ncursesw (keys without line editing or echo, Ctrl-C and Ctrl-Z
   // still signals, Escape recognised within 25 ms) and chooses the colour mode. Throws
-  // TerminalError when standard input or output is not a terminal, TERM is unset, or the
-  // terminal type is unknown or cannot move the cursor; std::system_error when the
-  // system refuses the signal set-up. Only one Terminal may exist at a time.
+  // TerminalError when standard input or output is not a terminal, standard input is not
+  // the controlling terminal (under setsid), TERM is unset, or the terminal type is
+  // unknown or cannot move the cursor; std::system_error when the system refuses the
+  // signal set-up. Only one Terminal may exist at a time.
   static std::unique_ptr<Terminal> start();
-  // Restores the terminal modes, the signal mask and the cursor as they were.
+  // Restores the terminal modes, the signal mask and the cursor as they were; on a
+  // terminal without an alternate screen, clears it.
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -42,9 +44,10 @@ class Terminal : public Console {
   // the call. A terminal smaller than 80 x 25 shows a one-line notice instead.
   void present(const Screen& screen) override;
   // Waits in poll() for a key, a signal or the end of `limit`. A resize redraws the
-  // screen and goes on waiting; Ctrl-Z suspends and redraws after `fg`. SIGINT, SIGTERM,
-  // SIGHUP and SIGQUIT throw ProgramExit{128 + signal}; the terminal going away throws
-  // ProgramExit{128 + SIGHUP}; a failing poll() throws std::system_error.
+  // screen and goes on waiting; Ctrl-Z suspends and redraws after `fg`. A signal whose
+  // default action ends a process throws ProgramExit{128 + signal, signal}, the terminal
+  // going away ProgramExit{128 + SIGHUP, SIGHUP} (main raises the signal again once all
+  // is put right); a failing poll() or read() throws std::system_error.
   int read_key(std::optional<std::chrono::milliseconds> limit) override;
 
  private:

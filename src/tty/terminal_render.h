@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "screen/screen.h"
 #include "screen/palette.h"
+#include "screen/screen.h"
 
 namespace tabscope {
 

@@ -1,23 +1,42 @@
 #include "tty/terminal_signals.h"
 
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 namespace tabscope {
 
 namespace {
+constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU};
+
+bool ignored(int sig) {
+  struct sigaction action {};
+  return sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
 sigset_t handled_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
-    sigaddset(&set, sig);
+  // A signal ignored from the start (nohup, a background job of a script) is left so: a
+  // blocked signal would reach the descriptor even though it is ignored.
+  for (int sig : kEndingSignals) {
+    if (!ignored(sig)) sigaddset(&set, sig);
   }
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, sig);
   return set;
 }
 }  // namespace
+
+bool is_ending_signal(int sig) {
+  return std::find(kEndingSignals.begin(), kEndingSignals.end(), sig) != kEndingSignals.end();
+}
 
 SignalSource::SignalSource() {
   const sigset_t set = handled_signals();
@@ -53,6 +72,26 @@ std::vector<int> SignalSource::take() {
     }
   }
   return signals;
+}
+
+void die_by_signal(int sig) {
+  std::fflush(nullptr);
+  // Everything is put right already: a core of that would only be a file left behind.
+  rlimit core{};
+  if (getrlimit(RLIMIT_CORE, &core) == 0) {
+    core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &core);
+  }
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 }  // namespace tabscope

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "e2e/program_run.h"
+#include "e2e/signal_death.h"
 
 namespace tabscope::e2e {
 namespace {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SignalCase {
   const char* name;
   std::function<void(PtyTerminal&)> send;
-  int exit_code;
+  int sig;  // the signal the program dies by
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
@@ -109,18 +110,18 @@ TEST_P(ProgramSignals, AtThePageWaitEraseTheScratchTable) {
   EXPECT_EQ(read.out, records);
 
   GetParam().send(pty());
-  expect_exit(GetParam().exit_code);
+  EXPECT_TRUE(died_by(pty(), GetParam().sig));
 }
 
 SignalCase by_signal(const char* name, int sig) {
-  return {name, [sig](PtyTerminal& p) { p.signal(sig); }, 128 + sig};
+  return {name, [sig](PtyTerminal& p) { p.signal(sig); }, sig};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Program, ProgramSignals,
     ::testing::Values(by_signal("Terminate", SIGTERM), by_signal("HangUp", SIGHUP),
                       by_signal("Interrupt", SIGINT),
-                      SignalCase{"CtrlC", [](PtyTerminal& p) { p.send("\x03"); }, 128 + SIGINT}),
+                      SignalCase{"CtrlC", [](PtyTerminal& p) { p.send("\x03"); }, SIGINT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Signals and terminal events at every place the program waits: the picker, its
 // three-second message, the page wait, the reply prompt and the error report. An ending
-// signal restores the terminal modes, erases the scratch table and exits with 128 + n;
-// a closed terminal ends the program without spinning; a terminal made too small and
-// then right again, or suspended and resumed, gets exactly the screen it had.
+// signal restores the terminal modes, erases the scratch table and ends the program by
+// that signal; a closed terminal ends it as SIGHUP does, without spinning; a terminal
+// made too small and then right again, or suspended and resumed, gets exactly the
+// screen it had.
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/program_run.h"
+#include "e2e/signal_death.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
@@ -103,7 +105,7 @@ double cpu_seconds(const rusage& u) {
 
 struct SignalAtWait {
   Wait wait;
-  int sig;  // the signal sent, or SIGINT by Ctrl-C typed
+  int sig;  // the signal sent, or typed: SIGINT by Ctrl-C, SIGQUIT by the quit key
   bool typed;
   std::string name;
 };
@@ -116,6 +118,13 @@ std::vector<SignalAtWait> signals_at_waits() {
     all.push_back({w, SIGHUP, false, w.label + "_Hup"});
     all.push_back({w, SIGINT, true, w.label + "_CtrlC"});
   }
+  // The other signals whose default action ends a process, where a scratch table stands.
+  const Wait page = wait_named("PageWait");
+  const std::pair<int, const char*> others[] = {
+      {SIGQUIT, "Quit"}, {SIGUSR1, "Usr1"},     {SIGUSR2, "Usr2"}, {SIGALRM, "Alrm"},
+      {SIGPIPE, "Pipe"}, {SIGVTALRM, "Vtalrm"}, {SIGPROF, "Prof"}, {SIGXCPU, "Xcpu"}};
+  for (const auto& [sig, name] : others) all.push_back({page, sig, false, page.label + "_" + name});
+  all.push_back({page, SIGQUIT, true, page.label + "_CtrlBackslash"});
   return all;
 }
 
@@ -129,22 +138,18 @@ void PrintTo(const Wait& w, std::ostream* os) {
 
 class EndingSignal : public ::testing::TestWithParam<SignalAtWait> {};
 
-TEST_P(EndingSignal, RestoresTheTerminalErasesTheScratchTableAndExits128PlusN) {
+TEST_P(EndingSignal, RestoresTheTerminalErasesTheScratchTableAndDiesByIt) {
   const SignalAtWait& c = GetParam();
   TempDir dir;
   auto pty = start_at(dir, c.wait);
   ASSERT_NE(pty, nullptr);
   EXPECT_EQ(scratch_files(dir.path()).size(), c.wait.scratch_exists ? 1u : 0u);
   if (c.typed) {
-    pty->send("\x03");
+    pty->send(c.sig == SIGINT ? "\x03" : "\x1c");
   } else {
     pty->signal(c.sig);
   }
-  const std::optional<ExitStatus> status = pty->wait_exit();
-  ASSERT_TRUE(status) << "the program did not end\n" << pty->screen_text();
-  EXPECT_FALSE(status->signaled);
-  EXPECT_EQ(status->code, 128 + c.sig);
-  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+  EXPECT_TRUE(died_by(*pty, c.sig));
   EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
 }
 
@@ -159,8 +164,8 @@ void expect_hang_up_ends_it(PtyTerminal& pty, const TempDir& dir) {
   pty.close_master();
   const std::optional<ExitStatus> status = pty.wait_exit();
   ASSERT_TRUE(status) << "the program did not end";
-  EXPECT_FALSE(status->signaled);
-  EXPECT_EQ(status->code, 128 + SIGHUP);
+  EXPECT_TRUE(status->signaled);
+  EXPECT_EQ(status->code, SIGHUP);
   EXPECT_LT(cpu_seconds(status->usage), 1.0);
   EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
 }

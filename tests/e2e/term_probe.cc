@@ -20,6 +20,7 @@
 #include "runtime/program_exit.h"
 #include "screen/screen.h"
 #include "tty/terminal.h"
+#include "tty/terminal_signals.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const tabscope::ProgramExit& exit) {
+    if (exit.signal != 0) tabscope::die_by_signal(exit.signal);
     return exit.code;
   } catch (const tabscope::TerminalError& error) {
     std::fprintf(stderr, "tabscope: %s\n", error.what());

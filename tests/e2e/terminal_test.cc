@@ -288,7 +288,8 @@ TEST(TerminalKeys, TimedWaitEndsWithNoKeyAndUsesNoCpu) {
 struct SignalCase {
   const char* name;
   std::function<void(PtyTerminal&)> send;
-  int code;
+  int code;               // the exit code, or the signal the program dies by
+  bool signaled = false;  // ended by a signal
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
@@ -304,20 +305,21 @@ TEST_P(EndingSignals, EndWithTheirCodeAndTheModesRestored) {
   GetParam().send(*pty);
   const auto status = pty->wait_exit();
   ASSERT_TRUE(status) << pty->screen_text();
-  EXPECT_FALSE(status->signaled);
+  EXPECT_EQ(status->signaled, GetParam().signaled);
   EXPECT_EQ(status->code, GetParam().code);
   EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
 }
 
 SignalCase by_signal(const char* name, int sig) {
-  return {name, [sig](PtyTerminal& p) { p.signal(sig); }, 128 + sig};
+  return {name, [sig](PtyTerminal& p) { p.signal(sig); }, sig, true};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminal, EndingSignals,
     ::testing::Values(by_signal("Interrupt", SIGINT), by_signal("Terminate", SIGTERM),
                       by_signal("HangUp", SIGHUP), by_signal("Quit", SIGQUIT),
-                      SignalCase{"CtrlC", [](PtyTerminal& p) { p.send("\x03"); }, 130},
+                      by_signal("User1", SIGUSR1), by_signal("Alarm", SIGALRM),
+                      SignalCase{"CtrlC", [](PtyTerminal& p) { p.send("\x03"); }, SIGINT, true},
                       SignalCase{"QuitKey", [](PtyTerminal& p) { p.send("Q"); }, 0},
                       SignalCase{"Exception", [](PtyTerminal& p) { p.send("X"); }, 3}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -328,8 +330,8 @@ TEST(TerminalHangUp, ClosingThePtyEndsTheProgramWithoutSpinning) {
   pty->close_master();
   const auto status = pty->wait_exit();
   ASSERT_TRUE(status);
-  EXPECT_FALSE(status->signaled);
-  EXPECT_EQ(status->code, 128 + SIGHUP);
+  EXPECT_TRUE(status->signaled);
+  EXPECT_EQ(status->code, SIGHUP);
   const auto& u = status->usage;
   EXPECT_LT(u.ru_utime.tv_sec + u.ru_stime.tv_sec, 1);
 }
