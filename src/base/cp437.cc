@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/utf8.h"
+
 namespace tabscope {
 
 namespace {
@@ -41,6 +43,13 @@ std::optional<uint8_t> unicode_to_cp437(char32_t code_point) {
     if (kGlyphs[b] == code_point) return static_cast<uint8_t>(b);
   }
   return std::nullopt;
+}
+
+std::string cp437_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) out += utf8_encode(cp437_to_unicode(static_cast<uint8_t>(c)));
+  return out;
 }
 
 }  // namespace tabscope

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tabscope {
 
@@ -10,5 +12,7 @@ namespace tabscope {
 char32_t cp437_to_unicode(uint8_t byte);
 // The byte whose glyph is `code_point`, if there is one (0x20 for a blank).
 std::optional<uint8_t> unicode_to_cp437(char32_t code_point);
+// Code page 437 text as UTF-8: each byte becomes its glyph.
+std::string cp437_to_utf8(std::string_view bytes);
 
 }  // namespace tabscope

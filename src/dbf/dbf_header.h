@@ -27,12 +27,23 @@ struct DbfField {
 // width; for the other types, the length byte alone.
 int field_width(const DbfField& field);
 
+// The date of last update as stored in bytes 1-3: years since 1900, month, day.
+struct DbfDate {
+  uint8_t year = 0;
+  uint8_t month = 1;
+  uint8_t day = 1;
+};
+
 struct DbfHeader {
   uint8_t version = kDbfVersion;
+  DbfDate last_update;
   uint32_t record_count = 0;
   uint16_t header_length = 0;
   uint16_t record_length = 0;
   std::vector<DbfField> fields;
+  // Each field's name bytes up to the first NUL, as stored (not upper-cased), in the
+  // order of `fields`.
+  std::vector<std::string> stored_names;
 };
 
 enum class HeaderFault {
@@ -44,6 +55,9 @@ enum class HeaderFault {
 struct HeaderDecode {
   HeaderFault fault = HeaderFault::kNone;
   DbfHeader header;  // meaningful only when fault is kNone
+  // Why the header was refused, in plain words ("version byte 30h", "field 3 PRICE has
+  // type F"); names appear as their code page 437 glyphs in UTF-8. "" when fault is kNone.
+  std::string reason;
 };
 
 // How many bytes from the start of the file the whole header takes, judged from its

@@ -16,13 +16,6 @@
 
 namespace tabscope {
 
-// The date of last update as stored in bytes 1-3: years since 1900, month, day.
-struct DbfDate {
-  uint8_t year = 0;
-  uint8_t month = 1;
-  uint8_t day = 1;
-};
-
 // Today's date in local time.
 DbfDate today_dbf_date();
 

@@ -33,17 +33,24 @@ std::string memo_file_name(const std::string& table_name) {
   return std::string(split_extension(table_name).stem) + ".DBT";
 }
 
-Status open_memo_file(const std::string& table_name, UniqueFd& fd) {
+MemoFile open_memo_file(const std::string& table_name) {
   const std::string upper = memo_file_name(table_name);
   const std::string lower = upper.substr(0, upper.size() - 4) + ".dbt";
+  MemoFile memo;
   struct stat st {};
   for (const std::string& candidate : {upper, lower}) {
-    const Status s = open_regular_file(candidate, fd, st);
-    if (s.is_ok() || s.dos_code() != kDosFileNotFound) return s;
+    memo.name = candidate;
+    memo.status = open_regular_file(candidate, memo.fd, st);
+    if (memo.status.is_ok() || memo.status.dos_code() != kDosFileNotFound) return memo;
   }
-  const std::string found = find_in_any_case(upper);
-  if (found.empty()) return Status::dos(kDosFileNotFound, upper);
-  return open_regular_file(found, fd, st);
+  memo.name = find_in_any_case(upper);
+  if (memo.name.empty()) {
+    memo.name = upper;
+    memo.status = Status::dos(kDosFileNotFound, upper);
+    return memo;
+  }
+  memo.status = open_regular_file(memo.name, memo.fd, st);
+  return memo;
 }
 
 }  // namespace tabscope

@@ -14,8 +14,16 @@ namespace tabscope {
 // extension, plus ".DBT".
 std::string memo_file_name(const std::string& table_name);
 
-// Opens the memo file of the table `table_name` read-only into `fd`. Missing: DOS error 2
-// with memo_file_name(); a file found but not opened: its DOS error with its own name.
-Status open_memo_file(const std::string& table_name, UniqueFd& fd);
+// A memo file opened: `fd` owns it and `name` is the name it was found by; on failure
+// `status` says why and `name` is the name reported.
+struct MemoFile {
+  Status status;
+  UniqueFd fd;
+  std::string name;
+};
+
+// Opens the memo file of the table `table_name` read-only. Missing: DOS error 2 with
+// memo_file_name(); a file found but not opened: its DOS error with its own name.
+MemoFile open_memo_file(const std::string& table_name);
 
 }  // namespace tabscope

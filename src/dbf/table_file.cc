@@ -8,43 +8,9 @@
 #include <cerrno>
 
 #include "base/text.h"
-#include "dbf/memo_file.h"
+#include "dbf/table_open.h"
 
 namespace tabscope {
-namespace {
-
-bool has_memo_field(const DbfHeader& header) {
-  return std::any_of(header.fields.begin(), header.fields.end(),
-                     [](const DbfField& f) { return f.type == 'M'; });
-}
-
-// Reads the header in two steps, the prefix first, so that no more than the header is
-// ever read. Not a dBASE III table: ok with `is_table` false and `header` untouched.
-Status read_header(const std::string& name, int fd, uint64_t size, DbfHeader& header,
-                   bool& is_table) {
-  is_table = false;
-  std::array<uint8_t, kDbfPrefixSize> prefix{};
-  const ssize_t got = read_at(fd, 0, prefix);
-  if (got < 0) return Status::dos(dos_error_from_errno(errno), name);
-  const std::size_t length = dbf_header_size({prefix.data(), static_cast<std::size_t>(got)}, size);
-  if (length == 0) return Status::ok();
-  // A header length was found, so the whole prefix is there; only the rest is read.
-  std::vector<uint8_t> bytes(length);
-  std::copy(prefix.begin(), prefix.end(), bytes.begin());
-  const ssize_t rest =
-      read_at(fd, kDbfPrefixSize, std::span<uint8_t>(bytes).subspan(kDbfPrefixSize));
-  if (rest < 0) return Status::dos(dos_error_from_errno(errno), name);
-  // The file may have shrunk since fstat; the decoder judges what was really read.
-  const HeaderDecode decoded =
-      decode_dbf_header({bytes.data(), kDbfPrefixSize + static_cast<std::size_t>(rest)}, size);
-  if (decoded.fault == HeaderFault::kFieldType) return Status::database("field type");
-  if (decoded.fault == HeaderFault::kNotDbase) return Status::ok();
-  header = decoded.header;
-  is_table = true;
-  return Status::ok();
-}
-
-}  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
@@ -106,19 +72,13 @@ std::string table_file_name(const std::string& name) {
 
 Status TableFile::open(const std::string& name, std::optional<TableFile>& out) {
   out.reset();
+  OpenedTable opened = open_table(name);
+  if (!opened.is_table) return opened.status;
   TableFile table;
   table.name_ = name;
-  struct stat st {};
-  if (Status s = open_regular_file(name, table.fd_, st); !s.is_ok()) return s;
-  bool is_table = false;
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (Status s = read_header(name, table.fd_.get(), size, table.header_, is_table); !s.is_ok()) {
-    return s;
-  }
-  if (!is_table) return Status::ok();
-  if (has_memo_field(table.header_)) {
-    if (Status s = open_memo_file(name, table.memo_); !s.is_ok()) return s;
-  }
+  table.fd_ = std::move(opened.fd);
+  table.memo_ = std::move(opened.memo_fd);
+  table.header_ = std::move(opened.header);
   int offset = 0;
   for (const DbfField& f : table.header_.fields) {
     table.offsets_.push_back(offset);

@@ -162,6 +162,59 @@ TEST(DbfHeader, DecodesOrRefuses) {
   }
 }
 
+TEST(DbfHeader, RefusalsSayWhy) {
+  const Bytes good = table();
+  DbfOddities short_length;
+  short_length.header_length = 32;
+  DbfOddities long_length;
+  long_length.header_length = 500;
+  DbfOddities third_bad;
+  third_bad.raw_descriptors = {raw("OK", 2, 'C'), raw("AMOUNT", 6, 'N'), raw("price", 5, 'F')};
+  DbfOddities unnamed_bad;
+  unnamed_bad.raw_descriptors = {raw("", 0, '\0')};
+  DbfOddities glyph_name;
+  glyph_name.raw_descriptors = {raw("\x81\x01x", 3, ' ')};
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::string reason;
+  } cases[] = {
+      {"empty file", {}, "file of 0 bytes, too short for a header"},
+      {"31 bytes", Bytes(good.begin(), good.begin() + 31),
+       "file of 31 bytes, too short for a header"},
+      {"FoxPro", table(with_version(0x30)), "version byte 30h"},
+      {"dBASE IV memo", table(with_version(0x8B)), "version byte 8Bh"},
+      {"zero", table(with_version(0x00)), "version byte 00h"},
+      {"header length 32", table(short_length), "header length 32, too short"},
+      {"header past the end", table(long_length),
+       "header length 500 past the end of the file (" + std::to_string(good.size()) + " bytes)"},
+      {"third field", table(third_bad), "field 3 PRICE has type F"},
+      {"no name, NUL type", table(unnamed_bad), "field 1 has type byte 00h"},
+      {"glyphs in the name", table(glyph_name), "field 1 \u00FC\u263AX has type byte 20h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HeaderDecode d = decode_dbf_header(c.bytes, c.bytes.size());
+    EXPECT_NE(d.fault, HeaderFault::kNone);
+    EXPECT_EQ(d.reason, c.reason);
+  }
+  EXPECT_EQ(decode_dbf_header(good, good.size()).reason, "");
+}
+
+TEST(DbfHeader, KeepsTheStoredNamesAndTheDate) {
+  DbfOddities odd;
+  odd.raw_descriptors = {raw("lower_1", 7, 'N'), raw("MiXed", 5, 'C'), raw("", 0, 'L')};
+  odd.date = DbfDate{124, 2, 29};
+  const Bytes b = table(odd);
+  const HeaderDecode d = decode_dbf_header(b, b.size());
+  ASSERT_EQ(d.fault, HeaderFault::kNone);
+  EXPECT_EQ(d.header.stored_names, (std::vector<std::string>{"lower_1", "MiXed", ""}));
+  EXPECT_EQ(d.header.fields[1].name, "MIXED");
+  EXPECT_EQ(d.header.last_update.year, 124);
+  EXPECT_EQ(d.header.last_update.month, 2);
+  EXPECT_EQ(d.header.last_update.day, 29);
+}
+
 TEST(DbfHeader, HeaderMustFitTheFileAsWellAsTheBytes) {
   const Bytes good = table();
   EXPECT_EQ(dbf_header_size(good, good.size()), 32u + 64 + 1);

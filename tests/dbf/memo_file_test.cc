@@ -39,17 +39,19 @@ TEST(MemoFile, FoundByUpperThenLowerThenAnyCase) {
     for (const char* name : c.present) {
       write_bytes(dir.file(name), std::vector<uint8_t>(name, name + std::strlen(name)));
     }
-    UniqueFd fd;
-    const Status s = open_memo_file(dir.file(c.table), fd);
+    const MemoFile memo = open_memo_file(dir.file(c.table));
+    const Status& s = memo.status;
     if (c.opened == nullptr) {
       EXPECT_EQ(s.dos_code(), 2);
       EXPECT_EQ(s.detail(), memo_file_name(dir.file(c.table)));
-      EXPECT_FALSE(fd.valid());
+      EXPECT_EQ(memo.name, s.detail());
+      EXPECT_FALSE(memo.fd.valid());
       continue;
     }
     ASSERT_TRUE(s.is_ok()) << s.text();
+    EXPECT_EQ(memo.name, dir.file(c.opened));
     char buf[64] = {};
-    const ssize_t n = read_at(fd.get(), 0, {reinterpret_cast<uint8_t*>(buf), sizeof buf});
+    const ssize_t n = read_at(memo.fd.get(), 0, {reinterpret_cast<uint8_t*>(buf), sizeof buf});
     EXPECT_EQ(std::string(buf, n), c.opened);
   }
 }
@@ -62,9 +64,8 @@ TEST(MemoFile, UnreadableMemoIsDosError5WithItsName) {
   ASSERT_EQ(::chmod(memo.c_str(), 0), 0);
   const int result = test::run_in_child(
       [&] {
-        UniqueFd fd;
-        const Status s = open_memo_file(dir.file("T.DBF"), fd);
-        return s.dos_code() == 5 && s.detail() == memo ? 0 : 1;
+        const MemoFile m = open_memo_file(dir.file("T.DBF"));
+        return m.status.dos_code() == 5 && m.status.detail() == memo && m.name == memo ? 0 : 1;
       },
       true);
   EXPECT_EQ(result, 0);

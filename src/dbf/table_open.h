@@ -1,0 +1,51 @@
+// Opening a table: the one way every table is read, for the screens and for the listing
+// alike. The file is opened read-only without blocking and must be a regular file; only
+// its header is read; a table with a memo field needs its memo file. The outcome says,
+// besides what the screens report, why in plain words.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/status.h"
+#include "dbf/dbf_header.h"
+#include "dbf/table_file.h"
+
+namespace tabscope {
+
+// What opening the table file `name` found. Three outcomes: a table (status ok,
+// is_table true, the header and the descriptors set); a file that is not a dBASE III
+// table (status ok, is_table false: the screens leave the work area empty); a failure
+// (status the DOS error naming the table or its memo file, or "field type"). `reason`
+// tells why in the last two cases and is "" in the first. The value owns both
+// descriptors.
+struct OpenedTable {
+  Status status;
+  bool is_table = false;
+  std::string reason;
+  DbfHeader header;
+  UniqueFd fd;            // the table, when it is one
+  UniqueFd memo_fd;       // its memo file, when a field is M
+  std::string memo_name;  // the memo file's name as found, when a field is M
+};
+
+// Opens `name` (already a file name, see table_file_name) as above. Never blocks on a
+// FIFO or device, never reads a record.
+OpenedTable open_table(const std::string& name);
+
+// A table's structure for a caller that reports rather than shows: the header, or the
+// error as the screens report it ("DOS error 5, X.DBF", "Database error no dbf",
+// "Database error field type", "DOS error 2, ROADS.DBT") with its reason ("version byte
+// 30h", "field 3 PRICE has type F", "no memo file ROADS.DBT"). Nothing stays open.
+struct TableInspection {
+  Status status;                         // ok, or the error of the screens
+  std::string reason;                    // plain words when status is not ok
+  DbfHeader header;                      // when status is ok
+  std::optional<std::string> memo_file;  // the memo file found, when a field is M
+};
+
+// Inspects the table named `name`; ".DBF" is added to a name without extension, as
+// the screens do.
+TableInspection inspect_table(const std::string& name);
+
+}  // namespace tabscope

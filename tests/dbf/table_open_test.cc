@@ -1,0 +1,134 @@
+#include "dbf/table_open.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::TempDir;
+using test::write_bytes;
+using test::write_table;
+
+const std::vector<DbfField> kTwo = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
+
+struct InspectCase {
+  std::string name;
+  std::function<void(const TempDir&)> make;
+  std::string open_name;  // relative to the folder
+  std::string error;      // the screens' words ("" when it opens); @ is the folder
+  std::string reason;     // @ is the folder
+};
+
+std::string in_dir(std::string text, const TempDir& dir) {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path());
+  return text;
+}
+
+TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
+  DbfOddities foxpro;
+  foxpro.version = 0x30;
+  const InspectCase cases[] = {
+      {"a table", [](const TempDir& d) { write_table(d.file("T.DBF"), kTwo, 3); }, "T.DBF", "", ""},
+      {"missing", [](const TempDir&) {}, "T.DBF", "  DOS error 2, @/T.DBF", "no such file"},
+      {"no extension gets .DBF", [](const TempDir&) {}, "T", "  DOS error 2, @/T.DBF",
+       "no such file"},
+      {"a directory", [](const TempDir& d) { ::mkdir(d.file("T.DBF").c_str(), 0755); }, "T.DBF",
+       "  DOS error 5, @/T.DBF", "a directory, not a regular file"},
+      {"a FIFO", [](const TempDir& d) { ::mkfifo(d.file("T.DBF").c_str(), 0644); }, "T.DBF",
+       "  DOS error 5, @/T.DBF", "a FIFO, not a regular file"},
+      {"a device", [](const TempDir& d) { ::symlink("/dev/null", d.file("T.DBF").c_str()); },
+       "T.DBF", "  DOS error 5, @/T.DBF", "a device, not a regular file"},
+      {"a text file",
+       [](const TempDir& d) {
+         write_bytes(d.file("T.DBF"), {'h', 'i'});
+       },
+       "T.DBF", "  Database error no dbf", "file of 2 bytes, too short for a header"},
+      {"FoxPro", [&](const TempDir& d) { write_table(d.file("T.DBF"), kTwo, 0, foxpro); }, "T.DBF",
+       "  Database error no dbf", "version byte 30h"},
+      {"a bad type",
+       [](const TempDir& d) {
+         write_table(d.file("T.DBF"), {{"A", 'C', 1, 0}, {"B", 'N', 2, 0}, {"PRICE", 'F', 8, 2}});
+       },
+       "T.DBF", "  Database error field type", "field 3 PRICE has type F"},
+      {"no memo file",
+       [](const TempDir& d) {
+         write_table(d.file("ROADS.DBF"), {{"NOTES", 'M', 10, 0}});
+       },
+       "ROADS.DBF", "  DOS error 2, @/ROADS.DBT", "no memo file @/ROADS.DBT"},
+      {"a memo file that is a directory",
+       [](const TempDir& d) {
+         write_table(d.file("ROADS.DBF"), {{"NOTES", 'M', 10, 0}});
+         ::mkdir(d.file("ROADS.DBT").c_str(), 0755);
+       },
+       "ROADS.DBF", "  DOS error 5, @/ROADS.DBT",
+       "memo file @/ROADS.DBT: a directory, not a regular file"},
+  };
+  for (const InspectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir);
+    const TableInspection t = inspect_table(dir.file(c.open_name));
+    EXPECT_EQ(t.status.text(), in_dir(c.error, dir));
+    EXPECT_EQ(t.reason, in_dir(c.reason, dir));
+    if (c.error.empty()) {
+      EXPECT_EQ(t.header.record_count, 3u);
+      EXPECT_EQ(t.header.fields, kTwo);
+      EXPECT_FALSE(t.memo_file.has_value());
+    }
+  }
+}
+
+TEST(TableOpen, MemoFileIsNamedAsFound) {
+  TempDir dir;
+  write_table(dir.file("roads.dbf"), {{"NOTES", 'M', 10, 0}});
+  write_bytes(dir.file("Roads.Dbt"), encode_dbt({"memo"}));
+  const TableInspection t = inspect_table(dir.file("roads.dbf"));
+  ASSERT_TRUE(t.status.is_ok()) << t.status.text();
+  EXPECT_EQ(t.memo_file, dir.file("Roads.Dbt"));
+
+  const OpenedTable opened = open_table(dir.file("roads.dbf"));
+  EXPECT_TRUE(opened.is_table);
+  EXPECT_TRUE(opened.fd.valid());
+  EXPECT_TRUE(opened.memo_fd.valid());
+}
+
+TEST(TableOpen, NotATableOpensToNothingWithoutError) {
+  TempDir dir;
+  write_bytes(dir.file("T.DBF"), {});
+  const OpenedTable opened = open_table(dir.file("T.DBF"));
+  EXPECT_TRUE(opened.status.is_ok());
+  EXPECT_FALSE(opened.is_table);
+  EXPECT_EQ(opened.reason, "file of 0 bytes, too short for a header");
+}
+
+TEST(TableOpen, UnreadableTablesAndMemoFilesArePermissionDenied) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  write_table(dir.file("LOCKED.DBF"), kTwo);
+  ASSERT_EQ(::chmod(dir.file("LOCKED.DBF").c_str(), 0), 0);
+  write_table(dir.file("M.DBF"), {{"NOTES", 'M', 10, 0}});
+  write_bytes(dir.file("M.DBT"), encode_dbt({"memo"}));
+  ASSERT_EQ(::chmod(dir.file("M.DBT").c_str(), 0), 0);
+  const int result = test::run_in_child(
+      [&] {
+        const TableInspection locked = inspect_table(dir.file("LOCKED.DBF"));
+        const TableInspection memo = inspect_table(dir.file("M.DBF"));
+        const bool ok = locked.status.dos_code() == 5 && locked.reason == "permission denied" &&
+                        memo.status.dos_code() == 5 &&
+                        memo.reason == "memo file " + dir.file("M.DBT") + ": permission denied";
+        return ok ? 0 : 1;
+      },
+      true);
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+}  // namespace tabscope
