@@ -68,8 +68,8 @@ void structure_summary(Session& s) {
   if (!t.scratch_name().empty()) check(s, kStatementUseScratch, t.use(t.scratch_name()));
   s.tfields = t.reccount();
   s.clear();
-  header(s);
-  display(s);
+  header(s.screen, s.fname, s.tfields, s.scheme);
+  display(s.screen, s.keyboard, t, s.tfields, s.scheme);
   sum_totals(s);
   summary_line(s);
   t.close();

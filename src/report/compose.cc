@@ -1,13 +1,14 @@
 #include "report/compose.h"
 
 #include "base/number_text.h"
+#include "base/text.h"
 
 namespace tabscope {
 
 namespace {
 
 // The colour string for a type letter, or nullptr when the type has none of its own.
-const std::string* type_color(const Session& session, const std::string& type) {
+const std::string* type_color(const ColorScheme& scheme, const std::string& type) {
   struct Entry {
     const char* letter;
     const std::string ColorScheme::*color;
@@ -17,27 +18,27 @@ const std::string* type_color(const Session& session, const std::string& type) {
       {"M", &ColorScheme::c_red},     {"N", &ColorScheme::c_yellow},
   };
   for (const Entry& entry : kColors) {
-    // The system's text comparison: the type begins with the letter.
-    if (type.starts_with(entry.letter)) return &(session.scheme.*entry.color);
+    // Our text comparison: the type equals the letter when it begins with it.
+    if (text_equals(type, entry.letter)) return &(scheme.*entry.color);
   }
   return nullptr;
 }
 
 }  // namespace
 
-void compose(Session& session, std::string& lineo, std::string& fld_col) {
-  lineo = " ";
-  fld_col = " ";
-  const Tables& tables = session.tables;
-  if (tables.eof()) {
-    lineo.clear();
-    return;
-  }
-  const std::string type = tables.field_text("FIELD_TYPE");
-  if (const std::string* color = type_color(session, type)) fld_col = *color;
-  lineo = number_text(tables.recno(), 3) + " " + tables.field_text("FIELD_NAME") + " " + type +
-          "  " + number_text(tables.field_number("FIELD_LEN"), 3) + " " +
-          number_text(tables.field_number("FIELD_DEC"), 2);
+FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme) {
+  const std::string* color = type_color(scheme, record.field_type);
+  return {number_text(record.recno, 3) + " " + record.field_name + " " + record.field_type + "  " +
+              number_text(record.field_len, 3) + " " + number_text(record.field_dec, 2),
+          color ? *color : " "};
+}
+
+FieldLine compose(const Tables& tables, const ColorScheme& scheme) {
+  if (tables.eof()) return {"", " "};
+  return field_line(
+      {tables.recno(), tables.field_text("FIELD_NAME"), tables.field_text("FIELD_TYPE"),
+       tables.field_number("FIELD_LEN"), tables.field_number("FIELD_DEC")},
+      scheme);
 }
 
 }  // namespace tabscope

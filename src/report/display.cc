@@ -16,111 +16,112 @@ std::string bottom_border(int inner) {
   return kBottomLeft + std::string(inner, kHorizontal) + kBottomRight;
 }
 
-// Makes `color` current, then writes `text` at (row, col).
-void say_in(Screen& screen, const std::string& color, int row, int col, const std::string& text) {
-  screen.set_color(color);
-  screen.say(row, col, text);
-}
+// What the listing draws with and reads from, for the one call of display.
+struct Listing {
+  Screen& screen;
+  Keyboard& keyboard;
+  Tables& tables;
+  const int64_t tfields;
+  const ColorScheme& scheme;
 
-// The record `kColumnRows` further on exists.
-bool next_column_exists(const Session& s) {
-  return s.tables.recno() + kColumnRows < s.tfields + 1;
-}
-
-void one_column(Session& s) {
-  Screen& screen = s.screen;
-  while (!s.tables.eof()) {
-    screen.say(s.line, 22, kLeftEdge);
-    s.line1.clear();
-    s.fld_col1.clear();
-    compose(s, s.line1, s.fld_col1);
-    say_in(screen, s.fld_col1, s.line, 27, s.line1);
-    say_in(screen, s.scheme.c_cyan, s.line, 58, kRightEdge);
-    ++s.line;
-    s.tables.skip(1);
+  // Makes `color` current, then writes `text` at (row, col).
+  void say_in(const std::string& color, int row, int col, const std::string& text) const {
+    screen.set_color(color);
+    screen.say(row, col, text);
   }
-  screen.say(s.line, 22, bottom_border(35));
-}
-
-void two_columns(Session& s) {
-  Screen& screen = s.screen;
-  while (s.line < kEndFieldRow) {
-    screen.say(s.line, 13, kLeftEdge);
-    s.line1.clear();
-    s.line2.clear();
-    s.fld_col1.clear();
-    s.fld_col2.clear();
-    compose(s, s.line1, s.fld_col1);
-    if (next_column_exists(s)) {
-      s.tables.skip(kColumnRows);
-      compose(s, s.line2, s.fld_col2);
-      s.tables.skip(-kColumnRows);
-    }
-    say_in(screen, s.fld_col1, s.line, 15, s.line1);
-    say_in(screen, s.fld_col2, s.line, 42, s.line2);
-    say_in(screen, s.scheme.c_cyan, s.line, 68, kRightEdge);
-    ++s.line;
-    s.tables.skip(1);
-  }
-  screen.say(kEndFieldRow, 13, bottom_border(54));
-}
-
-void three_column_row(Session& s) {
-  Screen& screen = s.screen;
-  Tables& tables = s.tables;
-  for (std::string* text : {&s.line1, &s.line2, &s.line3, &s.fld_col1, &s.fld_col2, &s.fld_col3}) {
-    text->clear();
-  }
-  if (!tables.eof()) compose(s, s.line1, s.fld_col1);
-  if (next_column_exists(s)) {
+  // The record `kColumnRows` further on exists.
+  bool next_column_exists() const { return tables.recno() + kColumnRows < tfields + 1; }
+  // The field line of the record `kColumnRows` further on; the record pointer comes back.
+  FieldLine next_column() const {
     tables.skip(kColumnRows);
-    compose(s, s.line2, s.fld_col2);
-    if (next_column_exists(s)) {
-      tables.skip(kColumnRows);
-      compose(s, s.line3, s.fld_col3);
-      tables.skip(-kColumnRows);
-    }
+    FieldLine line = compose(tables, scheme);
     tables.skip(-kColumnRows);
+    return line;
   }
+};
+
+void one_column(const Listing& l) {
+  int line = kFirstFieldRow;
+  while (!l.tables.eof()) {
+    l.screen.say(line, 22, kLeftEdge);
+    const auto [line1, fld_col1] = compose(l.tables, l.scheme);
+    l.say_in(fld_col1, line, 27, line1);
+    l.say_in(l.scheme.c_cyan, line, 58, kRightEdge);
+    ++line;
+    l.tables.skip(1);
+  }
+  l.screen.say(line, 22, bottom_border(35));
+}
+
+void two_columns(const Listing& l) {
+  for (int line = kFirstFieldRow; line < kEndFieldRow; ++line) {
+    l.screen.say(line, 13, kLeftEdge);
+    const auto [line1, fld_col1] = compose(l.tables, l.scheme);
+    const auto [line2, fld_col2] = l.next_column_exists() ? l.next_column() : FieldLine{};
+    l.say_in(fld_col1, line, 15, line1);
+    l.say_in(fld_col2, line, 42, line2);
+    l.say_in(l.scheme.c_cyan, line, 68, kRightEdge);
+    l.tables.skip(1);
+  }
+  l.screen.say(kEndFieldRow, 13, bottom_border(54));
+}
+
+// The lines of the second and third columns of a row (empty where there is no field).
+struct LaterColumns {
+  FieldLine second;
+  FieldLine third;
+};
+
+LaterColumns later_columns(const Listing& l) {
+  LaterColumns columns;
+  if (!l.next_column_exists()) return columns;
+  l.tables.skip(kColumnRows);
+  columns.second = compose(l.tables, l.scheme);
+  if (l.next_column_exists()) columns.third = l.next_column();
+  l.tables.skip(-kColumnRows);
+  return columns;
+}
+
+void three_column_row(const Listing& l, int line) {
+  const auto [line1, fld_col1] = l.tables.eof() ? FieldLine{} : compose(l.tables, l.scheme);
+  const auto [second, third] = later_columns(l);
   // An absent column's empty colour string restores the start colours and its empty
   // line writes nothing.
-  say_in(screen, s.fld_col1, s.line, 1, s.line1);
-  say_in(screen, s.fld_col2, s.line, 28, s.line2);
-  say_in(screen, s.fld_col3, s.line, 55, s.line3);
-  screen.set_color(s.scheme.c_cyan);
-  ++s.line;
-  if (!tables.eof()) tables.skip(1);
+  l.say_in(fld_col1, line, 1, line1);
+  l.say_in(second.fld_col, line, 28, second.lineo);
+  l.say_in(third.fld_col, line, 55, third.lineo);
+  l.screen.set_color(l.scheme.c_cyan);
+  if (!l.tables.eof()) l.tables.skip(1);
 }
 
-void three_columns(Session& s, int pages) {
-  Screen& screen = s.screen;
+void three_columns(const Listing& l, int pages) {
   for (int page = 1; page <= pages; ++page) {
-    s.line = kFirstFieldRow;
     // In the current colour: c_cyan on the first page, the prompt's c_yellow later.
-    screen.clear_rest(kFirstFieldRow, 1);
-    while (s.line < kEndFieldRow) three_column_row(s);
+    l.screen.clear_rest(kFirstFieldRow, 1);
+    for (int line = kFirstFieldRow; line < kEndFieldRow; ++line) three_column_row(l, line);
     if (page < pages) {
-      say_in(screen, s.scheme.c_yellow, kBot, 50, "Press any key to continue..");
-      s.i = 0;
-      s.i = s.keyboard.wait_key();
-      s.tables.go(static_cast<int64_t>(page) * kPageFields + 1);
+      l.say_in(l.scheme.c_yellow, kBot, 50, "Press any key to continue..");
+      // Any key goes on; it stays the last key, and nothing asks what it was.
+      l.keyboard.wait_key();
+      l.tables.go(static_cast<int64_t>(page) * kPageFields + 1);
     }
   }
 }
 
 }  // namespace
 
-void display(Session& session) {
-  session.line = kFirstFieldRow;
-  switch (layout_for(session.tfields)) {
+void display(Screen& screen, Keyboard& keyboard, Tables& tables, int64_t tfields,
+             const ColorScheme& scheme) {
+  const Listing listing{screen, keyboard, tables, tfields, scheme};
+  switch (layout_for(tfields)) {
     case Layout::kOneColumn:
-      one_column(session);
+      one_column(listing);
       return;
     case Layout::kTwoColumns:
-      two_columns(session);
+      two_columns(listing);
       return;
     case Layout::kThreeColumns:
-      three_columns(session, three_column_pages(session.tfields));
+      three_columns(listing, three_column_pages(tfields));
       return;
   }
 }

@@ -2,17 +2,22 @@
 // the structure table in one, two or three columns, with a key wait between pages.
 #pragma once
 
-#include "program/session.h"
+#include <cstdint>
+
+#include "dbf/tables.h"
+#include "runtime/keyboard.h"
+#include "screen/color_scheme.h"
+#include "screen/screen.h"
 
 namespace tabscope {
 
-// Lists the structure table (open in the current work area, on its first record, with
-// `session.tfields` records) in the layout of the heading that `header` has just drawn,
-// with c_cyan current. One column up to 18 fields, two up to 36, three columns on up to
-// three pages of 54 up to 162; more fields draw no field lines. Between pages it shows
-// "Press any key to continue.." on row `session.bot` and waits for a key, whose code it
-// leaves in `session.i`. Uses `session.line`, the line and colour variables as work
-// space, moves the record pointer, and returns with c_cyan current.
-void display(Session& session);
+// Lists the structure table (open in the current work area of `tables`, on its first
+// record, with `tfields` records) in the layout of the heading that `header` has just
+// drawn, with c_cyan current. One column up to 18 fields, two up to 36, three columns on
+// up to three pages of 54 up to 162; more fields draw no field lines. Between pages it
+// shows "Press any key to continue.." on the bottom row and waits for a key, which stays
+// `keyboard.lastkey()`. Moves the record pointer, and returns with c_cyan current.
+void display(Screen& screen, Keyboard& keyboard, Tables& tables, int64_t tfields,
+             const ColorScheme& scheme);
 
 }  // namespace tabscope

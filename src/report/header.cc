@@ -54,25 +54,23 @@ Heading heading_for(Layout layout) {
           kCols};
 }
 
-std::string without_trailing_blanks(const std::string& text) {
+std::string_view without_trailing_blanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 }  // namespace
 
-void header(Session& session) {
-  Screen& screen = session.screen;
-  const Heading heading = heading_for(layout_for(session.tfields));
-  screen.set_color(session.scheme.c_cyan);
+void header(Screen& screen, std::string_view fname, int64_t tfields, const ColorScheme& scheme) {
+  const Heading heading = heading_for(layout_for(tfields));
+  screen.set_color(scheme.c_cyan);
   for (std::size_t k = 0; k < heading.rows.size(); ++k) {
     screen.say(heading.first_row + static_cast<int>(k), heading.col, heading.rows[k]);
   }
-  screen.set_color(session.scheme.c_yellow);
-  screen.say(
-      1, heading.name_col,
-      display_name(without_trailing_blanks(session.fname), heading.name_end - heading.name_col));
-  screen.set_color(session.scheme.c_cyan);
+  screen.set_color(scheme.c_yellow);
+  screen.say(1, heading.name_col,
+             display_name(without_trailing_blanks(fname), heading.name_end - heading.name_col));
+  screen.set_color(scheme.c_cyan);
 }
 
 }  // namespace tabscope

@@ -5,15 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "report_session.h"
+#include "report_fixture.h"
 #include "structure_table.h"
 
 namespace tabscope {
 namespace {
 
 using test::FixtureField;
-using test::ReportSession;
-using test::StructureRow;
+using test::ReportFixture;
 using test::StructureTables;
 
 struct LineCase {
@@ -23,8 +22,8 @@ struct LineCase {
 };
 
 TEST(Compose, LineAndColourByTypeForEveryField) {
-  ReportSession rs;
-  const std::string cyan = rs.session.scheme.c_cyan;
+  ReportFixture rs;
+  const std::string cyan = rs.scheme.c_cyan;
   const LineCase cases[] = {
       {{"NAME", 'C', 25}, "  1 NAME       C   25  0", "RB+/N"},
       {{"BORN", 'D', 8}, "  2 BORN       D    8  0", "G+/N"},
@@ -37,73 +36,57 @@ TEST(Compose, LineAndColourByTypeForEveryField) {
   std::vector<FixtureField> fields;
   for (const LineCase& c : cases) fields.push_back(c.field);
   StructureTables tables;
-  tables.view(rs.session, fields);
+  tables.view(rs.tables, fields);
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);
-    std::string line = "old", color = "old";
-    compose(rs.session, line, color);
-    EXPECT_EQ(line, c.line);
-    EXPECT_EQ(line.size(), static_cast<std::size_t>(kFieldLineWidth));
-    EXPECT_EQ(color, c.color);
-    rs.session.tables.skip(1);
+    const int64_t recno = rs.tables.recno();
+    const FieldLine got = compose(rs.tables, rs.scheme);
+    EXPECT_EQ(got.lineo, c.line);
+    EXPECT_EQ(got.lineo.size(), static_cast<std::size_t>(kFieldLineWidth));
+    EXPECT_EQ(got.fld_col, c.color);
+    EXPECT_EQ(rs.tables.recno(), recno) << "the record pointer stays";
+    rs.tables.skip(1);
   }
-  std::string line = "old", color = "old";
-  compose(rs.session, line, color);
-  EXPECT_EQ(line, "") << "at end of file";
-  EXPECT_EQ(color, " ");
+  const FieldLine at_end = compose(rs.tables, rs.scheme);
+  EXPECT_EQ(at_end.lineo, "") << "at end of file";
+  EXPECT_EQ(at_end.fld_col, " ");
+  rs.tables.select('C');
+  const FieldLine nothing_open = compose(rs.tables, rs.scheme);
+  EXPECT_EQ(nothing_open.lineo, "") << "no table open";
+  EXPECT_EQ(nothing_open.fld_col, " ");
 }
 
-TEST(Compose, FieldNumbersUpToThreeDigits) {
-  ReportSession rs;
-  StructureTables tables;
-  tables.view(rs.session, test::sample_fields(128));
-  const std::pair<int, std::string> cases[] = {{1, "  1"}, {10, " 10"}, {99, " 99"}, {128, "128"}};
-  for (const auto& [record, number] : cases) {
-    rs.session.tables.go(record);
-    std::string line, color;
-    compose(rs.session, line, color);
-    EXPECT_EQ(line.substr(0, 4), number + " ");
-  }
-}
-
-TEST(Compose, OtherTypesGetABlankColourAndWideNumbersAsterisks) {
-  ReportSession rs;
-  StructureTables tables;
-  tables.open_rows(rs.session, {
-                                   {"F", "F", 4, 0},
-                                   {"LOWER", "c", 10, 0},
-                                   {"WIDE", "C", 1000, 0},
-                                   {"DECS", "N", 20, 100},
-                                   {"BOTH", "N", 9999, 999},
-                               });
-  const std::pair<std::string, std::string> cases[] = {
-      {"  1 F          F    4  0", " "},     {"  2 LOWER      c   10  0", " "},
-      {"  3 WIDE       C  ***  0", "RB+/N"}, {"  4 DECS       N   20 **", "GR+/N"},
-      {"  5 BOTH       N  *** **", "GR+/N"},
+TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
+  const ColorScheme scheme = color_scheme(true);
+  const struct {
+    StructureRecord record;
+    const char* line;
+    const char* color;
+  } cases[] = {
+      {{1, "F         ", "F", 4, 0}, "  1 F          F    4  0", " "},
+      {{2, "LOWER     ", "c", 10, 0}, "  2 LOWER      c   10  0", " "},
+      {{3, "WIDE      ", "C", 1000, 0}, "  3 WIDE       C  ***  0", "RB+/N"},
+      {{4, "DECS      ", "N", 20, 100}, "  4 DECS       N   20 **", "GR+/N"},
+      {{5, "BOTH      ", "N", 9999, 999}, "  5 BOTH       N  *** **", "GR+/N"},
+      {{10, "TEN       ", "D", 8, 0}, " 10 TEN        D    8  0", "G+/N"},
+      {{99, "NINETYNINE", "L", 1, 0}, " 99 NINETYNINE L    1  0", "BG+/N,N/BG"},
+      {{128, "LAST      ", "M", 10, 0}, "128 LAST       M   10  0", "R+/N"},
+      {{1000, "MANY      ", "M", 10, 0}, "*** MANY       M   10  0", "R+/N"},
   };
-  for (const auto& [want_line, want_color] : cases) {
-    std::string line, color;
-    compose(rs.session, line, color);
-    EXPECT_EQ(line, want_line);
-    EXPECT_EQ(color, want_color);
-    rs.session.tables.skip(1);
+  for (const auto& c : cases) {
+    const FieldLine got = field_line(c.record, scheme);
+    EXPECT_EQ(got.lineo, c.line);
+    EXPECT_EQ(got.fld_col, c.color) << c.line;
   }
 }
 
-TEST(Compose, LeavesTheRecordPointerTheScreenAndItsColoursAlone) {
-  ReportSession rs;
-  StructureTables tables;
-  tables.view(rs.session, test::sample_fields(5));
-  rs.session.tables.go(3);
-  rs.screen.set_color("W/N,N/W");
-  const Screen::Saved before = rs.screen.save();
-  const ColorSettings colors = rs.screen.colors();
-  std::string line, color;
-  compose(rs.session, line, color);
-  EXPECT_EQ(rs.session.tables.recno(), 3);
-  EXPECT_EQ(rs.screen.cells(), before.cells);
-  EXPECT_EQ(rs.screen.cursor(), before.cursor);
-  EXPECT_EQ(rs.screen.colors(), colors);
+TEST(Compose, MonochromeColoursByType) {
+  const ColorScheme mono = color_scheme(false);
+  const std::pair<const char*, const char*> cases[] = {{"C", "W/N"}, {"D", "W/N"}, {"L", "W/N,N/W"},
+                                                       {"M", "W/N"}, {"N", "W/N"}, {"X", " "}};
+  for (const auto& [type, color] : cases) {
+    EXPECT_EQ(field_line({1, "A         ", type, 1, 0}, mono).fld_col, color) << type;
+  }
 }
 
 }  // namespace

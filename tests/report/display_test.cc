@@ -7,7 +7,7 @@
 
 #include "report/compose.h"
 #include "report/header.h"
-#include "report_session.h"
+#include "report_fixture.h"
 #include "runtime/keys.h"
 #include "structure_table.h"
 
@@ -23,7 +23,7 @@ using test::kMarkerChar;
 using test::kRed;
 using test::kStart;
 using test::kYellow;
-using test::ReportSession;
+using test::ReportFixture;
 using test::StructureRow;
 using test::StructureTables;
 
@@ -124,8 +124,8 @@ void expect_screen(const CellGrid& got, const CellGrid& want, const std::string&
 }
 
 // The screen as the summary leaves it for the listing: the heading over the marker cells.
-Screen::Saved heading_for(ReportSession& rs) {
-  header(rs.session);
+Screen::Saved heading_for(ReportFixture& rs, int64_t tfields) {
+  header(rs.screen, "", tfields, rs.scheme);
   return rs.screen.save();
 }
 
@@ -133,24 +133,24 @@ TEST(Display, EveryLayoutAndPageCellByCell) {
   const int counts[] = {0, 1, 18, 19, 36, 37, 54, 55, 108, 109, 162, 163};
   for (int count : counts) {
     SCOPED_TRACE(std::to_string(count) + " fields");
-    ReportSession rs;
+    ReportFixture rs;
     StructureTables tables;
     const std::vector<FixtureField> fields = test::sample_fields(count);
-    tables.view(rs.session, fields);
-    const Screen::Saved heading = heading_for(rs);
+    const int64_t tfields = tables.view(rs.tables, fields);
+    const Screen::Saved heading = heading_for(rs, tfields);
     const int pages = count > 162 ? 0 : count > 108 ? 3 : count > 54 ? 2 : 1;
     const int waits = pages > 1 ? pages - 1 : 0;
     // One key per wait, then one the listing must leave alone.
     for (int k = 0; k < waits; ++k) rs.console.type({'a' + k});
     rs.console.type({'z'});
 
-    display(rs.session);
+    display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
 
     ASSERT_EQ(rs.console.shown().size(), static_cast<std::size_t>(waits));
     EXPECT_EQ(rs.console.blocking_waits(), waits);
     EXPECT_EQ(rs.console.keys_left(), 1u);
     if (waits > 0) {
-      EXPECT_EQ(rs.session.i, 'a' + waits - 1);
+      EXPECT_EQ(rs.keyboard.lastkey(), 'a' + waits - 1);
     }
     for (int p = 1; p <= waits; ++p) {
       expect_screen(rs.console.shown()[p - 1].cells, three_columns(heading, fields, p, true),
@@ -165,7 +165,7 @@ TEST(Display, EveryLayoutAndPageCellByCell) {
       last = three_columns(heading, fields, pages, false);
     }
     expect_screen(rs.screen.cells(), last, "the screen it returns with");
-    EXPECT_EQ(rs.screen.colors(), ReportSession::settings_after(rs.session.scheme.c_cyan));
+    EXPECT_EQ(rs.screen.colors(), ReportFixture::settings_after(rs.scheme.c_cyan));
   }
 }
 
@@ -174,13 +174,13 @@ TEST(Display, OtherTypeLettersAreDrawnInTheStartColours) {
   const int counts[] = {3, 20, 40};
   for (int count : counts) {
     SCOPED_TRACE(count);
-    ReportSession rs;
+    ReportFixture rs;
     StructureTables tables;
     std::vector<StructureRow> rows(count, StructureRow{"NAME", "C", 10, 0});
     rows[1] = {"ODD", "F", 4, 0};
-    tables.open_rows(rs.session, rows);
-    header(rs.session);
-    display(rs.session);
+    const int64_t tfields = tables.open_rows(rs.tables, rows);
+    header(rs.screen, "", tfields, rs.scheme);
+    display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
     const int col = count < 19 ? 27 : count < 37 ? 15 : 1;
     EXPECT_EQ(test::row_text(rs.screen, 5, col, kFieldLineWidth), "  2 ODD        F    4  0");
     for (int c = col; c < col + kFieldLineWidth; ++c) {
@@ -191,13 +191,13 @@ TEST(Display, OtherTypeLettersAreDrawnInTheStartColours) {
 }
 
 TEST(Display, APageWaitTakesAnyKeyAndLeavesItsCode) {
-  ReportSession rs;
+  ReportFixture rs;
   StructureTables tables;
-  tables.view(rs.session, test::sample_fields(60));
-  header(rs.session);
+  const int64_t tfields = tables.view(rs.tables, test::sample_fields(60));
+  header(rs.screen, "", tfields, rs.scheme);
   rs.console.type({kKeyEscape});
-  display(rs.session);
-  EXPECT_EQ(rs.session.i, kKeyEscape);
+  display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
+  EXPECT_EQ(rs.keyboard.lastkey(), kKeyEscape);
   EXPECT_EQ(rs.console.keys_left(), 0u);
   EXPECT_EQ(test::row_text(rs.screen, 4, 1, 4), " 55 ");
   EXPECT_EQ(test::row_text(rs.screen, 9, 1, 4), " 60 ");
@@ -206,11 +206,11 @@ TEST(Display, APageWaitTakesAnyKeyAndLeavesItsCode) {
 
 TEST(Display, WithNoTableOpenShowsTheEmptyFrameAndReturns) {
   // After an ignored error the summary lists with nothing open in the current area.
-  ReportSession rs;
-  rs.session.tables.select('B');
-  rs.session.tfields = rs.session.tables.reccount();
-  const Screen::Saved heading = heading_for(rs);
-  display(rs.session);
+  ReportFixture rs;
+  rs.tables.select('B');
+  const int64_t tfields = rs.tables.reccount();
+  const Screen::Saved heading = heading_for(rs, tfields);
+  display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
   expect_screen(rs.screen.cells(), one_column(heading, {}), "no table");
   EXPECT_TRUE(rs.console.shown().empty());
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report_session.h"
+#include "report_fixture.h"
 
 namespace tabscope {
 namespace {
@@ -14,7 +14,7 @@ using test::kCyan;
 using test::kMarkerAttr;
 using test::kMarkerChar;
 using test::kYellow;
-using test::ReportSession;
+using test::ReportFixture;
 using test::row_text;
 
 struct Row {
@@ -75,25 +75,21 @@ TEST(Header, LayoutByFieldCountWithTheNameInYellow) {
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.fields);
-    ReportSession rs;
-    rs.session.tfields = c.fields;
-    rs.session.fname = "ROADS.DBF";
-    header(rs.session);
+    ReportFixture rs;
+    header(rs.screen, "ROADS.DBF", c.fields, rs.scheme);
     const CellGrid want = expected_screen(*c.rows, c.name_col, "ROADS.DBF");
     for (int row = 0; row < kRows; ++row) {
       for (int col = 0; col < kCols; ++col) {
         ASSERT_EQ(rs.screen.cell(row, col), want[row * kCols + col]) << row << "," << col;
       }
     }
-    EXPECT_EQ(rs.screen.colors(), ReportSession::settings_after(rs.session.scheme.c_cyan));
+    EXPECT_EQ(rs.screen.colors(), ReportFixture::settings_after(rs.scheme.c_cyan));
   }
 }
 
 TEST(Header, WritesTheRowsThenTheName) {
-  ReportSession rs;
-  rs.session.tfields = 5;
-  rs.session.fname = "A.DBF";
-  header(rs.session);
+  ReportFixture rs;
+  header(rs.screen, "A.DBF", 5, rs.scheme);
   EXPECT_EQ(rs.screen.log().says, 4 + 1) << "four rows, the name, nothing else";
   // The name is written last, so the cursor stands right after it.
   EXPECT_EQ(rs.screen.cursor(), (Cursor{1, 49}));
@@ -129,16 +125,13 @@ TEST(Header, FileNameTrimmedAndKeptInsideTheBoxOrScreen) {
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.fname + " with " + std::to_string(c.fields) + " fields");
-    ReportSession rs;
-    rs.session.tfields = c.fields;
-    rs.session.fname = c.fname;
+    ReportFixture rs;
     const Screen::Saved before_name = [&] {
-      ReportSession empty;
-      empty.session.tfields = c.fields;
-      header(empty.session);
+      ReportFixture empty;
+      header(empty.screen, "", c.fields, empty.scheme);
       return empty.screen.save();
     }();
-    header(rs.session);
+    header(rs.screen, c.fname, c.fields, rs.scheme);
     const int len = static_cast<int>(c.shown.size());
     ASSERT_LE(c.name_col + len, c.edge);
     EXPECT_EQ(row_text(rs.screen, 1, c.name_col, len), c.shown);

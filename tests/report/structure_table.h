@@ -4,12 +4,12 @@
 // no viewed table can yield.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "program/session.h"
+#include "dbf/tables.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::test {
@@ -27,8 +27,8 @@ class StructureTables {
   StructureTables() : cwd_(dir_.path()) {}
 
   // Views a table of `fields` as the summary does and leaves the structure table current
-  // in area B, on its first record, with `session.tfields` set.
-  void view(Session& session, const std::vector<FixtureField>& fields) {
+  // in area B of `tables`, on its first record; returns its record count, tfields.
+  int64_t view(Tables& tables, const std::vector<FixtureField>& fields) {
     const std::string name = "VIEWED" + std::to_string(++tables_) + ".DBF";
     write_table(dir_.file(name), fields, 3);
     for (const FixtureField& f : fields) {
@@ -37,20 +37,22 @@ class StructureTables {
         break;
       }
     }
-    Tables& tables = session.tables;
     tables.select('A');
-    ASSERT_TRUE(tables.use(name).is_ok());
-    ASSERT_TRUE(tables.copy_structure().is_ok());
+    require(tables.use(name));
+    require(tables.copy_structure());
     const std::string scratch = tables.scratch_name();
     tables.select('B');
-    ASSERT_TRUE(tables.use(scratch).is_ok());
-    session.tfields = tables.reccount();
-    ASSERT_EQ(session.tfields, static_cast<int64_t>(fields.size()));
+    require(tables.use(scratch));
+    if (tables.reccount() != static_cast<int64_t>(fields.size())) {
+      throw std::runtime_error("the structure table lacks fields");
+    }
+    return tables.reccount();
   }
 
   // Opens in area B a table shaped like a structure table but with `rows` as written
-  // (FIELD_LEN four digits wide, so that lengths too wide for the line can be stored).
-  void open_rows(Session& session, const std::vector<StructureRow>& rows) {
+  // (FIELD_LEN four digits wide, so that lengths too wide for the line can be stored);
+  // returns its record count.
+  int64_t open_rows(Tables& tables, const std::vector<StructureRow>& rows) {
     const std::string name = "ROWS" + std::to_string(++tables_) + ".DBF";
     std::vector<DbfRecord> records;
     for (const StructureRow& r : rows) {
@@ -61,12 +63,16 @@ class StructureTables {
                                              {"FIELD_LEN", 'N', 4},
                                              {"FIELD_DEC", 'N', 3}},
                                             records));
-    session.tables.select('B');
-    ASSERT_TRUE(session.tables.use(name).is_ok());
-    session.tfields = session.tables.reccount();
+    tables.select('B');
+    require(tables.use(name));
+    return tables.reccount();
   }
 
  private:
+  static void require(const Status& status) {
+    if (!status.is_ok()) throw std::runtime_error("structure table: " + status.text());
+  }
+
   TempDir dir_;
   ScopedChdir cwd_;
   int tables_ = 0;

@@ -1,11 +1,13 @@
-// A session for the report's tests: a headless colour screen, scripted keys, and the
-// colour scheme of a colour display.
+// What the report's procedures draw with in tests: a headless colour screen over marker
+// cells, scripted keys, the table services, and the colour scheme of a colour display.
 #pragma once
 
 #include <string>
 
-#include "program/session.h"
+#include "dbf/tables.h"
 #include "program/tabscope.h"
+#include "runtime/keyboard.h"
+#include "screen/color_scheme.h"
 #include "screen/screen.h"
 #include "support/scripted_console.h"
 
@@ -22,13 +24,14 @@ inline constexpr uint8_t kStart = 0x07;    // W/N, the start colours
 inline constexpr uint8_t kMarkerChar = '.';
 inline constexpr uint8_t kMarkerAttr = 0x1F;
 
-struct ReportSession {
+struct ReportFixture {
   Screen screen{true};
   ScriptedConsole console;
-  Session session{screen, console};
+  Keyboard keyboard{console, screen};
+  Tables tables;
+  const ColorScheme scheme = color_scheme(true);
 
-  ReportSession() {
-    session.scheme = color_scheme(true);
+  ReportFixture() {
     for (int row = 0; row < kRows; ++row) {
       screen.put_text(row, 0, std::string(kCols, kMarkerChar), kMarkerAttr);
     }
