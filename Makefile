@@ -1,33 +1,64 @@
 # Front for the CMake build. The two commands: `make demo` and `make check`.
+# Every target first installs the Debian packages it needs that are missing
+# (scripts/deps.sh, apt-get through sudo when not root); NO_DEPS=1 skips that.
 BUILD   ?= build
 ASAN    ?= build-asan
+BENCH   ?= build-bench
+DEMO    ?= demo
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc)
 CMAKE   ?= cmake
+# Extra ctest arguments for `make unit` and `make e2e`, e.g. CTEST_FLAGS='-R Picker'.
+CTEST_FLAGS ?=
+export NO_DEPS
 
-.PHONY: all deps build asan check unit e2e demo bench install uninstall package screenshots \
-	format clean fuzz fuzz-check
+.PHONY: all deps-build deps-check deps-bench configured-program configured-all build asan \
+	check unit e2e demo bench install uninstall package screenshots format clean fuzz \
+	fuzz-check
 
 all: build
 
-deps:
-	@scripts/deps.sh check
+deps-build deps-check deps-bench:
+	@scripts/deps.sh $(@:deps-%=%)
 
-$(BUILD)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# One build tree serves both commands. A tree that `make demo` or `make install` makes
+# first is configured without the tests and the benchmark tools, whose libraries those
+# two do not install; the first target that needs them turns them on. Changing those
+# options rebuilds nothing else.
+configure = $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-build: deps $(BUILD)/CMakeCache.txt
+configured-program: deps-build
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(configure) -DTABSCOPE_TESTS=OFF -DTABSCOPE_BENCH=OFF
+
+configured-all: deps-check
+	@grep -sqx 'TABSCOPE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt && \
+	grep -sqx 'TABSCOPE_BENCH:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	$(configure) -DTABSCOPE_TESTS=ON -DTABSCOPE_BENCH=ON
+
+# Everything: the program, the tests and the benchmark tools.
+build: configured-all
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 $(ASAN)/CMakeCache.txt:
 	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTABSCOPE_SANITIZE=ON
 
-asan: deps $(ASAN)/CMakeCache.txt
+asan: deps-check $(ASAN)/CMakeCache.txt
 	$(CMAKE) --build $(ASAN) -j $(JOBS) --target unit_tests
 
 check: build asan fuzz-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit
+
+# One label of tests, after building what it needs (unit_tests brings the sample writer,
+# e2e_tests the program and its terminal probe).
+unit: configured-all
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target unit_tests
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit $(CTEST_FLAGS)
+
+e2e: configured-all
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target e2e_tests
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L e2e $(CTEST_FLAGS)
 
 # Fuzzing needs clang and a build folder of its own. `make fuzz FUZZ_SECONDS=600` runs
 # every target that long; `make check` gives each a short budget.
@@ -37,36 +68,41 @@ FUZZ_CHECK_SECONDS ?= 20
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ $(CMAKE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_FUZZ=ON \
-		-DTABSCOPE_TESTS=OFF
+		-DTABSCOPE_TESTS=OFF -DTABSCOPE_BENCH=OFF
 
-fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+fuzz: deps-check $(FUZZ_BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-fuzz-check: deps $(FUZZ_BUILD)/CMakeCache.txt
+fuzz-check: deps-check $(FUZZ_BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
 
 # The sample tables are made afresh each time; tabscope runs inside their folder, so the
 # binary is named by its absolute path (BUILD may be relative or absolute).
-demo: build
-	rm -rf demo && "$(BUILD)/tools/mksamples" demo
-	cd demo && "$(abspath $(BUILD))/tabscope"
+demo: configured-program
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tabscope mksamples
+	rm -rf "$(DEMO)" && "$(BUILD)/tools/mksamples" "$(DEMO)"
+	cd "$(DEMO)" && "$(abspath $(BUILD))/tabscope"
 
-bench:
-	@scripts/deps.sh bench
-	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
-		'-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
-	$(CMAKE) --build build-bench -j $(JOBS) --target tabscope micro_bench render_bench bench_fixtures bench_spawn
-	bench/run.sh build-bench
+# The figures go to $(BENCH)/RESULTS.md; nothing in the source tree changes.
+bench: deps-bench
+	$(CMAKE) -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
+		-DTABSCOPE_BENCH=ON '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
+	$(CMAKE) --build $(BENCH) -j $(JOBS) --target tabscope micro_bench render_bench \
+		bench_fixtures bench_spawn
+	bench/run.sh $(BENCH)
 
-# `make install PREFIX=... DESTDIR=...` puts the binary and the manual page there;
-# `make uninstall` with the same PREFIX and DESTDIR removes exactly those files.
+# `make install PREFIX=... DESTDIR=...` puts the binary (stripped, as in the Debian
+# package) and the manual page there; `make uninstall` with the same PREFIX and DESTDIR
+# removes exactly those files. The copyright file is the package's alone.
 installed_files = "$(DESTDIR)$(PREFIX)/bin/tabscope" \
 	"$(DESTDIR)$(PREFIX)/share/man/man1/tabscope.1.gz"
 
-install: build
-	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
+install: configured-program
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tabscope manpage
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)" --strip \
+		--component Unspecified
 
 uninstall:
 	rm -f -- $(installed_files)
@@ -82,5 +118,6 @@ screenshots: build
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
+# Every folder the targets above make.
 clean:
-	rm -rf $(BUILD) $(ASAN) build-bench
+	rm -rf $(BUILD) $(ASAN) $(FUZZ_BUILD) $(BENCH) $(DEMO)

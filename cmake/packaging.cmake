@@ -14,6 +14,30 @@ add_custom_command(
 add_custom_target(manpage ALL DEPENDS ${tabscope_man}.gz)
 install(FILES ${tabscope_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The licence as Debian wants it beside every package: usr/share/doc/tabscope/copyright in
+# the machine-readable format, its text taken from LICENSE. Only the package installs it
+# (component "copyright"); `make install` puts the binary and the manual page alone.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line followed by its text")
+endif()
+set(licence_holder "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" licence_text)
+# Continuation lines start with a space; an empty line is a space and a full stop.
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text "${licence_text}")
+set(tabscope_copyright ${CMAKE_BINARY_DIR}/debian/copyright)
+file(WRITE ${tabscope_copyright}
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: ${PROJECT_NAME}\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: ${licence_holder}\n"
+  "License: Expat\n"
+  " ${licence_text}\n")
+install(FILES ${tabscope_copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT copyright)
+
 set(TABSCOPE_MAINTAINER "tabscope developers <tabscope@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests or the benchmark need and that
-# are not installed yet. Usage: scripts/deps.sh [check|bench]
+# Installs the Debian packages of one set that are not installed yet, with apt-get (through
+# sudo when not run as root). Usage: scripts/deps.sh build|check|bench
+#   build  what the program and the sample writer need to build (`make demo`, `make install`)
+#   check  build, plus what every test needs (`make check`, `make unit`, `make e2e`)
+#   bench  check, plus the tools and peers of the benchmark (`make bench`)
+# NO_DEPS=1 (any value but empty or 0) skips it all, for offline or non-Debian machines.
 set -euo pipefail
 
-check_pkgs=(
+build_pkgs=(
   cmake make g++ pkg-config
   libncurses-dev ncurses-base ncurses-bin
+  nlohmann-json3-dev
+)
+# The tests: GoogleTest, libvterm for the end-to-end screens, python3-dbfread as an
+# outside reader of the scratch table, clang and its fuzzing runtime, the manual page
+# linters, dpkg-dev for the package, util-linux for flock.
+check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
   python3 python3-dbfread
@@ -20,23 +30,44 @@ bench_pkgs=(
   dbview shapelib gdal-bin libdbd-xbase-perl
 )
 
-case "${1:-check}" in
-  check) wanted=("${check_pkgs[@]}") ;;
-  bench) wanted=("${check_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [check|bench]" >&2; exit 2 ;;
+case "${1:-}" in
+  build) wanted=("${build_pkgs[@]}") ;;
+  check) wanted=("${build_pkgs[@]}" "${check_pkgs[@]}") ;;
+  bench) wanted=("${build_pkgs[@]}" "${check_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 build|check|bench" >&2; exit 2 ;;
 esac
 
+if [ -n "${NO_DEPS:-}" ] && [ "$NO_DEPS" != 0 ]; then
+  exit 0
+fi
+if ! command -v dpkg-query >/dev/null; then
+  echo "deps.sh: no dpkg-query here; install these yourself and run make with NO_DEPS=1:" >&2
+  echo "  ${wanted[*]}" >&2
+  exit 1
+fi
+
+# A package counts as missing only when dpkg knows it as not installed (or not at all),
+# or when it was removed and only its configuration is left. In any other state
+# (half-configured, unpacked, awaiting triggers) another apt run is busy with it or left
+# it so, and installing it again would only wait for that run's lock or fail.
 missing=()
 for p in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -Eq 'install ok (installed|triggers-pending|triggers-awaited)'; then
-    missing+=("$p")
-  fi
+  states=$(dpkg-query -W -f='${db:Status-Status}\n' "$p" 2>/dev/null) || states=
+  present=no
+  while read -r state; do
+    case "$state" in
+      '' | not-installed | config-files) ;;
+      installed) present=yes ;;
+      *) present=yes; echo "deps.sh: $p is $state; leaving it to apt" >&2 ;;
+    esac
+  done <<<"$states"
+  [ $present = yes ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+echo "deps.sh: installing with ${sudo_cmd[*]:+${sudo_cmd[*]} }apt-get: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package with `make package`, installs it into this machine with
-# apt-get, checks that the command and its manual page are found, and removes it again.
-# It changes the system, so it runs only as root with apt-get at hand and when no
-# tabscope is installed already; otherwise it reports itself skipped (exit 77).
+# Builds the Debian package with `make package` and checks what it holds: the version,
+# a dependency for every library the binary links, a stripped binary, the manual page
+# and the licence in Debian's copyright format. Then it installs the package into this
+# machine with apt-get, checks that the command and its manual page are found, and
+# purges it again. That part changes the system, so it runs only as root with apt-get at
+# hand and when no tabscope is installed already; otherwise it reports itself skipped
+# (exit 77) after the checks of the contents.
 set -euo pipefail
 src=$1
 build=$2
@@ -11,24 +14,13 @@ build=$2
 version=$3
 skip() { echo "skipped: $*"; exit 77; }
 
-[ "$(id -u)" -eq 0 ] || skip "not root"
-command -v apt-get >/dev/null || skip "no apt-get"
 command -v dpkg-deb >/dev/null || skip "no dpkg-deb"
-# One run at a time on a machine: another build tree's run installs the same package.
-lock_dir=/run/lock
-[ -d "$lock_dir" ] || lock_dir=/tmp
-exec 9>"$lock_dir/tabscope-deb-test.lock"
-flock -w 600 9 || skip "another run of this test holds the lock"
-if [[ $(dpkg-query -W -f='${Status}' tabscope 2>/dev/null || true) == *installed* ]]; then
-  skip "a tabscope package is installed already"
-fi
-[ -e /usr/bin/tabscope ] && skip "/usr/bin/tabscope exists and is not ours"
-
 log=$(mktemp)
+staged=$(mktemp -d)
 installed=no
 cleanup() {
   [ $installed = yes ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=300 tabscope >/dev/null 2>&1
-  rm -f "$log"
+  rm -rf "$log" "$staged"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -s "$log" ] && cat "$log" >&2; exit 1; }
@@ -64,11 +56,12 @@ depends_on() {
 }
 echo "Depends: $depends"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
-staged=$(mktemp -d)
 dpkg-deb -x "$deb" "$staged"
 needed=$(readelf -d "$staged/usr/bin/tabscope" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -f "$staged/usr/share/man/man1/tabscope.1.gz" ] || fail "the package has no manual page"
-rm -rf "$staged"
+if readelf -SW "$staged/usr/bin/tabscope" | grep -Eq '\.(symtab|debug_[a-z]+)\b'; then
+  fail "the packaged binary is not stripped"
+fi
 for lib in $needed; do
   # (awk reads to the end: a reader that stops early would fail the pipe)
   path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !found { print $NF; found = 1 }')
@@ -77,6 +70,33 @@ for lib in $needed; do
   depends_on "$owner" || fail "$lib comes from $owner, which Depends does not name with a version"
 done
 depends_on libc6 || fail "Depends lacks libc6"
+
+# The copyright file: the machine-readable header, one paragraph for all files, and the
+# licence text of LICENSE as its continuation lines (" ." for an empty line).
+copyright="$staged/usr/share/doc/tabscope/copyright"
+[ -f "$copyright" ] || fail "the package has no usr/share/doc/tabscope/copyright"
+for field in 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  'Upstream-Name: tabscope' 'Files: *' 'License: Expat'; do
+  grep -qxF "$field" "$copyright" || fail "the copyright file lacks '$field'"
+done
+holder=$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")
+grep -qxF "Copyright: $holder" "$copyright" || fail "the copyright file does not name '$holder'"
+text=$(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
+[ "$text" = "$(sed '1,/^Copyright (c)/d' "$src/LICENSE" | sed '/./,$!d')" ] ||
+  fail "the licence text in the copyright file differs from LICENSE"
+echo "package $deb holds a stripped binary, its manual page and the copyright file"
+
+[ "$(id -u)" -eq 0 ] || skip "not root"
+command -v apt-get >/dev/null || skip "no apt-get"
+# One run at a time on a machine: another build tree's run installs the same package.
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>"$lock_dir/tabscope-deb-test.lock"
+flock -w 600 9 || skip "another run of this test holds the lock"
+if [[ $(dpkg-query -W -f='${Status}' tabscope 2>/dev/null || true) == *installed* ]]; then
+  skip "a tabscope package is installed already"
+fi
+[ -e /usr/bin/tabscope ] && skip "/usr/bin/tabscope exists and is not ours"
 
 cd "$(dirname "$deb")"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 "./$(basename "$deb")" >"$log" 2>&1 ||
