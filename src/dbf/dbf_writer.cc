@@ -1,8 +1,5 @@
 #include "dbf/dbf_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -27,17 +24,6 @@ void append_records(std::vector<uint8_t>& out, const std::vector<DbfField>& fiel
       out.insert(out.end(), cell.begin(), cell.end());
     }
   }
-}
-
-Status write_all(int fd, std::span<const uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Status::dos(dos_error_from_errno(errno), "");
-    done += static_cast<std::size_t>(n);
-  }
-  return Status::ok();
 }
 
 }  // namespace
@@ -106,26 +92,18 @@ std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos,
   return out;
 }
 
-Status write_new_file(const std::string& path, std::span<const uint8_t> bytes,
-                      FileIdentity* created) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!fd.valid()) return Status::dos(dos_error_from_errno(errno), path);
-  struct stat st {};
-  // Without its identity the new (still empty) file cannot be told apart from one put
-  // in its place, so it is left alone rather than risk erasing a stranger's file.
-  if (::fstat(fd.get(), &st) != 0) return Status::dos(dos_error_from_errno(errno), path);
-  const FileIdentity id = identity_of(st);
-  Status status = write_all(fd.get(), bytes);
+Status write_new_file(const std::string& path, std::span<const uint8_t> bytes) {
+  OpenedFile file = create_new_file(path, 0644);
+  if (!file.status.is_ok()) return file.status;
+  Status status = write_all(file.fd.get(), bytes, path);
   if (status.is_ok()) {
-    if (const int err = fd.close(); err != 0) status = Status::dos(dos_error_from_errno(err), "");
+    if (const int err = file.fd.close(); err != 0) {
+      status = Status::dos(dos_error_from_errno(err), path);
+    }
   }
-  if (!status.is_ok()) {
-    // Still open (unless close itself failed), the inode cannot be reused meanwhile.
-    unlink_if_same(path, id);
-    return Status::dos(status.dos_code(), path);
-  }
-  if (created) *created = id;
-  return Status::ok();
+  // Still open (unless close itself failed), the inode cannot be reused meanwhile.
+  if (!status.is_ok()) unlink_if_same(path, file.id);
+  return status;
 }
 
 }  // namespace tabscope

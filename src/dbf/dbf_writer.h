@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/posix_file.h"
 #include "base/status.h"
 #include "dbf/dbf_header.h"
-#include "dbf/table_file.h"
 
 namespace tabscope {
 
@@ -56,11 +56,9 @@ std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
 std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos,
                                 std::vector<uint32_t>* blocks = nullptr);
 
-// Creates `path`, which must not exist (not even as a symlink), writes all of `bytes`
-// and closes it. On any failure the file it created is removed again (only while the
-// name still refers to it) and the DOS error names `path`. On success `created` (if
-// given) receives the new file's identity.
-Status write_new_file(const std::string& path, std::span<const uint8_t> bytes,
-                      FileIdentity* created = nullptr);
+// Creates `path` (mode 0644 less the umask), which must not exist (not even as a
+// symlink), writes all of `bytes` and closes it. On any failure the file it created is
+// removed again (only while the name still refers to it) and the DOS error names `path`.
+Status write_new_file(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace tabscope

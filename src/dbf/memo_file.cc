@@ -36,21 +36,16 @@ std::string memo_file_name(const std::string& table_name) {
 MemoFile open_memo_file(const std::string& table_name) {
   const std::string upper = memo_file_name(table_name);
   const std::string lower = upper.substr(0, upper.size() - 4) + ".dbt";
-  MemoFile memo;
-  struct stat st {};
   for (const std::string& candidate : {upper, lower}) {
-    memo.name = candidate;
-    memo.status = open_regular_file(candidate, memo.fd, st);
-    if (memo.status.is_ok() || memo.status.dos_code() != kDosFileNotFound) return memo;
+    OpenedFile file = open_regular_file(candidate);
+    if (file.status.dos_code() != kDosFileNotFound) {
+      return {std::move(file.status), std::move(file.fd), candidate};
+    }
   }
-  memo.name = find_in_any_case(upper);
-  if (memo.name.empty()) {
-    memo.name = upper;
-    memo.status = Status::dos(kDosFileNotFound, upper);
-    return memo;
-  }
-  memo.status = open_regular_file(memo.name, memo.fd, st);
-  return memo;
+  const std::string found = find_in_any_case(upper);
+  if (found.empty()) return {Status::dos(kDosFileNotFound, upper), {}, upper};
+  OpenedFile file = open_regular_file(found);
+  return {std::move(file.status), std::move(file.fd), found};
 }
 
 }  // namespace tabscope

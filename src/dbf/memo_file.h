@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/posix_file.h"
 #include "base/status.h"
-#include "dbf/table_file.h"
 
 namespace tabscope {
 

@@ -1,22 +1,6 @@
 #include "dbf/scratch_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace tabscope {
-namespace {
-
-// A read-only descriptor of `name`, if it still is the file `id`; otherwise none (the
-// file was replaced at once, and the identity check alone has to do).
-UniqueFd hold_open(const std::string& name, FileIdentity id) {
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || identity_of(st) != id) return UniqueFd();
-  return fd;
-}
-
-}  // namespace
-
 const std::vector<DbfField>& structure_fields() {
   static const std::vector<DbfField> fields = {{"FIELD_NAME", 'C', 10, 0},
                                                {"FIELD_TYPE", 'C', 1, 0},
@@ -40,21 +24,24 @@ std::string scratch_candidate(int n) {
   return n == 0 ? "TEMP.DBF" : "TEMP" + std::to_string(n) + ".DBF";
 }
 
-Status create_scratch_table(const std::vector<DbfField>& fields, ScratchFile& made) {
+ScratchMade create_scratch_table(const std::vector<DbfField>& fields) {
   const std::vector<uint8_t> bytes = encode_dbf(structure_fields(), structure_records(fields));
-  Status status;
+  ScratchMade made;
   for (int n = 0; n <= kLastScratchNumber; ++n) {
     const std::string name = scratch_candidate(n);
-    FileIdentity id;
-    status = write_new_file(name, bytes, &id);
-    if (status.dos_code() == kDosFileExists) continue;
-    if (!status.is_ok()) return status;
-    made.name = name;
-    made.id = id;
-    made.hold = hold_open(name, id);
-    return status;
+    OpenedFile file = create_new_file(name, kScratchMode);
+    made.status = file.status;
+    if (made.status.dos_code() == kDosFileExists) continue;
+    if (!made.status.is_ok()) return made;
+    made.status = write_all(file.fd.get(), bytes, name);
+    if (!made.status.is_ok()) {
+      unlink_if_same(name, file.id);  // while still open, so the inode is still ours
+      return made;
+    }
+    made.scratch = {name, file.id, std::move(file.fd)};
+    return made;
   }
-  return status;
+  return made;
 }
 
 void erase_scratch_table(ScratchFile& made) {

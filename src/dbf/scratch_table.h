@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/posix_file.h"
 #include "base/status.h"
 #include "dbf/dbf_header.h"
 #include "dbf/dbf_writer.h"
-#include "dbf/table_file.h"
 
 namespace tabscope {
 
@@ -26,19 +26,31 @@ std::vector<DbfRecord> structure_records(const std::vector<DbfField>& fields);
 // The n-th scratch name: "TEMP.DBF" for 0, "TEMP<n>.DBF" after.
 std::string scratch_candidate(int n);
 
-// A scratch table this run made. While `hold` is open the file's inode cannot be freed
-// and given to another file, so `id` keeps telling this file apart from any that later
+// A scratch table this run made, and the descriptor it was written through, which is
+// also the only way it is read back: never opened again by name, it cannot be swapped
+// for another file in between. While `fd` is open the file's inode cannot be freed and
+// given to another file, so `id` keeps telling this file apart from any that later
 // takes its name.
 struct ScratchFile {
   std::string name;
   FileIdentity id;
-  UniqueFd hold;
+  UniqueFd fd;
 };
 
+struct ScratchMade {
+  Status status;
+  ScratchFile scratch;  // meaningful when status is ok
+};
+
+// The mode of a scratch table (less the umask): it holds another table's field names,
+// so only its owner may read it.
+inline constexpr mode_t kScratchMode = 0600;
+
 // Writes the structure table of `fields` under the first scratch name that does not
-// exist (as anything, a symlink included) and fills `made`. On failure nothing is left,
-// `made` is untouched and the DOS error names the file tried.
-Status create_scratch_table(const std::vector<DbfField>& fields, ScratchFile& made);
+// exist (as anything, a symlink included), created new with kScratchMode and kept open
+// for reading and writing. On failure nothing is left and the DOS error names the file
+// tried.
+ScratchMade create_scratch_table(const std::vector<DbfField>& fields);
 
 // Erases the scratch table if its name still refers to it, then forgets it.
 void erase_scratch_table(ScratchFile& made);

@@ -99,13 +99,14 @@ void open_memo(OpenedTable& t, const std::string& name) {
 
 OpenedTable open_table(const std::string& name) {
   OpenedTable t;
-  struct stat st {};
-  t.status = open_regular_file(name, t.fd, st);
+  OpenedFile file = open_regular_file(name);
+  t.status = std::move(file.status);
   if (!t.status.is_ok()) {
     t.reason = failure_words(t.status.dos_code(), name);
     return t;
   }
-  read_header(t, name, static_cast<uint64_t>(st.st_size));
+  t.fd = std::move(file.fd);
+  read_header(t, name, static_cast<uint64_t>(file.st.st_size));
   if (t.is_table && has_memo_field(t.header)) open_memo(t, name);
   if (!t.status.is_ok()) t.is_table = false;
   return t;

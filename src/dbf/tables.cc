@@ -33,6 +33,13 @@ int64_t leading_number(std::string_view text) {
   return err == std::errc() ? value : 0;
 }
 
+// Makes `opened` the table of `area`, emptied first, and gives its status.
+Status put_table(WorkArea& area, TableFileOpen opened) {
+  area = WorkArea{};
+  area.table = std::move(opened.table);
+  return opened.status;
+}
+
 }  // namespace
 
 struct Tables::Impl {
@@ -51,11 +58,14 @@ Tables::~Tables() {
 }
 
 Status Tables::use(const std::string& name) {
+  return put_table(impl_->at(current_), TableFile::open(table_file_name(name)));
+}
+
+Status Tables::use_scratch() {
+  const ScratchFile& scratch = impl_->scratch;
   WorkArea& area = impl_->at(current_);
-  area = WorkArea{};
-  const Status status = TableFile::open(table_file_name(name), area.table);
-  area.recno = 1;
-  return status;
+  if (!scratch.fd.valid()) return put_table(area, {Status::database("no dbf"), {}});
+  return put_table(area, TableFile::read_whole(scratch.fd.get(), scratch.name));
 }
 
 void Tables::select(char letter) {
@@ -80,7 +90,9 @@ Status Tables::copy_structure() {
   if (!area.table) return Status::database("no dbf");
   // One scratch table at a time: a new copy replaces the one left from before.
   erase_scratch();
-  return create_scratch_table(area.table->header().fields, impl_->scratch);
+  ScratchMade made = create_scratch_table(area.table->header().fields);
+  if (made.status.is_ok()) impl_->scratch = std::move(made.scratch);
+  return made.status;
 }
 
 const std::string& Tables::scratch_name() const {

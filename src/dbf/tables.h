@@ -26,6 +26,11 @@ class Tables {
   // Failures: a DOS error with the file's name; "field type" for a bad type letter.
   // After a failure the area is empty.
   Status use(const std::string& name);
+  // Opens the scratch table this run made (copy_structure) into the current work area,
+  // as use does, but through the descriptor it was written with, read whole at once:
+  // never by its name, which another file may have taken meanwhile. "no dbf" when there
+  // is none.
+  Status use_scratch();
 
   // Selects a work area by letter ('A' to 'J', either case) or number (1 to 10).
   void select(char letter);

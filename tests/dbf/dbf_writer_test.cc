@@ -96,11 +96,12 @@ TEST(DbfWriter, NewFileNeverReplacesAnything) {
   struct stat st {};
   EXPECT_NE(::lstat(dir.file("nowhere").c_str(), &st), 0);
 
-  FileIdentity id;
-  ASSERT_TRUE(write_new_file(dir.file("fresh"), bytes, &id).is_ok());
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_new_file(dir.file("fresh"), bytes).is_ok());
+  ::umask(mask);
   EXPECT_EQ(read_bytes(dir.file("fresh")), bytes);
   ASSERT_EQ(::stat(dir.file("fresh").c_str(), &st), 0);
-  EXPECT_EQ(id, identity_of(st));
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_EQ(write_new_file(dir.file("no/such/dir"), bytes).dos_code(), 2);
 }
 

@@ -19,9 +19,9 @@ using test::ScopedChdir;
 using test::TempDir;
 
 TEST(ScratchTable, RecordsDescribeEachField) {
-  const std::vector<DbfField> fields = {
-      {"NAME", 'C', 10, 0}, {"PRICE", 'N', 8, 2},  {"PAID", 'L', 1, 7},
-      {"DUE", 'D', 8, 3},   {"NOTES", 'M', 10, 4}, test::wide_char_field("BIG", 300)};
+  const std::vector<DbfField> fields = {{"NAME", 'C', 10, 0},  {"PRICE", 'N', 8, 2},
+                                        {"PAID", 'L', 1, 7},   {"DUE", 'D', 8, 3},
+                                        {"NOTES", 'M', 10, 4}, test::wide_char_field("BIG", 300)};
   const std::vector<DbfRecord> expected = {{"NAME", "C", "10", "0"},  {"PRICE", "N", "8", "2"},
                                            {"PAID", "L", "1", "0"},   {"DUE", "D", "8", "0"},
                                            {"NOTES", "M", "10", "0"}, {"BIG", "C", "44", "1"}};
@@ -42,10 +42,11 @@ TEST(ScratchTable, TakesTheFirstFreeNameAndTouchesNothingElse) {
   struct stat before {};
   ASSERT_EQ(::stat("TEMP.DBF", &before), 0);
 
-  ScratchFile made;
-  ASSERT_TRUE(create_scratch_table({{"A", 'C', 1, 0}}, made).is_ok());
+  const ScratchMade created = create_scratch_table({{"A", 'C', 1, 0}});
+  ASSERT_TRUE(created.status.is_ok());
+  const ScratchFile& made = created.scratch;
   EXPECT_EQ(made.name, "TEMP4.DBF");
-  EXPECT_TRUE(made.hold.valid());
+  EXPECT_TRUE(made.fd.valid());
   struct stat st {};
   ASSERT_EQ(::stat("TEMP4.DBF", &st), 0);
   EXPECT_EQ(identity_of(st), made.id);
@@ -68,9 +69,9 @@ TEST(ScratchTable, FileSizeLimitIsDosError29AndLeavesNothing) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{300, 300};  // the header fits, the records do not
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
-    ScratchFile made;
-    const Status s = create_scratch_table(fields, made);
-    return s.dos_code() == 29 && s.detail() == "TEMP.DBF" && made.name.empty() ? 0 : 1;
+    const ScratchMade made = create_scratch_table(fields);
+    const Status& s = made.status;
+    return s.dos_code() == 29 && s.detail() == "TEMP.DBF" && made.scratch.name.empty() ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(exists(dir.file("TEMP.DBF")));
@@ -81,12 +82,12 @@ TEST(ScratchTable, OtherReadersOpenIt) {
   const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
   TempDir dir;
   ScopedChdir in(dir.path());
-  ScratchFile made;
   const std::vector<DbfField> fields = {{"CUST_ID", 'N', 6, 0},
                                         {"BALANCE", 'N', 12, 2},
                                         {"NOTES", 'M', 10, 0},
                                         {"ACTIVE", 'L', 1, 0}};
-  ASSERT_TRUE(create_scratch_table(fields, made).is_ok());
+  const ScratchMade made = create_scratch_table(fields);
+  ASSERT_TRUE(made.status.is_ok());
   const std::string script =
       "import sys, dbfread\n"
       "t = dbfread.DBF(sys.argv[1], encoding='cp437')\n"
@@ -96,7 +97,7 @@ TEST(ScratchTable, OtherReadersOpenIt) {
       "for r in t: print('%s|%s|%r|%r' % (r['FIELD_NAME'], r['FIELD_TYPE'], r['FIELD_LEN'],"
       " r['FIELD_DEC']))\n";
   test::write_bytes("read.py", std::vector<uint8_t>(script.begin(), script.end()));
-  const std::string command = std::string(python) + " read.py " + made.name + " 2>&1";
+  const std::string command = std::string(python) + " read.py " + made.scratch.name + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

@@ -72,8 +72,9 @@ TEST(TableFile, OpenOutcomes) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     c.make(dir);
-    std::optional<TableFile> table;
-    const Status s = TableFile::open(dir.file(c.open_name), table);
+    const TableFileOpen opened = TableFile::open(dir.file(c.open_name));
+    const Status& s = opened.status;
+    const std::optional<TableFile>& table = opened.table;
     std::string expected = c.error;
     if (const auto at = expected.find('@'); at != std::string::npos) {
       expected.replace(at, 1, dir.path());
@@ -88,9 +89,12 @@ TEST(TableFile, MemoFileStaysOpenWithItsTable) {
   write_table(dir.file("M.DBF"), {{"NOTES", 'M', 10, 0}}, 1);
   write_table(dir.file("P.DBF"), {{"NAME", 'C', 5, 0}}, 1);
   write_bytes(dir.file("M.DBT"), encode_dbt({"memo"}));
-  std::optional<TableFile> memo_table, plain_table;
-  ASSERT_TRUE(TableFile::open(dir.file("M.DBF"), memo_table).is_ok());
-  ASSERT_TRUE(TableFile::open(dir.file("P.DBF"), plain_table).is_ok());
+  const TableFileOpen memo = TableFile::open(dir.file("M.DBF"));
+  const TableFileOpen plain = TableFile::open(dir.file("P.DBF"));
+  ASSERT_TRUE(memo.status.is_ok() && memo.table);
+  ASSERT_TRUE(plain.status.is_ok() && plain.table);
+  const std::optional<TableFile>& memo_table = memo.table;
+  const std::optional<TableFile>& plain_table = plain.table;
   EXPECT_TRUE(memo_table->has_memo_file());
   EXPECT_FALSE(plain_table->has_memo_file());
 }
@@ -103,9 +107,9 @@ TEST(TableFile, UnreadableTableIsDosError5) {
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   const int result = test::run_in_child(
       [&] {
-        std::optional<TableFile> table;
-        const Status s = TableFile::open(path, table);
-        return s.dos_code() == 5 && s.detail() == path && !table ? 0 : 1;
+        const TableFileOpen opened = TableFile::open(path);
+        const Status& s = opened.status;
+        return s.dos_code() == 5 && s.detail() == path && !opened.table ? 0 : 1;
       },
       true);
   EXPECT_EQ(result, 0);
@@ -147,8 +151,9 @@ TEST(TableFile, OpeningReadsTheHeaderAndNothingMore) {
 
   const std::optional<ReadCount> before = reads_so_far();
   if (!before) GTEST_SKIP() << "no /proc/self/io";
-  std::optional<TableFile> table;
-  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(opened.status.is_ok());
+  std::optional<TableFile>& table = opened.table;
   const std::optional<ReadCount> after = reads_so_far();
   ASSERT_TRUE(table && after);
   EXPECT_EQ(table->header().header_length, header_length);
@@ -159,8 +164,9 @@ TEST(TableFile, ARecordIsReadOnceForAllItsFields) {
   TempDir dir;
   const std::vector<DbfField> fields = {{"A", 'C', 3, 0}, {"B", 'N', 4, 0}, {"C", 'L', 1, 0}};
   write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"one", "1", "T"}, {"two", "22", "F"}}));
-  std::optional<TableFile> table;
-  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(opened.status.is_ok());
+  std::optional<TableFile>& table = opened.table;
   ASSERT_TRUE(table);
   const std::optional<ReadCount> start = reads_so_far();
   if (!start) GTEST_SKIP() << "no /proc/self/io";
@@ -195,8 +201,9 @@ TEST(TableFile, ARecordCutShortKeepsTheFieldsItHolds) {
   std::vector<uint8_t> bytes = encode_dbf(fields, {{"abc", "defgh"}}, {});
   bytes.resize(bytes.size() - 4);  // the end marker and the last three bytes of B
   write_bytes(dir.file("T.DBF"), bytes);
-  std::optional<TableFile> table;
-  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(opened.status.is_ok());
+  std::optional<TableFile>& table = opened.table;
   ASSERT_TRUE(table);
   EXPECT_EQ(table->read_field(1, 0), "abc");
   EXPECT_EQ(table->read_field(1, 1), "");
@@ -207,8 +214,9 @@ TEST(TableFile, ReadsOneFieldOfOneRecord) {
   const std::vector<DbfField> fields = {
       {"NAME", 'C', 6, 0}, test::wide_char_field("LONG", 300), {"QTY", 'N', 4, 0}};
   write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"first", "x", "7"}, {"second", "y", "-12"}}));
-  std::optional<TableFile> table;
-  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(opened.status.is_ok());
+  std::optional<TableFile>& table = opened.table;
   ASSERT_TRUE(table);
   EXPECT_EQ(table->find_field("qty"), 2);
   EXPECT_EQ(table->find_field("QT"), -1);
@@ -226,28 +234,11 @@ TEST(TableFile, FieldsPastTheRecordLengthAreNotRead) {
   odd.record_length = 1 + 4;  // the header claims less than the fields need
   write_bytes(dir.file("T.DBF"),
               encode_dbf({{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, {{"aaaa", "bbbb"}}, odd));
-  std::optional<TableFile> table;
-  ASSERT_TRUE(TableFile::open(dir.file("T.DBF"), table).is_ok());
+  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(opened.status.is_ok());
+  std::optional<TableFile>& table = opened.table;
   EXPECT_EQ(table->read_field(1, 0), "aaaa");
   EXPECT_EQ(table->read_field(1, 1), "");
-}
-
-TEST(TableFile, UnlinkOnlyTheSameFile) {
-  TempDir dir;
-  const std::string path = dir.file("S.DBF");
-  write_bytes(path, {'a'});
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  const FileIdentity first = identity_of(st);
-  // Replaced by another file under the same name: that one stays.
-  ASSERT_EQ(::rename(path.c_str(), dir.file("old").c_str()), 0);
-  write_bytes(path, {'b'});
-  EXPECT_TRUE(unlink_if_same(path, first));
-  EXPECT_EQ(test::read_bytes(path), std::vector<uint8_t>{'b'});
-  ASSERT_EQ(::stat(dir.file("old").c_str(), &st), 0);
-  EXPECT_TRUE(unlink_if_same(dir.file("old"), first));
-  EXPECT_NE(::lstat(dir.file("old").c_str(), &st), 0);
-  EXPECT_TRUE(unlink_if_same(dir.file("old"), first));  // already gone: fine
 }
 
 }  // namespace

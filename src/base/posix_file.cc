@@ -1,0 +1,102 @@
+#include "base/posix_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tabscope {
+namespace {
+
+Status dos_error(const std::string& path) {
+  return Status::dos(dos_error_from_errno(errno), path);
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int UniqueFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void UniqueFd::reset() {
+  close();
+}
+
+int UniqueFd::close() {
+  if (fd_ < 0) return 0;
+  // Linux frees the descriptor even when close fails, so it is never retried.
+  const int rc = ::close(release());
+  return rc == 0 ? 0 : errno;
+}
+
+ssize_t read_at(int fd, uint64_t offset, std::span<uint8_t> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t n =
+        ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+OpenedFile open_regular_file(const std::string& path) {
+  OpenedFile out;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid() || ::fstat(fd.get(), &out.st) != 0) {
+    out.status = dos_error(path);
+    return out;
+  }
+  if (!S_ISREG(out.st.st_mode)) {
+    out.status = Status::dos(kDosAccessDenied, path);
+    return out;
+  }
+  out.id = identity_of(out.st);
+  out.fd = std::move(fd);
+  return out;
+}
+
+OpenedFile create_new_file(const std::string& path, mode_t mode) {
+  OpenedFile out;
+  UniqueFd fd(
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+  if (!fd.valid() || ::fstat(fd.get(), &out.st) != 0) {
+    out.status = dos_error(path);
+    return out;
+  }
+  out.id = identity_of(out.st);
+  out.fd = std::move(fd);
+  return out;
+}
+
+Status write_all(int fd, std::span<const uint8_t> bytes, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos_error(path);
+    done += static_cast<std::size_t>(n);
+  }
+  return Status::ok();
+}
+
+bool unlink_if_same(const std::string& path, FileIdentity id) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (identity_of(st) != id) return true;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace tabscope
