@@ -24,11 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "program/session.h"
-#include "program/tabscope.h"
-#include "picker/dir_search.h"
 #include "base/cp437.h"
 #include "base/utf8.h"
+#include "picker/dir_search.h"
+#include "program/tabscope.h"
 #include "runtime/keys.h"
 #include "runtime/program_exit.h"
 #include "screen/screen.h"
@@ -174,7 +173,6 @@ std::string svg_of(const Picture& picture, std::string_view title) {
 
 namespace {
 
-using tabscope::Session;
 using tabscope::test::ScriptedConsole;
 
 // Which of the screens the program showed (one before every key it read) a scene keeps.
@@ -197,13 +195,10 @@ Picture run_program(const std::vector<int>& keys, const Pick& pick) {
   tabscope::Screen screen(true);
   ScriptedConsole console;
   for (int key : keys) console.type({key});
-  {
-    Session session(screen, console);
-    try {
-      tabscope::tabscope(session);
-    } catch (const tabscope::ProgramExit&) {
-      // the script's last key ended the program, as it should
-    }
+  try {
+    tabscope::tabscope(screen, console);
+  } catch (const tabscope::ProgramExit&) {
+    // the script's last key ended the program, as it should
   }
   const auto& shown = console.shown();
   for (auto it = shown.rbegin(); it != shown.rend(); ++it) {

@@ -1,13 +1,12 @@
 // tabscope: the entry point. Reads the command line, takes over the terminal and runs the
-// main procedure until it ends; every way out unwinds here, so the session (its tables
-// and scratch table) and then the terminal are put right before the process exits.
+// main procedure until it ends; every way out unwinds here, so the main procedure's tables
+// and scratch table and then the terminal are put right before the process exits.
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "program/cli.h"
-#include "program/session.h"
 #include "program/tabscope.h"
 #include "runtime/program_exit.h"
 #include "screen/screen.h"
@@ -25,9 +24,8 @@ tabscope::ProgramExit run_program() {
     return {1};
   }
   tabscope::Screen screen(terminal->iscolor());
-  tabscope::Session session(screen, *terminal);
   try {
-    tabscope::tabscope(session);
+    tabscope::tabscope(screen, *terminal);
   } catch (const tabscope::ProgramExit& e) {
     return e;
   }
@@ -46,7 +44,7 @@ int main(int argc, char** argv) {
   }
   try {
     const tabscope::ProgramExit end = run_program();
-    // Ended by a signal: now that the session and the terminal are put right, end by that
+    // Ended by a signal: now that the tables and the terminal are put right, end by that
     // signal, so that the caller (a shell, a script) sees it.
     if (end.signal != 0) tabscope::die_by_signal(end.signal);
     return end.code;

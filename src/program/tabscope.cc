@@ -1,9 +1,13 @@
 #include "program/tabscope.h"
 
 #include "base/text.h"
+#include "dbf/tables.h"
+#include "picker/dir_search.h"
 #include "picker/getfile.h"
 #include "program/summary.h"
 #include "report/layout.h"
+#include "runtime/input_field.h"
+#include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/program_exit.h"
 
@@ -55,28 +59,61 @@ bool ans(const std::string& reply) {
   return !reply.empty() && std::string("YN").find(reply) != std::string::npos;
 }
 
-void main_loop_pass(Session& s) {
-  s.clear();
-  s.screen.set_color(s.scheme.c_cyan);
-  s.fname = getfile(s.screen, s.keyboard, s.search, s.scheme, kMask, kPickerFrame);
-  s.clear();
-  if (s.keyboard.lastkey() == kKeyEscape) throw ProgramExit{0};
+namespace {
 
-  s.screen.set_color(s.scheme.c_yellow);
-  s.screen.say(11, 18, kStandBy);
-  s.keyboard.present();  // stands on the terminal while the table is read
-  structure_summary(s);
+// The main procedure. It owns the services its passes run on; what one pass makes (the
+// chosen name, the summary, the reply) lives in that pass. What carries from one pass to
+// the next is the screen (its colours), the last key and the settings of the fields.
+class MainProcedure {
+ public:
+  MainProcedure(Screen& screen, Console& console)
+      : screen_(screen), keyboard_(console, screen), scheme_(color_scheme(screen.iscolor())) {
+    gets_.set_confirm(false);
+  }
 
-  s.reply = reply_prompt(s.screen, s.keyboard, s.gets, s.scheme);
-  s.tables.close_all();
-  s.clear();
-  if (text_equals(s.reply, "N")) throw ProgramExit{0};
-}
+  // One pass of the main loop, from clearing the screen to the reply prompt and the
+  // clearing after it. Throws ProgramExit when the pass ends the program.
+  void pass() {
+    clear();
+    screen_.set_color(scheme_.c_cyan);
+    const std::string fname = getfile(screen_, keyboard_, search_, scheme_, kMask, kPickerFrame);
+    clear();
+    // The key that ended the picker; after a message that ran out of time, still the
+    // last key of the pass before.
+    if (keyboard_.lastkey() == kKeyEscape) throw ProgramExit{0};
 
-void tabscope(Session& s) {
-  s.scheme = color_scheme(s.screen.iscolor());
-  s.gets.set_confirm(false);
-  for (;;) main_loop_pass(s);
+    screen_.set_color(scheme_.c_yellow);
+    screen_.say(11, 18, kStandBy);
+    keyboard_.present();  // stands on the terminal while the table is read
+    // The summary draws its counts and totals; nothing later in the pass reads them.
+    structure_summary(screen_, keyboard_, tables_, fname, scheme_);
+
+    const std::string reply = reply_prompt(screen_, keyboard_, gets_, scheme_);
+    tables_.close_all();
+    clear();
+    if (text_equals(reply, "N")) throw ProgramExit{0};
+  }
+
+ private:
+  // CLEAR: blanks the screen in the standard colour, cursor to (0, 0), drops the fields.
+  void clear() {
+    screen_.clear();
+    gets_.clear();
+  }
+
+  Screen& screen_;
+  Keyboard keyboard_;
+  InputFields gets_;
+  Tables tables_;
+  DirSearch search_;
+  const ColorScheme scheme_;
+};
+
+}  // namespace
+
+void tabscope(Screen& screen, Console& console) {
+  MainProcedure procedure(screen, console);
+  for (;;) procedure.pass();
 }
 
 }  // namespace tabscope

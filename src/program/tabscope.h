@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "program/session.h"
+#include "runtime/console.h"
 #include "screen/color_scheme.h"
+#include "screen/screen.h"
 
 namespace tabscope {
 
@@ -16,13 +17,11 @@ ColorScheme color_scheme(bool color_display);
 // The check of the reply field: true for "Y" and "N" only.
 bool ans(const std::string& reply);
 
-// Start-up, then passes of the main loop until the program ends. Never returns: the end
-// of the program (Escape in the picker, the answer N, Q or A in the error report, a
-// signal) throws ProgramExit with the exit code.
-[[noreturn]] void tabscope(Session& session);
-
-// One pass of the main loop, from clearing the screen to the reply prompt and the
-// clearing after it. Throws ProgramExit when the pass ends the program.
-void main_loop_pass(Session& session);
+// Start-up, then passes of the main loop on `screen` with keys from `console` (neither is
+// owned; both outlive the call) until the program ends. Never returns: the end of the
+// program (Escape in the picker, the answer N, Q or A in the error report, a signal)
+// throws ProgramExit with the exit code, after the tables are closed and the scratch
+// table is erased.
+[[noreturn]] void tabscope(Screen& screen, Console& console);
 
 }  // namespace tabscope

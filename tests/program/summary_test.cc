@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "program/tabscope.h"
+#include "program_fixture.h"
 #include "runtime/program_exit.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
-#include "support/session_fixture.h"
 
 namespace tabscope {
 namespace {
@@ -21,12 +21,17 @@ using test::ScriptedConsole;
 using test::TempDir;
 using test::write_table;
 
-struct Fixture : test::SessionFixture {
-  // Runs the summary; returns the exit code if it ended the program, else -1.
+struct Fixture : test::ProgramFixture {
+  Keyboard keyboard{console, screen};
+  Tables tables;
+  const ColorScheme scheme = color_scheme(true);
+  Summary summary;
+
+  // Runs the summary and keeps its result; returns the exit code if it ended the
+  // program, else -1.
   int run(const std::string& fname) {
-    session.fname = fname;
     try {
-      structure_summary(session);
+      summary = structure_summary(screen, keyboard, tables, fname, scheme);
     } catch (const ProgramExit& e) {
       return e.code;
     }
@@ -84,10 +89,10 @@ TEST(StructureSummary, TotalsAndTheSummaryLine) {
     write_table(f.dir.file("T.DBF"), c.fields, c.records);
     if (c.mtotal > 0) test::write_bytes(f.dir.file("T.DBT"), std::vector<uint8_t>(512, 0));
     EXPECT_EQ(f.run("T.DBF"), -1) << c.what;
-    EXPECT_EQ(f.session.total, c.total) << c.what;
-    EXPECT_EQ(f.session.mtotal, c.mtotal) << c.what;
-    EXPECT_EQ(f.session.trec, c.records) << c.what;
-    EXPECT_EQ(f.session.tfields, static_cast<int64_t>(c.fields.size())) << c.what;
+    EXPECT_EQ(f.summary.total, c.total) << c.what;
+    EXPECT_EQ(f.summary.mtotal, c.mtotal) << c.what;
+    EXPECT_EQ(f.summary.trec, c.records) << c.what;
+    EXPECT_EQ(f.summary.tfields, static_cast<int64_t>(c.fields.size())) << c.what;
     EXPECT_EQ(row_text(f.screen, 24, 0, 54), c.line) << c.what;
     EXPECT_FALSE(f.exists("TEMP.DBF")) << c.what;
   }
@@ -109,7 +114,7 @@ TEST(StructureSummary, ExistingTempTableIsKept) {
   write_table(f.dir.file("TEMP.DBF"), {{"KEEP", 'C', 4}, {"ME", 'N', 2}}, 2);
   const std::vector<uint8_t> before = test::read_bytes(f.dir.file("TEMP.DBF"));
   ASSERT_EQ(f.run("TEMP.DBF"), -1);
-  EXPECT_EQ(f.session.tfields, 2);
+  EXPECT_EQ(f.summary.tfields, 2);
   EXPECT_EQ(test::read_bytes(f.dir.file("TEMP.DBF")), before);
   EXPECT_FALSE(f.exists("TEMP1.DBF"));
 }
@@ -173,7 +178,7 @@ TEST(StructureSummary, FailuresGoThroughTheErrorReport) {
     EXPECT_EQ(f.run(c.fname), -1) << c.what;
     EXPECT_EQ(reports(f.console), c.reports) << c.what;
     // After I the pass goes on with no table and shows an empty structure.
-    EXPECT_EQ(f.session.tfields, 0) << c.what;
+    EXPECT_EQ(f.summary.tfields, 0) << c.what;
     EXPECT_EQ(row_text(f.screen, 24, 0, 54),
               " Bytes Used:    1 Plus   0 Memo Bytes        0 Records")
         << c.what;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "program_fixture.h"
 #include "runtime/keys.h"
 #include "runtime/program_exit.h"
 #include "support/dbf_fixture.h"
 #include "support/scripted_console.h"
-#include "support/session_fixture.h"
 
 namespace tabscope {
 namespace {
@@ -18,12 +18,12 @@ using test::ScopedChdir;
 using test::ScriptedConsole;
 using test::TempDir;
 
-struct Program : test::SessionFixture {
+struct Program : test::ProgramFixture {
   Program() { test::write_table(dir.file("ONE.DBF"), {{"NAME", 'C', 10}}, 3); }
   // Runs the program over the scripted keys; returns its exit code.
   int run() {
     try {
-      tabscope(session);
+      tabscope(screen, console);
     } catch (const ProgramExit& e) {
       return e.code;
     }
