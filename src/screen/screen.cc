@@ -25,9 +25,7 @@ uint8_t Screen::enhanced_attr() const {
 
 void Screen::set_cell(int row, int col, Cell c) {
   if (!on_screen(row, col)) return;
-  Cell& target = cells_[row * kCols + col];
-  if (target != c) ++log_.cells;
-  target = c;
+  cells_[row * kCols + col] = c;
 }
 
 void Screen::fill(int top, int left, int bottom, int right, Cell c) {
@@ -43,7 +41,6 @@ void Screen::put_text(int row, int col, std::string_view text, uint8_t attr) {
 }
 
 void Screen::say(int row, int col, std::string_view text) {
-  ++log_.says;
   put_text(row, col, text, standard_attr());
   set_cursor({row, col + static_cast<int>(std::min<std::size_t>(text.size(), kCols))});
 }
@@ -86,7 +83,6 @@ void Screen::set_color(std::string_view color) {
 
 void Screen::scroll_window(int top, int left, int bottom, int right, int lines, bool up,
                            uint8_t fill_attr) {
-  ++log_.scrolls;
   const int height = bottom - top + 1;
   const Cell blank{' ', fill_attr};
   if (lines <= 0 || lines >= height) {

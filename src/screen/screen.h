@@ -28,14 +28,6 @@ struct Cursor {
 
 using CellGrid = std::array<Cell, kRows * kCols>;
 
-// Counts of what drawing did since the last reset, so tests can check how much a key
-// redrew.
-struct WriteLog {
-  int says = 0;     // texts written with say()
-  int scrolls = 0;  // window scrolls
-  int cells = 0;    // cells changed in any way
-};
-
 class Screen {
  public:
   // `color_display` is what iscolor() answers; a monochrome display lets U underline.
@@ -80,9 +72,6 @@ class Screen {
   Saved save() const { return {cells_, cursor_}; }
   void restore(const Saved& saved);
 
-  const WriteLog& log() const { return log_; }
-  void reset_log() { log_ = {}; }
-
  private:
   void set_cell(int row, int col, Cell c);
   void fill(int top, int left, int bottom, int right, Cell c);
@@ -91,7 +80,6 @@ class Screen {
   CellGrid cells_{};
   Cursor cursor_{};
   ColorSettings colors_ = ColorSettings::start();
-  WriteLog log_{};
 };
 
 // Saves the screen and cursor on construction and restores them when it goes out of

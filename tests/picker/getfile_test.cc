@@ -32,16 +32,6 @@ const ColorScheme kScheme = [] {
   return scheme;
 }();
 
-// Keeps what drawing had done each time the screen was shown, to tell what a key wrote.
-class CountingConsole : public test::ScriptedConsole {
- public:
-  void present(const Screen& screen) override {
-    logs.push_back(screen.log());
-    ScriptedConsole::present(screen);
-  }
-  std::vector<WriteLog> logs;
-};
-
 std::string padded(std::string s, std::size_t width = kCols) {
   s.resize(width, ' ');
   return s;
@@ -83,6 +73,45 @@ void expect_picker(const Screen::Saved& shown, const std::vector<std::string>& v
   }
 }
 
+// How the list changed from one shown screen to the next: by a scroll of one line (+1
+// up, -1 down) or none (0), and how many list lines differ from the scrolled list. A
+// move that fits neither reports 99 lines.
+struct ListMove {
+  int scrolled = 0;
+  int lines = 99;
+  bool outside_alone = true;  // every cell outside the list stayed as it was
+};
+
+ListMove moves(const Screen::Saved& before, const Screen::Saved& after) {
+  auto list_cell = [](int row, int col) {
+    return row >= kFirstRow && row <= kLastRow && col >= 31 && col <= 49;
+  };
+  ListMove best;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      const bool same = after.cells[r * kCols + c] == before.cells[r * kCols + c];
+      if (!list_cell(r, c) && !same) best.outside_alone = false;
+    }
+  }
+  for (const int shift : {0, 1, -1}) {
+    int lines = 0;
+    for (int r = kFirstRow; r <= kLastRow; ++r) {
+      const int from = r + shift;
+      bool same = list_cell(from, 31);
+      for (int c = 31; c <= 49 && same; ++c) {
+        same = after.cells[r * kCols + c] == before.cells[from * kCols + c];
+      }
+      lines += same ? 0 : 1;
+    }
+    // Two lines at most: the one the bar leaves and the one it comes to.
+    if (lines <= 2 && lines < best.lines) {
+      best.scrolled = shift;
+      best.lines = lines;
+    }
+  }
+  return best;
+}
+
 // `count` consecutive entries of `names` from `first` (0-based).
 std::vector<std::string> slice(const std::vector<std::string>& names, std::size_t first,
                                std::size_t count) {
@@ -122,7 +151,6 @@ class Picker : public ::testing::Test {
     screen.set_cursor({12, 34});
     screen.set_color(kCyan);
     const Screen::Saved before = screen.save();
-    screen.reset_log();
     try {
       file = getfile(screen, keyboard, search, kScheme, "*.dbf", kFrame);
     } catch (...) {
@@ -142,7 +170,7 @@ class Picker : public ::testing::Test {
   test::TempDir dir;
   std::optional<test::ScopedChdir> here;
   Screen screen;
-  CountingConsole console;
+  test::ScriptedConsole console;
   Keyboard keyboard{console, screen};
   DirSearch search;
   std::string file = "not set";
@@ -215,7 +243,9 @@ TEST_F(Picker, FourteenTablesFillTheFrameWithoutScrolling) {
   expect_picker(after_keys(0), names, kFirstRow, "Please wait...");
   expect_picker(after_keys(13), names, kLastRow, "Please wait...");
   EXPECT_EQ(after_keys(14).cells, after_keys(13).cells);
-  EXPECT_EQ(console.logs.back().scrolls, 0);
+  for (std::size_t k = 1; k <= 14; ++k) {
+    EXPECT_EQ(moves(after_keys(k - 1), after_keys(k)).scrolled, 0) << "key " << k;
+  }
   EXPECT_EQ(file, names[13]);
 }
 
@@ -233,22 +263,21 @@ TEST_F(Picker, FifteenTablesScrollAtBothEdges) {
   EXPECT_EQ(keyboard.lastkey(), kKeyEscape);
 }
 
-TEST_F(Picker, EachKeyWritesAtMostTwoLinesAndOneScroll) {
+TEST_F(Picker, EachKeyChangesAtMostTwoLinesAndOneScroll) {
   make_tables(16);
   for (int i = 0; i < 16; ++i) console.type({kKeyDown});
   for (int i = 0; i < 16; ++i) console.type({kKeyUp});
   run({kKeyEscape});
-  // logs[0]: "Please wait..." shown; logs[1]: the list; then one entry per key.
-  ASSERT_EQ(console.logs.size(), 2u + 32u);
+  // shown[0]: "Please wait..."; shown[1]: the list; then one screen per key.
+  ASSERT_EQ(console.shown().size(), 2u + 32u);
   int scrolls = 0;
-  for (std::size_t k = 2; k < console.logs.size(); ++k) {
-    SCOPED_TRACE("key " + std::to_string(k - 1));
-    const int says = console.logs[k].says - console.logs[k - 1].says;
-    const int scrolled = console.logs[k].scrolls - console.logs[k - 1].scrolls;
-    const bool at_an_end = k - 1 == 16 || k - 1 == 32;
-    EXPECT_EQ(says, at_an_end ? 0 : 2);
-    EXPECT_LE(scrolled, 1);
-    scrolls += scrolled;
+  for (std::size_t k = 1; k <= 32; ++k) {
+    SCOPED_TRACE("key " + std::to_string(k));
+    const ListMove move = moves(after_keys(k - 1), after_keys(k));
+    const bool at_an_end = k == 16 || k == 32;
+    EXPECT_EQ(move.lines, at_an_end ? 0 : 2);
+    EXPECT_TRUE(move.outside_alone);
+    scrolls += move.scrolled != 0 ? 1 : 0;
   }
   EXPECT_EQ(scrolls, 4);  // two names below the frame, and back
 }

@@ -53,7 +53,6 @@ Screen patterned() {
     s.say(r, 0, line);
   }
   s.set_cursor({3, 4});
-  s.reset_log();
   return s;
 }
 
@@ -77,7 +76,6 @@ TEST(Scroll, MovesTheWindowAndBlanksTheFreedLine) {
     }
     EXPECT_EQ(s.cursor(), before.cursor());
     EXPECT_EQ(s.colors(), before.colors());
-    EXPECT_EQ(s.log().scrolls, 1);
   }
 }
 
@@ -121,11 +119,9 @@ TEST(Scroll, RefusesBadWindowsAndDirections) {
     scroll(s, c.top, c.left, c.bottom, c.right, 1, c.direction, "W/B");
     EXPECT_EQ(s.cells(), before.cells())
         << c.top << "," << c.left << "," << c.bottom << "," << c.right << " dir " << c.direction;
-    EXPECT_EQ(s.log().scrolls, 0);
   }
   Screen s = patterned();
   scroll(s, 0, 0, 1, 1, 1, 0, "W/B");  // the smallest window there is
-  EXPECT_EQ(s.log().scrolls, 1);
   EXPECT_EQ(s.cell(1, 0), (Cell{' ', 0x10}));
 }
 

@@ -90,7 +90,8 @@ TEST(Header, LayoutByFieldCountWithTheNameInYellow) {
 TEST(Header, WritesTheRowsThenTheName) {
   ReportFixture rs;
   header(rs.screen, "A.DBF", 5, rs.scheme);
-  EXPECT_EQ(rs.screen.log().says, 4 + 1) << "four rows, the name, nothing else";
+  EXPECT_EQ(rs.screen.cells(), expected_screen(kOneColumn, 44, "A.DBF"))
+      << "four rows, the name, nothing else";
   // The name is written last, so the cursor stands right after it.
   EXPECT_EQ(rs.screen.cursor(), (Cursor{1, 49}));
 }

@@ -130,17 +130,6 @@ TEST(Screen, ScrollWindowMovesOnlyTheWindow) {
   }
 }
 
-TEST(Screen, LogCountsSaysScrollsAndChangedCells) {
-  Screen s;
-  s.reset_log();
-  s.say(0, 0, "ab");
-  s.say(0, 0, "ab");  // same text: written, but no cell changes
-  s.scroll_window(0, 0, 1, 1, 1, true, 0x07);
-  EXPECT_EQ(s.log().says, 2);
-  EXPECT_EQ(s.log().scrolls, 1);
-  EXPECT_EQ(s.log().cells, 4);
-}
-
 TEST(Screen, UnderlineShowsOnlyOnMonochrome) {
   Screen colour(true), mono(false);
   colour.set_color("U/N");
