@@ -81,6 +81,10 @@ int field_width(const DbfField& field) {
   return field.length;
 }
 
+int listed_decimals(const DbfField& field) {
+  return field.type == 'C' || field.type == 'N' ? field.decimals : 0;
+}
+
 std::size_t dbf_header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
   return header_size(prefix, file_size).length;
 }

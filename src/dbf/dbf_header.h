@@ -27,6 +27,10 @@ struct DbfField {
 // width; for the other types, the length byte alone.
 int field_width(const DbfField& field);
 
+// The decimals of a field as the structure listing shows them: byte 17 for C and N
+// fields, 0 for the others.
+int listed_decimals(const DbfField& field);
+
 // The date of last update as stored in bytes 1-3: years since 1900, month, day.
 struct DbfDate {
   uint8_t year = 0;

@@ -13,9 +13,8 @@ std::vector<DbfRecord> structure_records(const std::vector<DbfField>& fields) {
   std::vector<DbfRecord> records;
   records.reserve(fields.size());
   for (const DbfField& f : fields) {
-    const bool has_decimals = f.type == 'C' || f.type == 'N';
     records.push_back({f.name, std::string(1, f.type), std::to_string(f.length),
-                       std::to_string(has_decimals ? f.decimals : 0)});
+                       std::to_string(listed_decimals(f))});
   }
   return records;
 }

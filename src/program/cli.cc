@@ -1,8 +1,10 @@
 #include "program/cli.h"
 
 #include <cerrno>
-#include <cstring>
 
+#include "program/listing.h"
+#include "program/output.h"
+#include "program/printable.h"
 #include "version.h"
 
 namespace tabscope {
@@ -11,6 +13,8 @@ namespace {
 
 constexpr std::string_view kHelp =
     R"(Usage: tabscope [--help | --version]
+       tabscope --list [TABLE...]
+       tabscope --json [TABLE...]
 
 Shows the structure of the dBASE III tables (.dbf) in the current directory on
 a full-screen 80x25 text display. Pick a table from the Database Directory
@@ -35,9 +39,20 @@ TEMP2.DBF ... when that name is taken) in the current directory and erases it
 again. It never opens an existing file for writing, and it erases only the file
 it made.
 
+For scripts, --list prints the same structure as text and --json as one JSON
+document, without a terminal: the tables named, or else every table of the
+current directory, sorted by name. They read only the headers and write no
+file, so they work in read-only folders too. A table that cannot be read is
+reported with the screens' words ("Database error no dbf", "DOS error 2,
+ROADS.DBT") and why; in the text form on standard error as "FILE: words".
+  tabscope --list ROADS.DBF
+  tabscope --json | jq -r '.tables[] | select(.ok) | .file'
+
 Options:
   -h, --help      show this help and exit
   -V, --version   show the version and exit
+      --list      print the structure of the tables as text and exit
+      --json      print the structure of the tables as JSON and exit
 
 Environment:
   TERM            the terminal type; the terminal needs at least 80x25 cells
@@ -48,7 +63,8 @@ Environment:
 
 Exit status:
   0       quit from the list, with N, or with Q after an error
-  1       A after an error, or standard input or output is not a terminal
+  1       A after an error, or standard input or output is not a terminal;
+          with --list or --json, a table or the directory could not be read
   2       wrong arguments
   128+n   ended by signal n (130 after Ctrl-C)
 
@@ -62,27 +78,25 @@ bool is_version(std::string_view arg) {
   return arg == "--version" || arg == "-V";
 }
 
-// The argument as it may be echoed to a terminal: control bytes become '?'.
-std::string printable(std::string_view arg) {
-  std::string shown(arg);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
+constexpr std::string_view kUsage =
+    "Usage: tabscope [--help | --version]\n"
+    "       tabscope --list [TABLE...]\n"
+    "       tabscope --json [TABLE...]\n"
+    "Try 'tabscope --help' for more information.\n";
+
+CliRequest usage_error(const std::string& why) {
+  return {CliAction::kUsageError, "tabscope: " + printable(why) + "\n" + std::string(kUsage), 2};
 }
 
-std::string usage_error(std::string_view arg) {
-  return "tabscope: unrecognized argument '" + printable(arg) +
-         "'\n"
-         "Usage: tabscope [--help | --version]\n"
-         "Try 'tabscope --help' for more information.\n";
+// The listing options, and whatever else begins with '-' but "-" itself.
+bool is_option(std::string_view arg) {
+  return arg.size() > 1 && arg[0] == '-';
 }
 
-// Writes all of `text` and flushes; false when the stream refused it.
-bool write_all(std::FILE* stream, const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  return std::fflush(stream) == 0 && written && !std::ferror(stream);
+std::optional<CliAction> listing_action(std::string_view arg) {
+  if (arg == "--list") return CliAction::kList;
+  if (arg == "--json") return CliAction::kJson;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -98,31 +112,53 @@ std::string version_text() {
 CliRequest parse_cli(int argc, const char* const* argv) {
   bool help = false;
   bool version = false;
+  std::optional<CliAction> listing;
+  std::vector<std::string> tables;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (is_help(arg)) {
+    if (options_ended || !is_option(arg)) {
+      tables.emplace_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (is_help(arg)) {
       help = true;
     } else if (is_version(arg)) {
       version = true;
+    } else if (const auto action = listing_action(arg)) {
+      if (listing && *listing != *action)
+        return usage_error("--list and --json exclude each other");
+      listing = action;
     } else {
-      return {CliAction::kUsageError, usage_error(arg), 2};
+      return usage_error("unrecognized argument '" + std::string(arg) + "'");
     }
   }
+  // Tables belong to a listing only.
+  if (!listing && !tables.empty()) {
+    return usage_error("unrecognized argument '" + tables.front() + "'");
+  }
+  if (!listing && options_ended) return usage_error("unrecognized argument '--'");
   if (help) return {CliAction::kHelp, help_text(), 0};
   if (version) return {CliAction::kVersion, version_text(), 0};
+  if (listing) return {*listing, "", 0, std::move(tables)};
   return {};
 }
 
 std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FILE* err) {
-  if (request.action == CliAction::kRun) return std::nullopt;
+  switch (request.action) {
+    case CliAction::kRun:
+      return std::nullopt;
+    case CliAction::kList:
+      return run_listing(ListingFormat::kText, request.tables, out, err);
+    case CliAction::kJson:
+      return run_listing(ListingFormat::kJson, request.tables, out, err);
+    default:
+      break;
+  }
   std::FILE* stream = request.action == CliAction::kUsageError ? err : out;
   errno = 0;
   if (write_all(stream, request.message)) return request.exit_code;
-  const int error = errno;
-  if (stream != err) {
-    const std::string why = error != 0 ? std::strerror(error) : "output error";
-    write_all(err, "tabscope: cannot write: " + why + "\n");
-  }
+  if (stream != err) report_write_failure(err, errno);
   return request.exit_code == 0 ? 1 : request.exit_code;
 }
 

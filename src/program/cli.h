@@ -1,28 +1,35 @@
-// The command line: tabscope runs with no arguments; --help (-h) and --version (-V)
-// print and exit; anything else is a usage error.
+// The command line: tabscope runs the screens with no arguments; --help (-h) and
+// --version (-V) print and exit; --list and --json [TABLE...] print the structure of
+// tables for scripts; anything else is a usage error.
 #pragma once
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabscope {
 
-enum class CliAction { kRun, kHelp, kVersion, kUsageError };
+enum class CliAction { kRun, kHelp, kVersion, kList, kJson, kUsageError };
 
 struct CliRequest {
   CliAction action = CliAction::kRun;
   // What to print: the help text, the version line or the usage error, each ending in a
-  // newline; empty for kRun.
+  // newline; empty for kRun, kList and kJson.
   std::string message;
-  // 0 for help and version, 2 for a usage error, 0 for kRun (unused there).
+  // 0 for help and version, 2 for a usage error, 0 otherwise (unused there).
   int exit_code = 0;
+  // The tables named for kList and kJson, in order; empty for every other action.
+  std::vector<std::string> tables = {};
 };
 
-// Reads argv[1..argc-1] (argv[0] is not looked at). Every argument must be one of
-// --help, -h, --version, -V; help wins over version. The first other argument makes a
-// usage error that names it, with control characters shown as '?'.
+// Reads argv[1..argc-1] (argv[0] is not looked at). The options are --help, -h,
+// --version, -V, --list and --json, in any order; help wins over version, and both
+// over a listing. Any other argument is a table, allowed only with --list or --json
+// (even with help or version); after "--" every argument is a table. A usage error names the first
+// argument at fault (an unknown option, a table without a listing, or --list with --json), with
+// control characters shown as '?'.
 CliRequest parse_cli(int argc, const char* const* argv);
 
 // The full --help text: what tabscope does, the keys at each screen, the scratch
@@ -32,9 +39,9 @@ std::string help_text();
 std::string version_text();
 
 // For everything but kRun: prints the message (help and version to `out`, the usage
-// error to `err`) and returns the exit status to end with. A failed write is reported
-// on `err` and gives 1. For kRun returns nothing and prints nothing. The streams are
-// not owned.
+// error to `err`), or runs the listing (see run_listing), and returns the exit status
+// to end with. A failed write is reported on `err` and gives 1. For kRun returns
+// nothing and prints nothing. The streams are not owned.
 std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FILE* err);
 
 }  // namespace tabscope

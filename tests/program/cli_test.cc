@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "program/stream_text.h"
 #include "version.h"
 
 namespace tabscope {
@@ -20,10 +21,12 @@ CliRequest parse(std::vector<const char*> args) {
 }
 
 TEST(Cli, ArgumentsChooseTheAction) {
+  using Tables = std::vector<std::string>;
   struct Case {
     std::vector<const char*> args;
     CliAction action;
     int exit_code;
+    Tables tables = {};
   };
   const Case cases[] = {
       {{}, CliAction::kRun, 0},
@@ -33,6 +36,20 @@ TEST(Cli, ArgumentsChooseTheAction) {
       {{"-V"}, CliAction::kVersion, 0},
       {{"--version", "--help"}, CliAction::kHelp, 0},
       {{"-V", "-V"}, CliAction::kVersion, 0},
+      {{"--list"}, CliAction::kList, 0},
+      {{"--json"}, CliAction::kJson, 0},
+      {{"--list", "A.DBF", "b"}, CliAction::kList, 0, {"A.DBF", "b"}},
+      {{"A.DBF", "--json", "B.DBF"}, CliAction::kJson, 0, {"A.DBF", "B.DBF"}},
+      {{"--list", "--list", "A.DBF"}, CliAction::kList, 0, {"A.DBF"}},
+      {{"--list", "-"}, CliAction::kList, 0, {"-"}},
+      {{"--list", "--", "-x.dbf", "--json"}, CliAction::kList, 0, {"-x.dbf", "--json"}},
+      {{"--json", "--"}, CliAction::kJson, 0},
+      {{"--list", "--help"}, CliAction::kHelp, 0},
+      {{"--json", "-V"}, CliAction::kVersion, 0},
+      {{"--list", "--json"}, CliAction::kUsageError, 2},
+      {{"--list", "-x.dbf"}, CliAction::kUsageError, 2},
+      {{"--list", "--jso"}, CliAction::kUsageError, 2},
+      {{"--list=A.DBF"}, CliAction::kUsageError, 2},
       {{"ROADS.DBF"}, CliAction::kUsageError, 2},
       {{""}, CliAction::kUsageError, 2},
       {{"--"}, CliAction::kUsageError, 2},
@@ -42,6 +59,7 @@ TEST(Cli, ArgumentsChooseTheAction) {
       {{"-hV"}, CliAction::kUsageError, 2},
       {{"-v"}, CliAction::kUsageError, 2},
       {{"--HELP"}, CliAction::kUsageError, 2},
+      {{"--LIST"}, CliAction::kUsageError, 2},
       {{"--help", "x"}, CliAction::kUsageError, 2},
   };
   for (const Case& c : cases) {
@@ -50,20 +68,31 @@ TEST(Cli, ArgumentsChooseTheAction) {
     for (const char* a : c.args) shown += std::string("[") + a + "]";
     EXPECT_EQ(r.action, c.action) << shown;
     EXPECT_EQ(r.exit_code, c.exit_code) << shown;
-    EXPECT_EQ(r.message.empty(), c.action == CliAction::kRun) << shown;
+    EXPECT_EQ(r.tables, c.tables) << shown;
+    const bool prints = c.action == CliAction::kHelp || c.action == CliAction::kVersion ||
+                        c.action == CliAction::kUsageError;
+    EXPECT_EQ(r.message.empty(), !prints) << shown;
   }
 }
 
 TEST(Cli, UsageErrorNamesTheArgumentSafely) {
-  const CliRequest r = parse({"-x", "other"});
-  EXPECT_EQ(r.message,
-            "tabscope: unrecognized argument '-x'\n"
-            "Usage: tabscope [--help | --version]\n"
-            "Try 'tabscope --help' for more information.\n");
+  const std::string usage =
+      "Usage: tabscope [--help | --version]\n"
+      "       tabscope --list [TABLE...]\n"
+      "       tabscope --json [TABLE...]\n"
+      "Try 'tabscope --help' for more information.\n";
+  EXPECT_EQ(parse({"-x", "other"}).message, "tabscope: unrecognized argument '-x'\n" + usage);
+  EXPECT_EQ(parse({"ROADS.DBF", "-V"}).message,
+            "tabscope: unrecognized argument 'ROADS.DBF'\n" + usage);
+  EXPECT_EQ(parse({"ROADS.DBF"}).message, "tabscope: unrecognized argument 'ROADS.DBF'\n" + usage);
+  EXPECT_EQ(parse({"--json", "--list"}).message,
+            "tabscope: --list and --json exclude each other\n" + usage);
   // An escape sequence in an argument must not reach the terminal as one.
-  const CliRequest esc = parse({"\x1b]0;owned\a"});
-  EXPECT_EQ(esc.message.find('\x1b'), std::string::npos);
-  EXPECT_NE(esc.message.find("'?]0;owned?'"), std::string::npos);
+  for (const char* evil : {"\x1b]0;owned\a", "--\x1b]0;owned\a"}) {
+    const CliRequest esc = parse({evil});
+    EXPECT_EQ(esc.message.find('\x1b'), std::string::npos);
+    EXPECT_NE(esc.message.find("?]0;owned?'"), std::string::npos);
+  }
 }
 
 TEST(Cli, VersionComesFromTheProjectVersion) {
@@ -74,10 +103,27 @@ TEST(Cli, VersionComesFromTheProjectVersion) {
 
 TEST(Cli, HelpListsKeysEnvironmentAndExitStatus) {
   const std::string help = help_text();
-  for (const char* needed :
-       {"Usage: tabscope [--help | --version]", "Up, Down", "Enter", "Escape", "any key",
-        "VIEW Another (Y/N)?", "QUIT? (Q/A/I)", "TEMP.DBF", "TEMP1.DBF", "TERM", "NO_COLOR",
-        "LC_ALL", "LANG", "Exit status:", "128+n", "--version", "-V", "-h"}) {
+  for (const char* needed : {"Usage: tabscope [--help | --version]",
+                             "tabscope --list [TABLE...]",
+                             "tabscope --json [TABLE...]",
+                             "jq",
+                             "Up, Down",
+                             "Enter",
+                             "Escape",
+                             "any key",
+                             "VIEW Another (Y/N)?",
+                             "QUIT? (Q/A/I)",
+                             "TEMP.DBF",
+                             "TEMP1.DBF",
+                             "TERM",
+                             "NO_COLOR",
+                             "LC_ALL",
+                             "LANG",
+                             "Exit status:",
+                             "128+n",
+                             "--version",
+                             "-V",
+                             "-h"}) {
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   }
   std::istringstream lines(help);
@@ -96,22 +142,14 @@ struct Answered {
   std::string out, err;
 };
 
-std::string contents(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(f);
-  return text;
-}
-
 Answered answer(const CliRequest& request) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   EXPECT_TRUE(out && err);
   Answered a;
   a.code = answer_cli(request, out, err);
-  a.out = contents(out);
-  a.err = contents(err);
+  a.out = test::stream_text(out);
+  a.err = test::stream_text(err);
   return a;
 }
 
@@ -142,7 +180,8 @@ TEST(Cli, FailedWriteIsReportedAndFails) {
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(answer_cli(parse({"--help"}), full, err), 1);
   std::fclose(full);
-  EXPECT_EQ(contents(err), std::string("tabscope: cannot write: ") + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(test::stream_text(err),
+            std::string("tabscope: cannot write: ") + std::strerror(ENOSPC) + "\n");
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+#include "program/listing.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "program/stream_text.h"
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::ScopedChdir;
+using test::TempDir;
+using test::write_bytes;
+using test::write_table;
+
+const std::vector<DbfField> kOne = {{"NAME", 'C', 10, 0}};
+
+TEST(Listing, RecordBytesAreTheSummaryFigures) {
+  const struct {
+    std::vector<DbfField> fields;
+    int64_t used, memo;
+  } cases[] = {
+      {{}, 1, 0},
+      {{{"A", 'C', 10, 0}, {"B", 'N', 8, 2}, {"C", 'L', 1, 0}}, 20, 0},
+      {{{"M1", 'M', 10, 0}, {"M2", 'M', 10, 0}, {"C", 'C', 25, 0}}, 26, 20},
+      {{{"WIDE", 'C', 44, 1}, {"D", 'D', 8, 0}}, 309, 0},
+      {{{"N", 'N', 20, 255}}, 21, 0},
+  };
+  for (const auto& c : cases) {
+    const RecordBytes b = record_bytes(c.fields);
+    EXPECT_EQ(b.used, c.used);
+    EXPECT_EQ(b.memo, c.memo);
+  }
+}
+
+TEST(Listing, ErrorWordsAreTheReportsWithoutItsIndent) {
+  EXPECT_EQ(error_words(Status::database("no dbf")), "Database error no dbf");
+  EXPECT_EQ(error_words(Status::dos(2, "ROADS.DBT")), "DOS error 2, ROADS.DBT");
+  EXPECT_EQ(error_words(Status::ok()), "");
+}
+
+TEST(Listing, GathersTheTablesOfTheFolderByThePickersRulesSorted) {
+  TempDir dir;
+  for (const char* name : {"b.dbf", "A.DBF", "c.Dbf", "a.b.dbf", "notes.txt", "x.dbf.bak", "dbf"}) {
+    write_bytes(dir.file(name), {});
+  }
+  write_bytes(dir.file(".hidden.dbf"), {});
+  ::mkdir(dir.file("dir.dbf").c_str(), 0755);
+  ::mkfifo(dir.file("pipe.dbf").c_str(), 0644);
+  ::symlink("b.dbf", dir.file("link.dbf").c_str());
+  ::symlink("gone", dir.file("dangling.dbf").c_str());
+  for (int i = 0; i < 150; ++i) write_bytes(dir.file("T" + std::to_string(1000 + i) + ".DBF"), {});
+  ScopedChdir in(dir.path());
+  const TableNames found = gather_tables({});
+  EXPECT_EQ(found.error, "");
+  ASSERT_EQ(found.names.size(), 155u);
+  EXPECT_EQ(std::vector<std::string>(found.names.begin(), found.names.begin() + 2),
+            (std::vector<std::string>{"A.DBF", "T1000.DBF"}));
+  EXPECT_EQ(std::vector<std::string>(found.names.end() - 4, found.names.end()),
+            (std::vector<std::string>{"a.b.dbf", "b.dbf", "c.Dbf", "link.dbf"}));
+}
+
+TEST(Listing, NamedTablesAreKeptAsGivenInTheirOrder) {
+  const std::vector<std::string> named = {"z.dbf", "a", "z.dbf", "../x.DBF"};
+  const TableNames t = gather_tables(named);
+  EXPECT_EQ(t.names, named);
+  EXPECT_EQ(t.error, "");
+}
+
+TEST(Listing, AFolderThatCannotBeReadIsAnError) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0311), 0);
+  const int result = test::run_in_child(
+      [&] {
+        if (::chdir(dir.path().c_str()) != 0) return 2;
+        const TableNames t = gather_tables({});
+        return t.names.empty() && t.error == std::string("cannot read the current directory: ") +
+                                                 std::strerror(EACCES)
+                   ? 0
+                   : 1;
+      },
+      true);
+  EXPECT_EQ(result, 0);
+}
+
+// Runs the listing in `dir` with temporary files for its two streams.
+struct Listed {
+  int code = -1;
+  std::string out, err;
+};
+
+Listed list(const TempDir& dir, ListingFormat format, const std::vector<std::string>& named = {}) {
+  ScopedChdir in(dir.path());
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Listed l;
+  l.code = run_listing(format, named, out, err);
+  l.out = test::stream_text(out);
+  l.err = test::stream_text(err);
+  return l;
+}
+
+TEST(Listing, TextHasABlankLineBetweenTablesAndFailuresOnTheErrorStream) {
+  TempDir dir;
+  write_table(dir.file("A.DBF"), kOne, 2);
+  write_bytes(dir.file("B.DBF"), {'n', 'o'});
+  write_table(dir.file("C.DBF"), {}, 0);
+  const Listed all = list(dir, ListingFormat::kText);
+  EXPECT_EQ(all.code, 1);
+  EXPECT_EQ(all.out,
+            "A.DBF\n"
+            "  1 NAME       C   10  0\n"
+            "Bytes Used: 11  Plus 0 Memo Bytes  2 Records\n"
+            "\n"
+            "C.DBF\n"
+            "Bytes Used: 1  Plus 0 Memo Bytes  0 Records\n");
+  EXPECT_EQ(all.err, "B.DBF: Database error no dbf (file of 2 bytes, too short for a header)\n");
+
+  const Listed good = list(dir, ListingFormat::kText, {"C.DBF", "A"});
+  EXPECT_EQ(good.code, 0);
+  EXPECT_EQ(good.err, "");
+  EXPECT_EQ(good.out.substr(0, 6), "C.DBF\n");
+  EXPECT_NE(good.out.find("\n\nA\n  1 NAME"), std::string::npos);
+}
+
+TEST(Listing, AnEmptyFolderListsNothing) {
+  TempDir dir;
+  const Listed l = list(dir, ListingFormat::kText);
+  EXPECT_EQ(l.code, 0);
+  EXPECT_EQ(l.out + l.err, "");
+}
+
+TEST(Listing, AFailedWriteIsReportedAndFails) {
+  TempDir dir;
+  write_table(dir.file("A.DBF"), kOne, 2);
+  ScopedChdir in(dir.path());
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(run_listing(ListingFormat::kText, {}, full, err), 1);
+  std::fclose(full);
+  EXPECT_EQ(test::stream_text(err),
+            std::string("tabscope: cannot write: ") + std::strerror(ENOSPC) + "\n");
+}
+
+}  // namespace
+}  // namespace tabscope

@@ -1,0 +1,100 @@
+#include "program/listing_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tabscope {
+namespace {
+
+ListedTable readable(std::string file, std::vector<DbfField> fields, uint32_t records = 0) {
+  ListedTable t{std::move(file), {}};
+  t.inspection.header.fields = std::move(fields);
+  t.inspection.header.record_count = records;
+  return t;
+}
+
+ListedTable unreadable(std::string file, Status status, std::string reason) {
+  ListedTable t{std::move(file), {}};
+  t.inspection.status = std::move(status);
+  t.inspection.reason = std::move(reason);
+  return t;
+}
+
+std::vector<DbfField> numbered_fields(int n) {
+  std::vector<DbfField> fields;
+  for (int i = 1; i <= n; ++i) fields.push_back({"F" + std::to_string(i), 'L', 1, 0});
+  return fields;
+}
+
+TEST(ListingText, TablesAsHeadingFieldLinesAndSummary) {
+  const struct {
+    const char* name;
+    ListedTable table;
+    std::string text;
+  } cases[] = {
+      {"three fields",
+       readable("ROADS.DBF", {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}, {"OK", 'L', 1, 0}}, 12),
+       "ROADS.DBF\n"
+       "  1 NAME       C   10  0\n"
+       "  2 AMOUNT     N   10  2\n"
+       "  3 OK         L    1  0\n"
+       "Bytes Used: 22  Plus 0 Memo Bytes  12 Records\n"},
+      {"memo fields and a wide character field",
+       readable("m.dbf", {{"NOTES", 'M', 10, 0}, {"TEXT", 'C', 44, 1}, {"MORE", 'M', 10, 0}}),
+       "m.dbf\n"
+       "  1 NOTES      M   10  0\n"
+       "  2 TEXT       C   44  1\n"
+       "  3 MORE       M   10  0\n"
+       "Bytes Used: 301  Plus 20 Memo Bytes  0 Records\n"},
+      {"decimals only for C and N",
+       readable("d.dbf", {{"WHEN", 'D', 8, 3}, {"FLAG", 'L', 1, 9}, {"BIG", 'N', 20, 255}}),
+       "d.dbf\n"
+       "  1 WHEN       D    8   0\n"
+       "  2 FLAG       L    1   0\n"
+       "  3 BIG        N   20 255\n"
+       "Bytes Used: 30  Plus 0 Memo Bytes  0 Records\n"},
+      {"no fields, every record", readable("E.DBF", {}, 4294967295u),
+       "E.DBF\nBytes Used: 1  Plus 0 Memo Bytes  4294967295 Records\n"},
+      {"glyphs of code page 437 and a ten-byte name",
+       readable("g.dbf", {{"\x81\x01\xC9", 'C', 1, 0}, {"ABCDEFGHIJ", 'N', 3, 0}}),
+       "g.dbf\n"
+       "  1 \u00FC\u263A\u2554        C    1  0\n"
+       "  2 ABCDEFGHIJ N    3  0\n"
+       "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n"},
+      {"control bytes in the file name", readable("a\x1b[2Jb\x9b.dbf", {}),
+       "a?[2Jb?.dbf\nBytes Used: 1  Plus 0 Memo Bytes  0 Records\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(text_table(c.table), c.text);
+  }
+}
+
+TEST(ListingText, ManyFieldsWidenTheNumberColumn) {
+  const std::string text = text_table(readable("W.DBF", numbered_fields(1000)));
+  EXPECT_NE(text.find("\n   1 F1         L    1  0\n"), std::string::npos);
+  EXPECT_NE(text.find("\n 999 F999       L    1  0\n"), std::string::npos);
+  EXPECT_NE(text.find("\n1000 F1000      L    1  0\n"), std::string::npos);
+  EXPECT_EQ(text.find('*'), std::string::npos);
+  EXPECT_NE(text.find("Bytes Used: 1001  Plus 0"), std::string::npos);
+}
+
+TEST(ListingText, FailuresAreOneLineEach) {
+  const struct {
+    ListedTable table;
+    std::string line;
+  } cases[] = {
+      {unreadable("X.DBF", Status::database("no dbf"), "version byte 30h"),
+       "X.DBF: Database error no dbf (version byte 30h)\n"},
+      {unreadable("P.DBF", Status::database("field type"), "field 3 PRICE has type F"),
+       "P.DBF: Database error field type (field 3 PRICE has type F)\n"},
+      {unreadable("ROADS.DBF", Status::dos(2, "ROADS.DBT"), "no memo file ROADS.DBT"),
+       "ROADS.DBF: DOS error 2, ROADS.DBT (no memo file ROADS.DBT)\n"},
+      {unreadable("fifo\n.dbf", Status::dos(5, "fifo\n.dbf"), "a FIFO, not a regular file"),
+       "fifo?.dbf: DOS error 5, fifo?.dbf (a FIFO, not a regular file)\n"},
+      {unreadable("x", Status::dos(2, "x.DBF"), ""), "x: DOS error 2, x.DBF\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_error_line(c.table), c.line);
+}
+
+}  // namespace
+}  // namespace tabscope
