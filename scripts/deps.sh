@@ -14,19 +14,22 @@ build_pkgs=(
 )
 # The tests: GoogleTest, libvterm for the end-to-end screens, python3-dbfread as an
 # outside reader of the scratch table, clang and its fuzzing runtime, the manual page
-# linters, dpkg-dev for the package, util-linux for flock.
+# linters, dpkg-dev for the package, util-linux for flock, strace to count the opens of
+# the scratch table.
 check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
   python3 python3-dbfread
   clang libclang-rt-14-dev clang-format
   util-linux groff-base mandoc man-db dpkg-dev
+  strace
 )
-# The bench times and counts with its own pty driver (python3), strace and valgrind, and
+# The bench times and counts with its own pty driver (python3), strace (in check_pkgs)
+# and valgrind, and
 # runs these peers: dbview, dbfinfo (shapelib), ogrinfo (gdal-bin), dbf_dump
 # (libdbd-xbase-perl) and python3-dbfread (in check_pkgs).
 bench_pkgs=(
-  strace valgrind
+  valgrind
   dbview shapelib gdal-bin libdbd-xbase-perl
 )
 

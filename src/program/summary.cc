@@ -71,7 +71,7 @@ Summary structure_summary(Screen& screen, Keyboard& keyboard, Tables& tables,
   tables.select('B');
   // After an ignored failure of the copy there is no scratch table to open.
   if (!tables.scratch_name().empty()) {
-    check(kStatementUseScratch, tables.use(tables.scratch_name()));
+    check(kStatementUseScratch, tables.use_scratch());
   }
   s.tfields = tables.reccount();
   screen.clear();

@@ -9,10 +9,14 @@
 #include <optional>
 
 #include "support/dbf_fixture.h"
+#include "support/read_count.h"
 
 namespace tabscope {
 namespace {
 
+using test::read_between;
+using test::ReadCount;
+using test::reads_so_far;
 using test::TempDir;
 using test::write_bytes;
 using test::write_table;
@@ -113,33 +117,6 @@ TEST(TableFile, UnreadableTableIsDosError5) {
       },
       true);
   EXPECT_EQ(result, 0);
-}
-
-// What this process has read through system calls so far (rchar and syscr of
-// /proc/self/io), or nullopt where the kernel keeps no such count. Asking costs one read
-// of `own` bytes, which is counted only after it, so the caller takes it off.
-struct ReadCount {
-  uint64_t bytes = 0;
-  uint64_t calls = 0;
-  uint64_t own = 0;
-};
-
-std::optional<ReadCount> reads_so_far() {
-  UniqueFd fd(::open("/proc/self/io", O_RDONLY | O_CLOEXEC));
-  char text[1024];
-  const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text - 1) : -1;
-  if (n <= 0) return std::nullopt;
-  text[n] = '\0';
-  unsigned long long rchar = 0, wchar = 0, syscr = 0;
-  if (std::sscanf(text, "rchar: %llu wchar: %llu syscr: %llu", &rchar, &wchar, &syscr) != 3) {
-    return std::nullopt;
-  }
-  return ReadCount{rchar, syscr, static_cast<uint64_t>(n)};
-}
-
-// Bytes and read calls between two counts, less the reading of the first count.
-std::pair<uint64_t, uint64_t> read_between(const ReadCount& before, const ReadCount& after) {
-  return {after.bytes - before.bytes - before.own, after.calls - before.calls - 1};
 }
 
 TEST(TableFile, OpeningReadsTheHeaderAndNothingMore) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "support/dbf_fixture.h"
+#include "support/read_count.h"
 
 namespace tabscope {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(TablesTest, CopyStructureMakesAReadableScratchTable) {
   EXPECT_EQ(tables.reccount(), 12);  // the viewed table stays current
 
   tables.select('B');
-  ASSERT_TRUE(tables.use("TEMP").is_ok());
+  ASSERT_TRUE(tables.use_scratch().is_ok());
   EXPECT_EQ(tables.reccount(), 4);
   std::vector<std::string> rows;
   for (tables.go_top(); !tables.eof(); tables.skip(1)) {
@@ -228,6 +229,85 @@ TEST_F(TablesTest, EraseSparesAFileThatReplacedTheScratchTable) {
   tables.erase_scratch();
   EXPECT_EQ(read_bytes("TEMP.DBF"), (std::vector<uint8_t>{'n', 'e', 'w'}));
   tables.erase_scratch();  // nothing left to erase: no error either
+}
+
+// The scratch table holds another table's field names: only its owner may read it,
+// whatever the umask allows.
+TEST_F(TablesTest, ScratchTableIsPrivateEvenUnderAnEmptyUmask) {
+  write_table("T.DBF", kFields, 1);
+  ASSERT_EQ(::chmod("T.DBF", 0644), 0);
+  Tables tables;
+  ASSERT_TRUE(tables.use("T").is_ok());
+  const mode_t mask = ::umask(0);
+  const Status copied = tables.copy_structure();
+  ::umask(mask);
+  ASSERT_TRUE(copied.is_ok());
+  struct stat st {};
+  ASSERT_EQ(::lstat("TEMP.DBF", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Read back through the descriptor it was written with: a file put under its name in
+// between is never taken for the structure, and is not erased either.
+TEST_F(TablesTest, ScratchTableReplacedByNameStillShowsItsOwnFields) {
+  write_table("T.DBF", kFields, 1);
+  write_table("STRANGER.DBF", {{"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}}, 7);
+  const std::vector<uint8_t> stranger = read_bytes("STRANGER.DBF");
+  Tables tables;
+  ASSERT_TRUE(tables.use("T").is_ok());
+  ASSERT_TRUE(tables.copy_structure().is_ok());
+  ASSERT_EQ(::rename("STRANGER.DBF", "TEMP.DBF"), 0);
+  tables.select('B');
+  ASSERT_TRUE(tables.use_scratch().is_ok());
+  EXPECT_EQ(tables.reccount(), 4);
+  std::vector<std::string> names;
+  for (tables.go_top(); !tables.eof(); tables.skip(1)) {
+    names.push_back(tables.field_text("FIELD_NAME"));
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"NAME      ", "QTY       ", "PRICE     ", "PAID      "}));
+  tables.close();
+  tables.erase_scratch();
+  EXPECT_EQ(read_bytes("TEMP.DBF"), stranger);
+}
+
+// The structure summary walks the scratch table twice: it is read from the file once,
+// in one call, and every pass after that costs no read at all.
+TEST_F(TablesTest, ScratchTableIsReadInOneCall) {
+  std::vector<DbfField> fields;
+  for (int i = 0; i < 40; ++i) fields.push_back({"F" + std::to_string(i), 'N', 5, 0});
+  write_table("T.DBF", fields, 1);
+  Tables tables;
+  ASSERT_TRUE(tables.use("T").is_ok());
+  ASSERT_TRUE(tables.copy_structure().is_ok());
+  tables.select('B');
+  const std::optional<test::ReadCount> before = test::reads_so_far();
+  if (!before) GTEST_SKIP() << "no /proc/self/io";
+  ASSERT_TRUE(tables.use_scratch().is_ok());
+  int64_t sum = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (tables.go_top(); !tables.eof(); tables.skip(1)) {
+      sum += tables.field_number("FIELD_LEN") +
+             static_cast<int64_t>(tables.field_text("FIELD_TYPE").size());
+    }
+  }
+  const std::optional<test::ReadCount> after = test::reads_so_far();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(sum, 2 * 40 * (5 + 1));
+  const uint64_t scratch_size = 32 + 4 * 32 + 1 + 40 * 18 + 1;
+  EXPECT_EQ(test::read_between(*before, *after), std::make_pair(scratch_size, uint64_t{1}));
+}
+
+TEST_F(TablesTest, UseScratchWithoutOneIsNoDbf) {
+  write_table("T.DBF", kFields, 1);
+  Tables tables;
+  EXPECT_EQ(tables.use_scratch().text(), "  Database error no dbf");
+  ASSERT_TRUE(tables.use("T").is_ok());
+  ASSERT_TRUE(tables.copy_structure().is_ok());
+  tables.erase_scratch();
+  EXPECT_EQ(tables.use_scratch().text(), "  Database error no dbf");
+  EXPECT_FALSE(tables.is_open());
 }
 
 TEST_F(TablesTest, CopyIntoReadOnlyDirectoryIsDosError5) {

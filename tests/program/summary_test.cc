@@ -186,9 +186,9 @@ TEST(StructureSummary, FailuresGoThroughTheErrorReport) {
   }
 }
 
-TEST(StructureSummary, TheScratchTableThatCannotBeOpenedIsItsOwnStatement) {
-  // With room for only two more descriptors, the table and the scratch table's hold take
-  // them and opening the scratch table finds none left.
+TEST(StructureSummary, TheScratchTableIsReadBackWithoutAnotherDescriptor) {
+  // With room for only two more descriptors, the table and the scratch table take them:
+  // reading the scratch table back through its own descriptor needs none, so no report.
   Fixture f;
   write_table(f.dir.file("T.DBF"), {{"NAME", 'C', 10}}, 1);
   f.console.type({'i'});
@@ -197,8 +197,8 @@ TEST(StructureSummary, TheScratchTableThatCannotBeOpenedIsItsOwnStatement) {
     const rlimit limit{5, 5};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 125;
     if (f.run("T.DBF") != -1) return 2;
-    const std::vector<std::string> want = {"proc:TABSCOPE line:61  DOS error 4, TEMP.DBF"};
-    return reports(f.console) == want ? 0 : 1;
+    if (!reports(f.console).empty()) return 1;
+    return f.summary.tfields == 1 ? 0 : 3;
   });
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(f.exists("TEMP.DBF"));
