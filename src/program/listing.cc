@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "picker/dir_search.h"
+#include "program/listing_json.h"
 #include "program/listing_text.h"
 #include "program/output.h"
 #include "program/printable.h"
@@ -31,8 +32,9 @@ std::string directory_error() {
   return std::string("cannot read the current directory: ") + std::strerror(errno);
 }
 
-// Renders one table in `format`; a table that could not be read also gets its line on
-// the error stream in the text form.
+// Writes the listing a table at a time in `format`. In the text form a table that
+// could not be read gets its line on the error stream instead; the JSON document holds
+// every table.
 struct Renderer {
   ListingFormat format;
   std::FILE* out;
@@ -47,8 +49,14 @@ struct Renderer {
     error = errno;
   }
 
-  void begin() {}
+  void begin() {
+    if (format == ListingFormat::kJson) put(out, json_listing_begin());
+  }
   void table(const ListedTable& t) {
+    if (format == ListingFormat::kJson) {
+      put(out, json_listing_table(t, shown++));
+      return;
+    }
     if (!t.inspection.status.is_ok()) {
       put(err, text_error_line(t));
       return;
@@ -57,7 +65,9 @@ struct Renderer {
     put(out, text_table(t));
     ++shown;
   }
-  void end() {}
+  void end() {
+    if (format == ListingFormat::kJson) put(out, json_listing_end(shown));
+  }
 };
 
 }  // namespace

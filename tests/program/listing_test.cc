@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "program/stream_text.h"
 #include "support/dbf_fixture.h"
@@ -128,11 +129,30 @@ TEST(Listing, TextHasABlankLineBetweenTablesAndFailuresOnTheErrorStream) {
   EXPECT_NE(good.out.find("\n\nA\n  1 NAME"), std::string::npos);
 }
 
+TEST(Listing, JsonHoldsEveryTableAndNothingGoesToTheErrorStream) {
+  TempDir dir;
+  write_table(dir.file("A.DBF"), kOne, 2);
+  write_bytes(dir.file("B.DBF"), {'n', 'o'});
+  const Listed l = list(dir, ListingFormat::kJson);
+  EXPECT_EQ(l.code, 1);
+  EXPECT_EQ(l.err, "");
+  const nlohmann::json doc = nlohmann::json::parse(l.out);
+  ASSERT_EQ(doc["tables"].size(), 2u);
+  EXPECT_EQ(doc["tables"][0]["file"], "A.DBF");
+  EXPECT_EQ(doc["tables"][0]["records"], 2);
+  EXPECT_EQ(doc["tables"][1]["error"], "Database error no dbf");
+
+  EXPECT_EQ(list(dir, ListingFormat::kJson, {"A.DBF"}).code, 0);
+}
+
 TEST(Listing, AnEmptyFolderListsNothing) {
   TempDir dir;
   const Listed l = list(dir, ListingFormat::kText);
   EXPECT_EQ(l.code, 0);
   EXPECT_EQ(l.out + l.err, "");
+  const Listed j = list(dir, ListingFormat::kJson);
+  EXPECT_EQ(j.code, 0);
+  EXPECT_EQ(j.out, "{\"tables\": []}\n");
 }
 
 TEST(Listing, AFailedWriteIsReportedAndFails) {

@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "program/listed_table.h"
+
 namespace tabscope {
 namespace {
 
-ListedTable readable(std::string file, std::vector<DbfField> fields, uint32_t records = 0) {
-  ListedTable t{std::move(file), {}};
-  t.inspection.header.fields = std::move(fields);
-  t.inspection.header.record_count = records;
-  return t;
-}
+using test::unreadable_table;
 
-ListedTable unreadable(std::string file, Status status, std::string reason) {
-  ListedTable t{std::move(file), {}};
-  t.inspection.status = std::move(status);
-  t.inspection.reason = std::move(reason);
-  return t;
+ListedTable readable(std::string file, std::vector<DbfField> fields, uint32_t records = 0) {
+  DbfHeader h;
+  h.fields = std::move(fields);
+  h.record_count = records;
+  return test::readable_table(std::move(file), std::move(h));
 }
 
 std::vector<DbfField> numbered_fields(int n) {
@@ -83,15 +80,15 @@ TEST(ListingText, FailuresAreOneLineEach) {
     ListedTable table;
     std::string line;
   } cases[] = {
-      {unreadable("X.DBF", Status::database("no dbf"), "version byte 30h"),
+      {unreadable_table("X.DBF", Status::database("no dbf"), "version byte 30h"),
        "X.DBF: Database error no dbf (version byte 30h)\n"},
-      {unreadable("P.DBF", Status::database("field type"), "field 3 PRICE has type F"),
+      {unreadable_table("P.DBF", Status::database("field type"), "field 3 PRICE has type F"),
        "P.DBF: Database error field type (field 3 PRICE has type F)\n"},
-      {unreadable("ROADS.DBF", Status::dos(2, "ROADS.DBT"), "no memo file ROADS.DBT"),
+      {unreadable_table("ROADS.DBF", Status::dos(2, "ROADS.DBT"), "no memo file ROADS.DBT"),
        "ROADS.DBF: DOS error 2, ROADS.DBT (no memo file ROADS.DBT)\n"},
-      {unreadable("fifo\n.dbf", Status::dos(5, "fifo\n.dbf"), "a FIFO, not a regular file"),
+      {unreadable_table("fifo\n.dbf", Status::dos(5, "fifo\n.dbf"), "a FIFO, not a regular file"),
        "fifo?.dbf: DOS error 5, fifo?.dbf (a FIFO, not a regular file)\n"},
-      {unreadable("x", Status::dos(2, "x.DBF"), ""), "x: DOS error 2, x.DBF\n"},
+      {unreadable_table("x", Status::dos(2, "x.DBF"), ""), "x: DOS error 2, x.DBF\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_error_line(c.table), c.line);
 }

@@ -1,0 +1,37 @@
+// The JSON form of the listing for scripts: one document, {"tables": [...]}, with one
+// object per table in the order listed, each on a line of its own. Written a table at a
+// time, so that the listing of any number of tables needs the memory of one.
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "dbf/dbf_header.h"
+#include "program/listing.h"
+
+namespace tabscope {
+
+// A table as a JSON object, its keys in this order. Readable: "file" (as listed), "ok":
+// true, "version" (byte 0), "last_update" ("YYYY-MM-DD", or null when the month or the
+// day is out of range), "records", "header_length", "record_length", "fields" (each
+// with "number" from 1, "name" as stored turned from code page 437 into Unicode,
+// "type", "length" (byte 16), "decimals" (as the listing shows them), "size" (the bytes
+// it takes in a record)), "bytes_used", "memo_bytes" and "memo_file" (the name found,
+// or null without memo fields). Not readable: "file", "ok": false, "error" (the
+// report's words) and "reason". Pure.
+nlohmann::ordered_json table_json(const ListedTable& table);
+
+// The date of last update as "YYYY-MM-DD" (the year 1900 + byte 1), or nothing when it
+// is no day of the calendar. Pure.
+std::optional<std::string> last_update_text(const DbfDate& date);
+
+// The pieces of the document, written one after another: the beginning; each table
+// (`index` counts from 0), its object on a line of its own; the end, after `count`
+// tables. Bytes of names that are not UTF-8 come out as U+FFFD. Pure.
+std::string json_listing_begin();
+std::string json_listing_table(const ListedTable& table, std::size_t index);
+std::string json_listing_end(std::size_t count);
+
+}  // namespace tabscope

@@ -1,0 +1,133 @@
+#include "program/listing_json.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "program/listed_table.h"
+
+namespace tabscope {
+namespace {
+
+using Json = nlohmann::json;
+
+using test::readable_table;
+using test::unreadable_table;
+
+// The document of `tables` as written, parsed back.
+Json document(const std::vector<ListedTable>& tables) {
+  std::string text = json_listing_begin();
+  for (std::size_t i = 0; i < tables.size(); ++i) text += json_listing_table(tables[i], i);
+  text += json_listing_end(tables.size());
+  return Json::parse(text);
+}
+
+TEST(ListingJson, AReadableTableHasEveryKeyInOrder) {
+  DbfHeader h;
+  h.version = 0x83;
+  h.last_update = {124, 5, 1};
+  h.record_count = 12;
+  h.header_length = 161;
+  h.record_length = 331;
+  h.fields = {{"NAME", 'C', 10, 0},
+              {"PRICE", 'N', 8, 2},
+              {"NOTES", 'M', 10, 0},
+              {"TEXT", 'C', 44, 1},
+              {"WHEN", 'D', 8, 4}};
+  h.stored_names = {"name", "Price", "NOTES", "TEXT", "WHEN"};
+  ListedTable t = readable_table("ROADS.DBF", h);
+  t.inspection.memo_file = "ROADS.DBT";
+  const std::string dumped = table_json(t).dump();
+  EXPECT_TRUE(dumped.starts_with(R"({"file":"ROADS.DBF","ok":true,"version":131,)")) << dumped;
+  EXPECT_EQ(Json::parse(dumped), Json::parse(R"({
+    "file": "ROADS.DBF", "ok": true, "version": 131, "last_update": "2024-05-01",
+    "records": 12, "header_length": 161, "record_length": 331,
+    "fields": [
+      {"number": 1, "name": "name", "type": "C", "length": 10, "decimals": 0, "size": 10},
+      {"number": 2, "name": "Price", "type": "N", "length": 8, "decimals": 2, "size": 8},
+      {"number": 3, "name": "NOTES", "type": "M", "length": 10, "decimals": 0, "size": 10},
+      {"number": 4, "name": "TEXT", "type": "C", "length": 44, "decimals": 1, "size": 300},
+      {"number": 5, "name": "WHEN", "type": "D", "length": 8, "decimals": 0, "size": 8}],
+    "bytes_used": 327, "memo_bytes": 10, "memo_file": "ROADS.DBT"})"));
+  const auto keys = table_json(t);
+  std::vector<std::string> order;
+  for (const auto& [key, value] : keys.items()) order.push_back(key);
+  EXPECT_EQ(order, (std::vector<std::string>{"file", "ok", "version", "last_update", "records",
+                                             "header_length", "record_length", "fields",
+                                             "bytes_used", "memo_bytes", "memo_file"}));
+}
+
+TEST(ListingJson, WithoutMemoFieldsTheMemoFileIsNull) {
+  DbfHeader h;
+  h.record_count = 0xFFFFFFFFu;
+  const Json j = table_json(readable_table("E.DBF", h));
+  EXPECT_TRUE(j["memo_file"].is_null());
+  EXPECT_EQ(j["records"], 4294967295u);
+  EXPECT_EQ(j["fields"], Json::array());
+  EXPECT_EQ(j["bytes_used"], 1);
+}
+
+TEST(ListingJson, AnUnreadableTableHasTheReportsWordsAndWhy) {
+  const Json j = table_json(
+      unreadable_table("ROADS.DBF", Status::dos(2, "ROADS.DBT"), "no memo file ROADS.DBT"));
+  EXPECT_EQ(j, Json::parse(R"({"file": "ROADS.DBF", "ok": false,
+    "error": "DOS error 2, ROADS.DBT", "reason": "no memo file ROADS.DBT"})"));
+}
+
+TEST(ListingJson, LastUpdateIsADayOfTheCalendarOrNothing) {
+  const struct {
+    DbfDate date;
+    std::optional<std::string> text;
+  } cases[] = {
+      {{124, 2, 29}, "2024-02-29"}, {{123, 2, 29}, std::nullopt}, {{100, 2, 29}, "2000-02-29"},
+      {{0, 2, 29}, std::nullopt},   {{0, 1, 1}, "1900-01-01"},    {{255, 12, 31}, "2155-12-31"},
+      {{99, 0, 1}, std::nullopt},   {{99, 13, 1}, std::nullopt},  {{99, 1, 0}, std::nullopt},
+      {{99, 1, 32}, std::nullopt},  {{99, 4, 31}, std::nullopt},  {{99, 255, 255}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(last_update_text(c.date), c.text)
+        << int(c.date.year) << "/" << int(c.date.month) << "/" << int(c.date.day);
+  }
+  DbfHeader h;
+  h.last_update = {99, 13, 1};
+  EXPECT_TRUE(table_json(readable_table("T.DBF", h))["last_update"].is_null());
+}
+
+TEST(ListingJson, NamesBecomeUnicode) {
+  DbfHeader h;
+  h.fields = {{"\x81\x01X", 'C', 1, 0}};
+  h.stored_names = {"\x81\x01x"};
+  const Json doc = document({readable_table("caf\xc3\xa9\xff\xfe.dbf", h),
+                             unreadable_table("bad\xe2\x82.dbf", Status::dos(5, "bad\xe2\x82.dbf"),
+                                              "a FIFO, not a regular file")});
+  EXPECT_EQ(doc["tables"][0]["file"], "caf\u00e9\uFFFD\uFFFD.dbf");
+  EXPECT_EQ(doc["tables"][0]["fields"][0]["name"], "\u00FC\u263Ax");
+  EXPECT_EQ(doc["tables"][1]["file"], "bad\uFFFD.dbf");
+  EXPECT_EQ(doc["tables"][1]["error"], "DOS error 5, bad\uFFFD.dbf");
+}
+
+TEST(ListingJson, TheDocumentHoldsOneTableALine) {
+  EXPECT_EQ(json_listing_begin() + json_listing_end(0), "{\"tables\": []}\n");
+  EXPECT_EQ(document({}), Json::parse(R"({"tables": []})"));
+  const std::vector<ListedTable> tables = {
+      readable_table("A.DBF", {}), unreadable_table("B.DBF", Status::database("no dbf"), "x"),
+      readable_table("C.DBF", {})};
+  std::string text = json_listing_begin();
+  for (std::size_t i = 0; i < tables.size(); ++i) text += json_listing_table(tables[i], i);
+  text += json_listing_end(tables.size());
+  std::istringstream lines(text);
+  std::vector<std::string> read;
+  for (std::string line; std::getline(lines, line);) read.push_back(line);
+  ASSERT_EQ(read.size(), 5u);
+  EXPECT_EQ(read[0], "{\"tables\": [");
+  EXPECT_EQ(read[1].substr(0, 16), "{\"file\":\"A.DBF\",");
+  EXPECT_EQ(read[2].substr(0, 16), "{\"file\":\"B.DBF\",");
+  EXPECT_EQ(read[4], "]}");
+  const Json doc = Json::parse(text);
+  ASSERT_EQ(doc["tables"].size(), 3u);
+  EXPECT_EQ(doc["tables"][1]["ok"], false);
+  EXPECT_EQ(doc["tables"][2]["file"], "C.DBF");
+}
+
+}  // namespace
+}  // namespace tabscope
