@@ -1,15 +1,15 @@
-"""Runs every measurement of `make bench` and writes the results as one Markdown report.
+"""Runs every measurement of `make bench` and writes the results as one Markdown report,
+and the raw figures as bench-results.json beside it.
 
 usage: measure.py BUILD_DIR FIXTURES_DIR REPORT_FILE
-Environment: BENCH_RUNS (repeated runs per median, default 31), BENCH_IDLE_SECONDS
-(length of the idle waits, default 10)."""
+Environment: BENCH_RUNS (rounds, default 31), BENCH_IDLE_SECONDS (length of the idle
+waits, default 10), BENCH_STEPS (the steps to run, by name, comma-separated; default all)."""
 
 import datetime
 import glob
 import json
 import os
 import platform
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -20,43 +20,67 @@ import report
 import scenarios
 
 
-def median_of(samples, key):
-    return statistics.median(s[key] for s in samples)
+def contestants(tabscope, spawn, fixtures, work):
+    """Everything timed in the rounds: (name, kind, run) where run(size) measures one
+    session or one run on that table. Peers that are not installed are left out (and
+    reported as missing)."""
+    folders = {size: os.path.join(fixtures, size) for size in ("small", "big")}
+    tables = {"small": os.path.join(folders["small"], "SMALL.DBF"),
+              "big": os.path.join(folders["big"], "BIG.DBF")}
+    entries = [("tabscope", "tabscope",
+                lambda size: scenarios.structure_session(tabscope, folders[size]))]
+    missing = set(peers.missing_peers())
+    for name, kind, command in peers.PEERS + peers.references(tabscope.binary):
+        if name not in missing:
+            entries.append((name, kind, lambda size, c=command: peers.run_once(
+                spawn, c(tables[size]), work)))
+    return entries, tables
 
 
-def run_sessions(tabscope, fixtures, runs):
-    """Structure sessions on both tables, interleaved so that drift hits both alike."""
-    samples = {"small": [], "big": []}
-    for _ in range(runs):
-        for name in samples:
-            samples[name].append(scenarios.structure_session(tabscope, os.path.join(fixtures, name)))
-    return samples
+def run_rounds(tabscope, spawn, fixtures, runs, work):
+    """Round after round, each of tabscope and the peers once on each table, so that
+    whatever the machine does meanwhile falls on all of them alike and the figures of
+    one round can be set against each other. Every other round runs in reverse order."""
+    entries, _tables = contestants(tabscope, spawn, fixtures, work)
+    samples = {name: {"kind": kind, "small": [], "big": []} for name, kind, _run in entries}
+    for round_no in range(runs):
+        order = entries if round_no % 2 == 0 else entries[::-1]
+        sizes = ("small", "big") if round_no % 2 == 0 else ("big", "small")
+        for name, _kind, run in order:
+            for size in sizes:
+                samples[name][size].append(run(size))
+    sessions = samples.pop("tabscope")
+    return {"sessions": {size: sessions[size] for size in ("small", "big")},
+            "peers": {
+                name: {"kind": entry["kind"]} | {
+                    size: {key: [x[key] for x in entry[size]]
+                           for key in ("wall_s", "cpu_s", "maxrss_kb")}
+                    for size in ("small", "big")}
+                for name, entry in samples.items()}}
 
 
-def run_peers(spawn, tabscope_binary, fixtures, runs, work):
-    tables = {"small": os.path.join(fixtures, "small", "SMALL.DBF"),
-              "big": os.path.join(fixtures, "big", "BIG.DBF")}
-    results = {}
-    for name, kind, command in peers.PEERS + peers.references(tabscope_binary):
-        entry = {"kind": kind}
-        for size, table in tables.items():
-            entry[size] = peers.measure(spawn, command(table), runs, work)
-            entry[size]["reads"] = {"bytes": ""} if kind == "reference" else \
-                peers.traced_bytes(command(table), table, work, name.split()[0])
-        results[name] = entry
-    return results
+def peer_reads(tabscope, spawn, fixtures, work):
+    """Bytes each peer reads from each table (one traced run, not timed)."""
+    _entries, tables = contestants(tabscope, spawn, fixtures, work)
+    missing = set(peers.missing_peers())
+    return {name: {size: peers.traced_bytes(command(table), table, work, name.split()[0])
+                   for size, table in tables.items()}
+            for name, _kind, command in peers.PEERS if name not in missing}
 
 
 def run_crowds(tabscope, fixtures, runs, work):
+    """tabscope and find in turn, round by round, in each crowded folder."""
     folders = {"no table": ("crowd0", scenarios.NO_MATCH),
                "98 tables": ("crowd98", scenarios.PICKER_TITLE)}
     results = {}
     for label, (folder, expect) in folders.items():
         path = os.path.join(fixtures, folder)
         scenarios.find_tables(tabscope.spawn, path, work)  # the directory into the cache
-        tab = [scenarios.crowd_picker(tabscope, path, expect) for _ in range(runs)]
-        found = [scenarios.find_tables(tabscope.spawn, path, work) for _ in range(runs)]
-        results[label] = {"tabscope_s": statistics.median(tab), "find_s": statistics.median(found)}
+        tab, found = [], []
+        for _ in range(runs):
+            tab.append(scenarios.crowd_picker(tabscope, path, expect))
+            found.append(scenarios.find_tables(tabscope.spawn, path, work))
+        results[label] = {"tabscope_s": tab, "find_s": found}
     return results
 
 
@@ -105,10 +129,10 @@ def steps(build, fixtures, runs, idle_seconds, work):
     tabscope = scenarios.Tabscope(os.path.join(build, "tabscope"), spawn, work)
     folder = {name: os.path.join(fixtures, name) for name in ("small", "big")}
     return [
-        ("sessions", lambda: run_sessions(tabscope, fixtures, runs)),
+        ("rounds", lambda: run_rounds(tabscope, spawn, fixtures, runs, work)),
         ("reads", lambda: {n: scenarios.traced_reads(tabscope, os.path.join(folder[n], f), work)
                            for n, f in (("small", "SMALL.DBF"), ("big", "BIG.DBF"))}),
-        ("peers", lambda: run_peers(spawn, tabscope.binary, fixtures, runs, work)),
+        ("peer_reads", lambda: peer_reads(tabscope, spawn, fixtures, work)),
         ("idle", lambda: scenarios.idle_cpu(tabscope, fixtures, idle_seconds)),
         ("terminal_bytes", lambda: scenarios.terminal_bytes(tabscope, fixtures)),
         ("crowds", lambda: run_crowds(tabscope, fixtures, runs, work)),
@@ -125,16 +149,22 @@ def main():
     runs = int(os.environ.get("BENCH_RUNS", "31"))
     idle_seconds = float(os.environ.get("BENCH_IDLE_SECONDS", "10"))
     results = {"machine": machine(), "runs": runs, "idle_seconds": idle_seconds, "errors": []}
+    chosen = os.environ.get("BENCH_STEPS")
+    chosen = chosen.split(",") if chosen else None
     missing = peers.missing_peers()
-    if missing:
+    if missing and (chosen is None or {"rounds", "peer_reads"} & set(chosen)):
         results["errors"].append(f"peers not installed: {', '.join(missing)}")
     for path in remove_stray_scratch(fixtures):
         print(f"bench: removed a stray scratch table {path}", file=sys.stderr)
     with tempfile.TemporaryDirectory(prefix="tabscope-bench-") as work:
         for name, step in steps(build, fixtures, runs, idle_seconds, work):
+            if chosen and name not in chosen:
+                continue
             print(f"bench: {name} ...", file=sys.stderr, flush=True)
             try:
-                results[name] = step()
+                got = step()
+                # The rounds give two entries, tabscope's sessions and the peers' runs.
+                results.update(got if name == "rounds" else {name: got})
             except Exception as e:  # one failed step must not lose the others' figures
                 traceback.print_exc()
                 results["errors"].append(f"{name}: {e}")
@@ -143,7 +173,7 @@ def main():
     text = report.render(results)
     with open(report_file, "w") as f:
         f.write(text)
-    raw = os.path.join(os.path.dirname(os.path.abspath(fixtures)), "bench-results.json")
+    raw = os.path.join(os.path.dirname(os.path.abspath(report_file)), "bench-results.json")
     with open(raw, "w") as f:
         json.dump(results, f, indent=1, default=str)
     print(text)

@@ -24,6 +24,11 @@ class SessionError(RuntimeError):
     pass
 
 
+def now():
+    """Seconds on CLOCK_MONOTONIC, the clock bench_spawn stamps its fork with."""
+    return time.clock_gettime(time.CLOCK_MONOTONIC)
+
+
 def visible_text(data):
     """The bytes of `data` with terminal control sequences removed."""
     return ESCAPES.sub(b"", data)
@@ -59,14 +64,15 @@ def waiting_for_input(pid):
 
 class PtySession:
     """One run of `argv` in `cwd` on a fresh pseudo-terminal. `started` is the time just
-    before the fork; all times are time.perf_counter() seconds."""
+    before this driver's fork (a launcher in front of the program knows a later one);
+    all times are now() seconds."""
 
     def __init__(self, argv, cwd, env, rows=25, cols=80):
         self.out = bytearray()
         self.last_byte = None
         self.closed = False
         self.status = None
-        self.started = time.perf_counter()
+        self.started = now()
         pid, fd = pty.fork()
         if pid == 0:
             try:
@@ -96,22 +102,22 @@ class PtySession:
         if not chunk:
             self.closed = True
             return False
-        self.last_byte = time.perf_counter()
+        self.last_byte = now()
         self.out += chunk
         return True
 
     def send(self, data):
         """Types `data`; returns the time it was sent."""
-        now = time.perf_counter()
+        sent = now()
         os.write(self.fd, data)
-        return now
+        return sent
 
     def wait_idle(self, since=0, expect=None, timeout=20.0):
         """Waits until the program has written something after byte `since` (and, when
         `expect` is given, that text) and then blocks for input with all its output
         read. Returns the time the last byte arrived."""
-        deadline = time.perf_counter() + timeout
-        while time.perf_counter() < deadline:
+        deadline = now() + timeout
+        while now() < deadline:
             if self._read(0.002):
                 continue
             if self.closed:
@@ -127,8 +133,8 @@ class PtySession:
 
     def finish(self, timeout=20.0):
         """Reads to the end and reaps the program; returns its exit status."""
-        deadline = time.perf_counter() + timeout
-        while self.status is None and time.perf_counter() < deadline:
+        deadline = now() + timeout
+        while self.status is None and now() < deadline:
             self._read(0.01)
             pid, status, _ = os.wait4(self.pid, os.WNOHANG)
             if pid == self.pid:

@@ -1,5 +1,10 @@
-"""Turns the measurements into the Markdown of bench/RESULTS.md: one main table of every
-figure beside its reference and its target, then the details behind it."""
+"""Turns the measurements into the Markdown of RESULTS.md: one main table of every figure
+beside its reference and its target, then the details behind it.
+
+A comparison is a paired one: tabscope and what it is set against ran in the same round,
+so each round gives one ratio; the table shows the median ratio and, in brackets, the
+interquartile range of the ratios. A target is met when the whole range meets it,
+missed when none of it does, and borderline otherwise."""
 
 import statistics
 
@@ -29,6 +34,33 @@ def med(values):
     return statistics.median(values)
 
 
+def quartiles(values):
+    """(lower quartile, median, upper quartile) of `values`."""
+    values = list(values)
+    if len(values) < 2:
+        return values[0], values[0], values[0]
+    low, middle, high = statistics.quantiles(values, n=4, method="inclusive")
+    return low, middle, high
+
+
+def paired(ours, theirs):
+    """The quartiles of the round-by-round ratios ours / theirs."""
+    return quartiles(a / b for a, b in zip(ours, theirs))
+
+
+def ratio_text(q, digits=3):
+    low, middle, high = q
+    return f"{middle:.{digits}f} ({low:.{digits}f}-{high:.{digits}f})"
+
+
+def at_most(q, limit):
+    """The verdict on "ratio <= limit" over the interquartile range `q`."""
+    low, _middle, high = q
+    if high <= limit:
+        return "met"
+    return "**missed**" if low > limit else "borderline"
+
+
 class Table:
     def __init__(self, *heads):
         self.lines = ["| " + " | ".join(heads) + " |", "|" + "---|" * len(heads)]
@@ -44,7 +76,6 @@ def session_rows(t, r):
     sessions, sizes = r.get("sessions"), r["sizes"]
     if not sessions:
         return
-    screen = {}
     for key, name in TABLES:
         runs = sessions[key]
         label = f"{name} ({size_text(sizes[key])})"
@@ -52,11 +83,13 @@ def session_rows(t, r):
               "", "", "", "")
         t.row("1", f"Enter to summary line drawn, {label}",
               ms(med(x["summary_s"] for x in runs)), "", "", "", "")
-        screen[key] = med(x["screen_s"] for x in runs)
-    ratio = screen["big"] / screen["small"]
-    t.row("1", "time to the structure screen (both parts), 4 GiB against 1.8 KiB",
-          ms(screen["big"]), ms(screen["small"]), f"{ratio:.3f}", "within 10 %",
-          verdict(abs(ratio - 1) <= 0.10))
+    big = [x["screen_s"] for x in sessions["big"]]
+    small = [x["screen_s"] for x in sessions["small"]]
+    # Only slower counts against the target: a 4 GiB table may well be as quick.
+    q = paired(big, small)
+    t.row("1", f"time to the structure screen (both parts), {size_text(sizes['big'])} "
+          f"against {size_text(sizes['small'])}", ms(med(big)), ms(med(small)), ratio_text(q),
+          "at most 10 % slower", at_most(q, 1.10))
 
 
 def read_rows(t, r):
@@ -72,12 +105,10 @@ def read_rows(t, r):
               verdict(x["bytes"] <= limit and not x["mapped"]))
 
 
-def peer_medians(r, size):
-    out = {}
-    for name, entry in (r.get("peers") or {}).items():
-        m = entry[size]
-        out[name] = (entry["kind"], med(m["cpu_s"]), med(m["maxrss_kb"]), med(m["wall_s"]))
-    return out
+def peer_runs(r, size):
+    """name: (kind, the peer's runs on that table) for every peer but the references."""
+    return {name: (entry["kind"], entry[size]) for name, entry in (r.get("peers") or {}).items()
+            if entry["kind"] != "reference"}
 
 
 def cpu_rows(t, r):
@@ -85,32 +116,39 @@ def cpu_rows(t, r):
     if not sessions or not r.get("peers"):
         return
     for key, name in TABLES:
-        ours = med(x["cpu_s"] for x in sessions[key])
-        medians = peer_medians(r, key)
-        c_peers = {n: v for n, v in medians.items() if v[0] == "C"}
-        fastest = min(c_peers, key=lambda n: c_peers[n][1])
-        best = c_peers[fastest][1]
-        t.row("2", f"CPU of a whole session, {name}", ms(ours), f"{fastest} {ms(best)}",
-              f"{ours / best:.2f}", "<= fastest C peer", verdict(ours <= best))
-        for peer, (kind, cpu, _rss, _wall) in medians.items():
-            if kind in ("C", "reference"):
+        ours = [x["cpu_s"] for x in sessions[key]]
+        runs = peer_runs(r, key)
+        c_peers = {n: m for n, (kind, m) in runs.items() if kind == "C"}
+        if c_peers:
+            fastest = min(c_peers, key=lambda n: med(c_peers[n]["cpu_s"]))
+            theirs = c_peers[fastest]["cpu_s"]
+            q = paired(ours, theirs)
+            t.row("2", f"CPU of a whole session, {name}", ms(med(ours)),
+                  f"{fastest} {ms(med(theirs))}", ratio_text(q, 2), "<= fastest C peer",
+                  at_most(q, 1.0))
+        for peer, (kind, m) in runs.items():
+            if kind == "C":
                 continue
-            target = "10x below" if kind == "interpreted" else "(no target)"
-            ok = verdict(ours * 10 <= cpu) if kind == "interpreted" else ""
-            t.row("2", f"CPU of a whole session, {name}", ms(ours), f"{peer} {ms(cpu)}",
-                  f"{ours / cpu:.3f}", target, ok)
+            q = paired(ours, m["cpu_s"])
+            interpreted = kind == "interpreted"
+            t.row("2", f"CPU of a whole session, {name}", ms(med(ours)),
+                  f"{peer} {ms(med(m['cpu_s']))}", ratio_text(q),
+                  "10x below" if interpreted else "(no target)",
+                  at_most(q, 0.1) if interpreted else "")
 
 
 def rss_rows(t, r):
     sessions = r.get("sessions")
     if not sessions or not r.get("peers"):
         return
-    ours = max(med(x["maxrss_kb"] for x in sessions[key]) for key, _ in TABLES)
-    for peer, (kind, _cpu, rss, _wall) in peer_medians(r, "big").items():
+    ours = [x["maxrss_kb"] for x in sessions["big"]]
+    for peer, (kind, m) in peer_runs(r, "big").items():
         if kind != "C":
             continue
-        t.row("2, 6", "peak RSS over a whole session", mib(ours), f"{peer} {mib(rss)}",
-              f"{ours / rss:.2f}", "<= 1.5x C peers", verdict(ours <= 1.5 * rss))
+        q = paired(ours, m["maxrss_kb"])
+        t.row("2, 6", "peak RSS over a whole session, BIG.DBF", mib(med(ours)),
+              f"{peer} {mib(med(m['maxrss_kb']))}", ratio_text(q, 2), "<= 1.5x C peers",
+              at_most(q, 1.5))
 
 
 def idle_rows(t, r):
@@ -138,9 +176,9 @@ def crowd_rows(t, r):
     if not crowds:
         return
     for label, x in crowds.items():
-        ratio = x["tabscope_s"] / x["find_s"]
-        t.row("5", f"100 000 files, {label}: start to picker drawn", ms(x["tabscope_s"]),
-              f"find {ms(x['find_s'])}", f"{ratio:.2f}", "<= 1.5x find", verdict(ratio <= 1.5))
+        q = paired(x["tabscope_s"], x["find_s"])
+        t.row("5", f"100 000 files, {label}: start to picker drawn", ms(med(x["tabscope_s"])),
+              f"find {ms(med(x['find_s']))}", ratio_text(q, 2), "<= 1.5x find", at_most(q, 1.5))
 
 
 def callgrind_rows(t, r):
@@ -153,7 +191,8 @@ def callgrind_rows(t, r):
 
 
 def main_table(r):
-    t = Table("#", "measure", "tabscope", "compared with", "ratio", "target", "result")
+    t = Table("#", "measure", "tabscope", "compared with", "ratio (interquartile range)",
+              "target", "result")
     for rows in (session_rows, read_rows, cpu_rows, rss_rows, idle_rows, terminal_rows,
                  crowd_rows, callgrind_rows):
         rows(t, r)
@@ -164,6 +203,7 @@ def peers_table(r):
     t = Table("tool", "table", "wall", "CPU", "peak RSS", "bytes read from the table")
     sessions = r.get("sessions") or {}
     reads = r.get("reads") or {}
+    peer_reads = r.get("peer_reads") or {}
     for key, name in TABLES:
         if key in sessions:
             runs = sessions[key]
@@ -174,8 +214,9 @@ def peers_table(r):
             if entry["kind"] == "reference":
                 continue
             m = entry[key]
+            got = peer_reads.get(peer, {}).get(key, {}).get("bytes", "?")
             t.row(peer, name, ms(med(m["wall_s"])), ms(med(m["cpu_s"])),
-                  mib(med(m["maxrss_kb"])), m["reads"]["bytes"])
+                  mib(med(m["maxrss_kb"])), got)
     for peer, entry in (r.get("peers") or {}).items():
         if entry["kind"] == "reference":
             m = entry["small"]
@@ -224,11 +265,16 @@ def render(r):
         "# tabscope performance",
         "",
         f"Measured {m['date']} on {m['cores']} cores ({m['cpu']}), Linux {m['kernel']}. "
-        f"tabscope built by `make bench` (Release, -O2); every figure is the median of "
-        f"{r['runs']} runs unless it is a count. Times are taken from outside the process "
-        "through a pseudo-terminal of 80 x 25 (TERM=xterm-256color, UTF-8); a screen "
-        "counts as drawn when its last byte has arrived and the program blocks for a key. "
-        "CPU and peak RSS come from wait4, as GNU time reports them, to the microsecond.",
+        f"tabscope built by `make bench` (Release, -O2). tabscope and its peers ran in turn, "
+        f"{r['runs']} rounds of each on each table (every other round in reverse order); "
+        "every figure is the median of those runs unless it is a count, and every ratio "
+        "the median of the ratios of the same round, with their interquartile range. "
+        "A target is met when the whole range meets it, missed when none of it does, "
+        "borderline otherwise. Times are taken from outside the process through a "
+        "pseudo-terminal of 80 x 25 (TERM=xterm-256color, UTF-8), from the fork of the "
+        "launcher that starts the program; a screen counts as drawn when its last byte has "
+        "arrived and the program blocks for a key. CPU and peak RSS come from wait4, as "
+        "GNU time reports them, to the microsecond.",
         "",
         main_table(r),
         "",

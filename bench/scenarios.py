@@ -38,12 +38,13 @@ def terminal_key(term, capability, fallback):
 
 
 def read_usage(report):
-    """What bench_spawn wrote: the child's exit status and rusage."""
+    """What bench_spawn wrote: the child's exit status and rusage, and when it forked
+    (seconds on the clock of pty_session.now)."""
     with open(report) as f:
-        status, wall, user, system, maxrss, faults = (int(x) for x in f.read().split())
+        status, wall, user, system, maxrss, faults, fork_ns = (int(x) for x in f.read().split())
     return {"status": status, "wall_s": wall / 1e6, "cpu_s": (user + system) / 1e6,
             "user_s": user / 1e6, "system_s": system / 1e6, "maxrss_kb": maxrss,
-            "faults": faults}
+            "faults": faults, "forked": fork_ns / 1e9}
 
 
 class Tabscope:
@@ -70,7 +71,7 @@ def structure_session(tabscope, cwd, wrapper=(), timeout=20.0):
     both screens (seconds), the session's resource use and the bytes written."""
     s = tabscope.start(cwd, wrapper)
     try:
-        picker = s.wait_idle(expect=PICKER_TITLE, timeout=timeout) - s.started
+        picker_drawn = s.wait_idle(expect=PICKER_TITLE, timeout=timeout)
         mark = len(s.out)
         sent = s.send(ENTER)
         summary = s.wait_idle(since=mark, expect=REPLY_PROMPT, timeout=timeout) - sent
@@ -83,6 +84,7 @@ def structure_session(tabscope, cwd, wrapper=(), timeout=20.0):
     usage = tabscope.usage()
     if usage["status"] != 0:
         raise SessionError(f"tabscope ended with status {usage['status']:#x}")
+    picker = picker_drawn - usage["forked"]  # from the launcher's fork
     return usage | {
         "picker_s": picker,
         "summary_s": summary,
@@ -226,12 +228,12 @@ def crowd_picker(tabscope, folder, expect):
     """Seconds from start until the picker (or its no-match message) is drawn."""
     s = tabscope.start(folder)
     try:
-        drawn = s.wait_idle(expect=expect) - s.started
+        drawn = s.wait_idle(expect=expect)
         s.send(ESCAPE)
         s.finish()
     finally:
         s.kill()
-    return drawn
+    return drawn - tabscope.usage()["forked"]
 
 
 def find_tables(spawn, folder, work):

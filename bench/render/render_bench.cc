@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +39,11 @@ class ScratchTerminal {
     std::fflush(stdout);
     if (::dup2(slave, STDIN_FILENO) < 0 || ::dup2(slave, STDOUT_FILENO) < 0)
       throw std::runtime_error("cannot redirect to the pseudo-terminal");
+    // The terminal must be the controlling one: a session of our own takes it (a group
+    // leader, run straight from a shell, is started with setsid(1) instead).
+    ::setsid();
+    if (::ioctl(STDIN_FILENO, TIOCSCTTY, 0) < 0)
+      throw std::runtime_error("cannot make the pseudo-terminal the controlling terminal");
     ::close(slave);
     drain_ = std::thread([fd = master_] {
       char buffer[65536];
@@ -45,6 +52,8 @@ class ScratchTerminal {
     });
   }
   ~ScratchTerminal() {
+    // Closing the terminal of our session hangs it up, which would end the process.
+    std::signal(SIGHUP, SIG_IGN);
     std::fflush(stdout);
     ::dup2(saved_in_, STDIN_FILENO);
     ::dup2(saved_out_, STDOUT_FILENO);

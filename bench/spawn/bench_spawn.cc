@@ -6,7 +6,10 @@
 //   bench_spawn REPORT_FILE PROGRAM [ARG...]
 //
 // The child keeps standard input, output and error. REPORT_FILE gets one line,
-// "status wall_us user_us system_us maxrss_kb minor_faults"; the exit code is the child's.
+// "status wall_us user_us system_us maxrss_kb minor_faults fork_ns"; the exit code is the
+// child's. fork_ns is CLOCK_MONOTONIC just before the fork, the clock the bench driver
+// reads too, so that a time from start is counted from here and not from the driver's
+// own (much slower) fork of this launcher.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +24,10 @@ long long micros(const timeval& t) {
   return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
 }
 
-long long now_micros() {
+long long now_nanos() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s REPORT_FILE PROGRAM [ARG...]\n", argv[0]);
     return 2;
   }
-  const long long started = now_micros();
+  const long long started = now_nanos();
   const pid_t child = ::fork();
   if (child < 0) {
     std::perror("bench_spawn: fork");
@@ -53,11 +56,11 @@ int main(int argc, char** argv) {
       return 127;
     }
   }
-  const long long wall = now_micros() - started;
+  const long long wall = (now_nanos() - started) / 1000;
   std::FILE* report = std::fopen(argv[1], "w");
   if (report == nullptr ||
-      std::fprintf(report, "%d %lld %lld %lld %ld %ld\n", status, wall, micros(usage.ru_utime),
-                   micros(usage.ru_stime), usage.ru_maxrss, usage.ru_minflt) < 0 ||
+      std::fprintf(report, "%d %lld %lld %lld %ld %ld %lld\n", status, wall, micros(usage.ru_utime),
+                   micros(usage.ru_stime), usage.ru_maxrss, usage.ru_minflt, started) < 0 ||
       std::fclose(report) != 0) {
     std::perror("bench_spawn: report");
     return 127;
