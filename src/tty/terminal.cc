@@ -18,7 +18,7 @@
 
 #include "runtime/program_exit.h"
 #include "screen/palette.h"
-#include "tty/terminal_keys.h"
+#include "tty/key_input.h"
 #include "tty/terminal_render.h"
 #include "tty/terminal_signals.h"
 #include "tty/terminfo.h"
@@ -26,8 +26,6 @@
 namespace tabscope {
 
 namespace {
-constexpr int kEscapeDelayMs = 25;
-
 // The terminal modes as they were before the program; put back last of all.
 class SavedModes {
  public:
@@ -107,10 +105,10 @@ void set_input_modes() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // The keypad's application mode, so that keys send what the terminfo entry says; the
+  // bytes are read and split into keys by KeyInput, never by the library.
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);  // the waiting is done in poll()
-  set_escdelay(kEscapeDelayMs);
   typeahead(-1);  // draw the whole screen even while keys are waiting
 }
 
@@ -136,18 +134,20 @@ struct Terminal::Backend {
   bool utf8;
   ColorMode mode;
   TerminalPainter painter;
+  KeyInput input;
   bool redraw_pending = false;
-  Utf8Keys utf8_keys;
 
   explicit Backend(bool utf8_locale)
-      : utf8(utf8_locale), mode((set_input_modes(), start_colors())), painter(mode, utf8) {}
+      : utf8(utf8_locale),
+        mode((set_input_modes(), start_colors())),
+        painter(mode, utf8),
+        input(terminfo_keys(), utf8) {}
 
   void take_signals();
   void suspend();
   void fit_to_window();
-  std::optional<int> buffered_key();
-  KeyRead decode_input(int got);
   void wait_for_input(int timeout_ms);
+  void read_input();
 };
 
 std::unique_ptr<Terminal> Terminal::start() {
@@ -169,18 +169,28 @@ void Terminal::present(const Screen& screen) {
   backend_->painter.present(screen.cells(), screen.cursor());
 }
 
+namespace {
+// Milliseconds from now to `until` for poll(), at least 0.
+int millis_until(std::chrono::steady_clock::time_point until) {
+  const auto left = until - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
+}
+}  // namespace
+
 int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
   for (;;) {
     backend_->take_signals();
-    if (const auto key = backend_->buffered_key()) return *key;
-    int timeout_ms = -1;
-    if (limit) {
-      const auto left = deadline - Clock::now();
-      if (left <= Clock::duration::zero()) return 0;
-      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-      timeout_ms = static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
+    if (const auto key = backend_->input.next(Clock::now())) return *key;
+    if (limit && Clock::now() >= deadline) return 0;
+    int timeout_ms = limit ? millis_until(deadline) : -1;
+    // Bytes held back are settled once the escape delay is over.
+    if (const auto settle = backend_->input.deadline()) {
+      const int ms = millis_until(*settle);
+      timeout_ms = timeout_ms < 0 ? ms : std::min(timeout_ms, ms);
     }
     backend_->wait_for_input(timeout_ms);
   }
@@ -229,27 +239,6 @@ void Terminal::Backend::fit_to_window() {
   }
 }
 
-std::optional<int> Terminal::Backend::buffered_key() {
-  for (;;) {
-    const int got = wgetch(stdscr);
-    if (got == ERR) return std::nullopt;
-    const KeyRead read = decode_input(got);
-    if (read.kind == KeyRead::kKey) return read.code;
-    if (read.kind == KeyRead::kResize) painter.redraw();
-  }
-}
-
-// Bytes are taken one by one and put together here: the library's own multibyte
-// reading would swallow the keys after a byte that is not valid in the locale.
-KeyRead Terminal::Backend::decode_input(int got) {
-  if (got >= KEY_MIN) {
-    utf8_keys.reset();
-    return decode_special_key(got);
-  }
-  if (utf8) return utf8_keys.feed(static_cast<uint8_t>(got));
-  return decode_character(static_cast<char32_t>(got), false);
-}
-
 void Terminal::Backend::wait_for_input(int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals.fd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeout_ms);
@@ -257,12 +246,23 @@ void Terminal::Backend::wait_for_input(int timeout_ms) {
     if (errno == EINTR) return;
     throw std::system_error(errno, std::generic_category(), "poll");
   }
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();
   if (fds[0].revents & POLLIN) {
-    // Readable with nothing to read is the end of input: the terminal has gone away.
-    int pending = 0;
-    if (ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending == 0) hang_up();
+    read_input();
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    hang_up();
   }
+}
+
+// Reads what poll() found waiting; never blocks, since at least one byte is there.
+void Terminal::Backend::read_input() {
+  char bytes[512];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // The end of input, or EIO: the terminal has gone away.
+  if (n == 0 || (n < 0 && errno == EIO)) hang_up();
+  if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
+  input.feed(std::string_view(bytes, static_cast<std::size_t>(n)),
+             std::chrono::steady_clock::now());
 }
 
 }  // namespace tabscope

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 
+#include "runtime/keys.h"
+#include "tty/terminal_keys.h"
+
 namespace tabscope {
 
 const char* terminfo_string(const char* name) {
@@ -15,6 +18,21 @@ const char* terminfo_string(const char* name) {
 void send_terminfo_string(const char* sequence) {
   tputs(sequence, 1, [](int c) { return std::putchar(c); });
   std::fflush(stdout);
+}
+
+std::vector<NamedSequence> terminfo_keys() {
+  std::vector<NamedSequence> keys;
+  for (int i = 0; i < STRCOUNT; ++i) {
+    const char* name = strnames[i];
+    if (name == nullptr || name[0] != 'k') continue;  // the key capabilities
+    const char* value = terminfo_string(name);
+    if (value == nullptr || *value == '\0') continue;
+    // The library's own binding of the string to its KEY_ constant.
+    const int library_code = key_defined(value);
+    const int code = library_code > 0 ? decode_special_key(library_code).code : kKeyOther;
+    keys.push_back({value, code});
+  }
+  return keys;
 }
 
 }  // namespace tabscope

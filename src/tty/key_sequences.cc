@@ -1,0 +1,163 @@
+#include "tty/key_sequences.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "runtime/keys.h"
+
+namespace tabscope {
+
+namespace {
+constexpr char kEsc = '\x1b';
+constexpr char kBel = '\x07';
+
+unsigned char at(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
+
+bool is_final(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// CSI: parameter and intermediate bytes, then a final byte. A byte of neither kind ends
+// the sequence before it (and is taken afresh). 0: the final byte is still to come.
+std::size_t csi_length(std::string_view s) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const unsigned char c = at(s, i);
+    if (c >= 0x20 && c <= 0x3F) continue;
+    return is_final(c) ? i + 1 : i;
+  }
+  return 0;
+}
+
+// SS3: a final byte, after the parameters a few terminals send for modifiers.
+std::size_t ss3_length(std::string_view s) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const unsigned char c = at(s, i);
+    if (c >= 0x30 && c <= 0x3F) continue;
+    return is_final(c) ? i + 1 : i;
+  }
+  return 0;
+}
+
+// A control string (DCS, OSC, SOS, PM, APC): up to BEL or the string terminator ESC \.
+std::size_t control_string_length(std::string_view s) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    if (s[i] == kBel) return i + 1;
+    if (s[i] != kEsc) continue;
+    if (i + 1 == s.size()) return 0;
+    return s[i + 1] == '\\' ? i + 2 : i;
+  }
+  return 0;
+}
+
+// One character from the start of `s` (not empty): in UTF-8 its lead byte and the
+// continuation bytes that follow; a broken character ends at the byte that breaks it.
+std::size_t character_length(std::string_view s, bool utf8) {
+  const unsigned char lead = at(s, 0);
+  if (!utf8 || lead < 0xC2 || lead > 0xF4) return 1;
+  const std::size_t size = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  for (std::size_t i = 1; i < size; ++i) {
+    if (i == s.size()) return 0;
+    if ((at(s, i) & 0xC0) != 0x80) return i;
+  }
+  return size;
+}
+
+bool opens_sequence(char c) {
+  return c == '[' || c == 'O' || c == 'P' || c == ']' || c == 'X' || c == '^' || c == '_';
+}
+
+// The length of the sequence the shape of `s` (which begins with ESC) makes, or 0 when
+// it is not complete yet.
+std::size_t shape_length(std::string_view s, bool utf8) {
+  if (s.size() < 2) return 0;
+  switch (s[1]) {
+    case '[':
+      return csi_length(s);
+    case 'O':
+      return ss3_length(s);
+    case 'P':
+    case ']':
+    case 'X':
+    case '^':
+    case '_':
+      return control_string_length(s);
+    case kEsc: {  // Alt with a key that sends a sequence, or Alt-Escape
+      if (s.size() < 3) return 0;
+      if (!opens_sequence(s[2])) return 2;
+      const std::size_t inner = shape_length(s.substr(1), utf8);
+      return inner == 0 ? 0 : inner + 1;
+    }
+    default: {  // Alt and a character
+      const std::size_t ch = character_length(s.substr(1), utf8);
+      return ch == 0 ? 0 : ch + 1;
+    }
+  }
+}
+
+bool is_control_byte(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+}  // namespace
+
+KeySequences::KeySequences(std::vector<NamedSequence> named, bool utf8)
+    : named_(std::move(named)), utf8_(utf8) {}
+
+void KeySequences::feed(std::string_view bytes, std::vector<InputPiece>& out) {
+  pending_.append(bytes);
+  split(out, false);
+}
+
+void KeySequences::flush(std::vector<InputPiece>& out) {
+  split(out, true);
+}
+
+void KeySequences::split(std::vector<InputPiece>& out, bool final) {
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    const std::string_view rest = std::string_view(pending_).substr(done);
+    if (rest[0] != kEsc) {
+      const bool named = is_control_byte(at(rest, 0)) && code_of(rest.substr(0, 1)) != kKeyOther;
+      out.push_back(named ? InputPiece{InputPiece::kKey, code_of(rest.substr(0, 1))}
+                          : InputPiece{InputPiece::kByte, at(rest, 0)});
+      ++done;
+      continue;
+    }
+    const std::size_t length = escape_length(rest, final);
+    if (length == 0) break;
+    out.push_back({InputPiece::kKey, code_of(rest.substr(0, length))});
+    done += length;
+  }
+  pending_.erase(0, done);
+}
+
+std::size_t KeySequences::escape_length(std::string_view s, bool final) const {
+  std::size_t named = 0;
+  bool may_grow = false;  // the input so far begins a longer named sequence
+  for (const NamedSequence& n : named_) {
+    const std::string_view bytes = n.bytes;
+    if (bytes.empty() || bytes[0] != kEsc) continue;
+    if (s.substr(0, bytes.size()) == bytes) {
+      named = std::max(named, bytes.size());
+    } else if (bytes.size() > s.size() && bytes.substr(0, s.size()) == s) {
+      may_grow = true;
+    }
+  }
+  if (may_grow && !final) return 0;
+  const std::size_t shape = shape_length(s, utf8_);
+  if (shape == 0) {
+    if (named > 0) return named;
+    return final ? s.size() : 0;
+  }
+  return std::max(named, shape);
+}
+
+int KeySequences::code_of(std::string_view sequence) const {
+  for (const NamedSequence& n : named_) {
+    if (n.bytes == sequence) return n.code;
+  }
+  return sequence == std::string_view(&kEsc, 1) ? kKeyEscape : kKeyOther;
+}
+
+}  // namespace tabscope
