@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbf/dbf_writer.h"
+#include "support/dbf_fixture.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ bool write_sample(const std::string& dir, const Sample& sample) {
   for (int r = 0; r < sample.records; ++r) {
     memos.push_back("Memo of record " + std::to_string(r + 1) + " of " + sample.file + ".");
   }
-  std::vector<uint32_t> blocks;
-  const std::vector<uint8_t> dbt = tabscope::encode_dbt(memos, &blocks);
+  const std::vector<uint32_t> blocks = tabscope::test::dbt_blocks(memos);
+  const std::vector<uint8_t> dbt = tabscope::test::encode_dbt(memos);
   bool has_memo = false;
   std::vector<DbfRecord> records(sample.records);
   for (int r = 0; r < sample.records; ++r) {

@@ -46,49 +46,29 @@ std::array<uint8_t, kDbfDescriptorSize> encode_descriptor(const DbfField& field)
 }
 
 std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
-                                const std::vector<DbfRecord>& records, const DbfOddities& odd) {
+                                const std::vector<DbfRecord>& records) {
   std::vector<uint8_t> out(kDbfPrefixSize, 0);
-  std::vector<std::array<uint8_t, kDbfDescriptorSize>> descriptors = odd.raw_descriptors;
-  if (descriptors.empty()) {
-    for (const DbfField& f : fields) descriptors.push_back(encode_descriptor(f));
+  for (const DbfField& f : fields) {
+    const auto d = encode_descriptor(f);
+    out.insert(out.end(), d.begin(), d.end());
   }
-  for (const auto& d : descriptors) out.insert(out.end(), d.begin(), d.end());
-  if (odd.terminator) out.push_back(*odd.terminator);
+  out.push_back(kDbfDescriptorEnd);
 
   int record_length = 1;
   for (const DbfField& f : fields) record_length += field_width(f);
-  const DbfDate date = odd.date.value_or(today_dbf_date());
+  const DbfDate date = today_dbf_date();
   const bool has_memo =
       std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return f.type == 'M'; });
-  out[kDbfVersionAt] = odd.version.value_or(has_memo ? kDbfVersionWithMemo : kDbfVersion);
+  out[kDbfVersionAt] = has_memo ? kDbfVersionWithMemo : kDbfVersion;
   out[kDbfDateAt] = date.year;
   out[kDbfDateAt + 1] = date.month;
   out[kDbfDateAt + 2] = date.day;
-  put_le32(out, kDbfRecordCountAt,
-           odd.record_count.value_or(static_cast<uint32_t>(records.size())));
-  put_le16(out, kDbfHeaderLengthAt, odd.header_length.value_or(static_cast<uint16_t>(out.size())));
-  put_le16(out, kDbfRecordLengthAt,
-           odd.record_length.value_or(static_cast<uint16_t>(record_length)));
+  put_le32(out, kDbfRecordCountAt, static_cast<uint32_t>(records.size()));
+  put_le16(out, kDbfHeaderLengthAt, static_cast<uint16_t>(out.size()));
+  put_le16(out, kDbfRecordLengthAt, static_cast<uint16_t>(record_length));
 
   append_records(out, fields, records);
-  if (odd.end_marker) out.push_back(kDbfFileEnd);
-  return out;
-}
-
-std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos,
-                                std::vector<uint32_t>* blocks) {
-  std::vector<uint8_t> out(kDbtBlockSize, 0);
-  if (blocks) blocks->clear();
-  for (const std::string& memo : memos) {
-    if (blocks) blocks->push_back(static_cast<uint32_t>(out.size() / kDbtBlockSize));
-    out.insert(out.end(), memo.begin(), memo.end());
-    out.push_back(kDbtMemoEnd);
-    out.push_back(kDbtMemoEnd);
-    out.resize((out.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, 0);
-  }
-  // Block 0: the next free block, and the version byte of a dBASE III memo file.
-  put_le32(out, kDbtNextBlockAt, static_cast<uint32_t>(out.size() / kDbtBlockSize));
-  out[kDbtVersionAt] = kDbtVersion;
+  out.push_back(kDbfFileEnd);
   return out;
 }
 

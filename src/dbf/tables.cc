@@ -73,10 +73,6 @@ void Tables::select(char letter) {
   if (letter >= 'A' && letter <= 'J') current_ = letter - 'A' + 1;
 }
 
-void Tables::select_area(int area) {
-  if (area >= 1 && area <= kAreas) current_ = area;
-}
-
 bool Tables::is_open() const {
   return impl_->at(current_).table.has_value();
 }

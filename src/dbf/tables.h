@@ -32,9 +32,9 @@ class Tables {
   // is none.
   Status use_scratch();
 
-  // Selects a work area by letter ('A' to 'J', either case) or number (1 to 10).
+  // Selects a work area by letter ('A' to 'J', either case); any other letter changes
+  // nothing.
   void select(char letter);
-  void select_area(int area);
   int current_area() const { return current_; }
   bool is_open() const;
 

@@ -5,16 +5,20 @@
 #include <functional>
 
 #include "dbf/dbf_writer.h"
+#include "support/dbf_fixture.h"
 
 namespace tabscope {
 namespace {
+
+using test::DbfOddities;
+using test::odd_dbf;
 
 using Bytes = std::vector<uint8_t>;
 
 const std::vector<DbfField> kTwoFields = {{"NAME", 'C', 10, 0}, {"PRICE", 'N', 8, 2}};
 
 Bytes table(const DbfOddities& odd = {}, const std::vector<DbfField>& fields = kTwoFields) {
-  return encode_dbf(fields, {}, odd);
+  return odd_dbf(fields, {}, odd);
 }
 
 DbfOddities with_version(uint8_t v) {

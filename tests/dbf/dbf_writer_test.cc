@@ -13,6 +13,8 @@
 namespace tabscope {
 namespace {
 
+using test::dbt_blocks;
+using test::encode_dbt;
 using test::read_bytes;
 using test::TempDir;
 
@@ -62,15 +64,16 @@ TEST(DbfWriter, RoundTripsThroughTheHeaderDecoder) {
 }
 
 TEST(DbfWriter, WideCharacterFieldTakesBothLengthBytes) {
-  const std::vector<uint8_t> b = encode_dbf({test::wide_char_field("NOTES", 300)}, {{"x"}}, {});
+  const std::vector<uint8_t> b = encode_dbf({test::wide_char_field("NOTES", 300)}, {{"x"}});
   EXPECT_EQ(b[32 + 16], 44);
   EXPECT_EQ(b[32 + 17], 1);
   EXPECT_EQ(b.size(), 32u + 32 + 1 + 301 + 1);
 }
 
 TEST(DbfWriter, MemoFileBlocks) {
-  std::vector<uint32_t> blocks;
-  const std::vector<uint8_t> b = encode_dbt({"short", std::string(600, 'm')}, &blocks);
+  const std::vector<std::string> memos = {"short", std::string(600, 'm')};
+  const std::vector<uint32_t> blocks = dbt_blocks(memos);
+  const std::vector<uint8_t> b = encode_dbt(memos);
   EXPECT_EQ(blocks, (std::vector<uint32_t>{1, 2}));
   ASSERT_EQ(b.size(), 4u * 512);  // header, one block, two blocks
   EXPECT_EQ(b[0], 4);             // next free block

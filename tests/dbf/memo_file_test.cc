@@ -10,6 +10,7 @@
 namespace tabscope {
 namespace {
 
+using test::encode_dbt;
 using test::TempDir;
 using test::write_bytes;
 

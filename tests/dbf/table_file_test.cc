@@ -14,6 +14,9 @@
 namespace tabscope {
 namespace {
 
+using test::DbfOddities;
+using test::encode_dbt;
+using test::odd_dbf;
 using test::read_between;
 using test::ReadCount;
 using test::reads_so_far;
@@ -175,7 +178,7 @@ TEST(TableFile, ARecordIsReadOnceForAllItsFields) {
 TEST(TableFile, ARecordCutShortKeepsTheFieldsItHolds) {
   TempDir dir;
   const std::vector<DbfField> fields = {{"A", 'C', 3, 0}, {"B", 'C', 5, 0}};
-  std::vector<uint8_t> bytes = encode_dbf(fields, {{"abc", "defgh"}}, {});
+  std::vector<uint8_t> bytes = encode_dbf(fields, {{"abc", "defgh"}});
   bytes.resize(bytes.size() - 4);  // the end marker and the last three bytes of B
   write_bytes(dir.file("T.DBF"), bytes);
   TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
@@ -210,7 +213,7 @@ TEST(TableFile, FieldsPastTheRecordLengthAreNotRead) {
   DbfOddities odd;
   odd.record_length = 1 + 4;  // the header claims less than the fields need
   write_bytes(dir.file("T.DBF"),
-              encode_dbf({{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, {{"aaaa", "bbbb"}}, odd));
+              odd_dbf({{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, {{"aaaa", "bbbb"}}, odd));
   TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
   ASSERT_TRUE(opened.status.is_ok());
   std::optional<TableFile>& table = opened.table;

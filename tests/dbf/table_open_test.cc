@@ -13,6 +13,7 @@
 namespace tabscope {
 namespace {
 
+using test::encode_dbt;
 using test::TempDir;
 using test::write_bytes;
 using test::write_table;
@@ -33,7 +34,7 @@ std::string in_dir(std::string text, const TempDir& dir) {
 }
 
 TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
-  DbfOddities foxpro;
+  test::DbfOddities foxpro;
   foxpro.version = 0x30;
   const InspectCase cases[] = {
       {"a table", [](const TempDir& d) { write_table(d.file("T.DBF"), kTwo, 3); }, "T.DBF", "", ""},
@@ -89,7 +90,7 @@ TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
 TEST(TableOpen, MemoFileIsNamedAsFound) {
   TempDir dir;
   write_table(dir.file("roads.dbf"), {{"NOTES", 'M', 10, 0}});
-  write_bytes(dir.file("Roads.Dbt"), encode_dbt({"memo"}));
+  write_bytes(dir.file("Roads.Dbt"), test::encode_dbt({"memo"}));
   const TableInspection t = inspect_table(dir.file("roads.dbf"));
   ASSERT_TRUE(t.status.is_ok()) << t.status.text();
   EXPECT_EQ(t.memo_file, dir.file("Roads.Dbt"));
@@ -115,7 +116,7 @@ TEST(TableOpen, UnreadableTablesAndMemoFilesArePermissionDenied) {
   write_table(dir.file("LOCKED.DBF"), kTwo);
   ASSERT_EQ(::chmod(dir.file("LOCKED.DBF").c_str(), 0), 0);
   write_table(dir.file("M.DBF"), {{"NOTES", 'M', 10, 0}});
-  write_bytes(dir.file("M.DBT"), encode_dbt({"memo"}));
+  write_bytes(dir.file("M.DBT"), test::encode_dbt({"memo"}));
   ASSERT_EQ(::chmod(dir.file("M.DBT").c_str(), 0), 0);
   const int result = test::run_in_child(
       [&] {

@@ -19,6 +19,9 @@
 namespace tabscope {
 namespace {
 
+using test::DbfOddities;
+using test::encode_dbt;
+using test::odd_dbf;
 using test::ScopedChdir;
 using test::TempDir;
 
@@ -48,7 +51,7 @@ std::vector<uint8_t> random_table(std::mt19937& rng) {
   if (pick(10) == 0) odd.version = static_cast<uint8_t>(rng());
   if (pick(10) == 0) odd.header_length = static_cast<uint16_t>(rng());
   if (pick(4) == 0) odd.record_count = static_cast<uint32_t>(rng());
-  std::vector<uint8_t> bytes = encode_dbf(shape, {}, odd);
+  std::vector<uint8_t> bytes = odd_dbf(shape, {}, odd);
   if (pick(10) == 0) bytes.resize(pick(static_cast<int>(bytes.size()) + 1));
   return bytes;
 }

@@ -10,6 +10,7 @@
 namespace tabscope {
 namespace {
 
+using test::encode_dbt;
 using test::exists;
 using test::read_bytes;
 using test::ScopedChdir;
@@ -88,12 +89,12 @@ TEST_F(TablesTest, WorkAreasAreIndependent) {
   EXPECT_EQ(tables.current_area(), 2);
   EXPECT_FALSE(tables.is_open());
   ASSERT_TRUE(tables.use("TWO").is_ok());
-  tables.select_area(1);
+  tables.select('a');
+  EXPECT_EQ(tables.current_area(), 1);
   EXPECT_EQ(tables.reccount(), 1);
   tables.select('J');
   EXPECT_EQ(tables.current_area(), 10);
-  for (char bad : {'K', '@', '1'}) tables.select(bad);
-  for (int bad : {0, 11, -1}) tables.select_area(bad);
+  for (char bad : {'K', 'k', '@', '`', '1', '\0', '\xC1'}) tables.select(bad);
   EXPECT_EQ(tables.current_area(), 10);
   tables.select('B');
   tables.close();

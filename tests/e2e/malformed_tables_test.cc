@@ -45,23 +45,24 @@ void write(const TempDir& dir, const std::vector<uint8_t>& bytes, const char* na
   test::write_bytes(dir.file(name), bytes);
 }
 
-std::vector<uint8_t> plain(const DbfOddities& odd = {}) {
-  return encode_dbf(kPlain, {{"ALICE", "12.50"}}, odd);
+std::vector<uint8_t> plain(const test::DbfOddities& odd = {}) {
+  return test::odd_dbf(kPlain, {{"ALICE", "12.50"}}, odd);
 }
 
 std::function<void(const TempDir&)> bytes_of(std::vector<uint8_t> bytes) {
   return [bytes](const TempDir& dir) { write(dir, bytes); };
 }
 
-std::function<void(const TempDir&)> table_of(std::vector<DbfField> fields, DbfOddities odd = {}) {
-  return [fields, odd](const TempDir& dir) { write(dir, encode_dbf(fields, {}, odd)); };
+std::function<void(const TempDir&)> table_of(std::vector<DbfField> fields,
+                                             test::DbfOddities odd = {}) {
+  return [fields, odd](const TempDir& dir) { write(dir, test::odd_dbf(fields, {}, odd)); };
 }
 
 std::function<void(const TempDir&)> raw_descriptors(
     std::vector<std::array<uint8_t, kDbfDescriptorSize>> descriptors) {
   std::vector<DbfField> shape;
   for (const auto& d : descriptors) shape.push_back({"F", 'C', d[16], 0});
-  DbfOddities odd;
+  test::DbfOddities odd;
   odd.raw_descriptors = std::move(descriptors);
   return table_of(shape, odd);
 }
@@ -110,17 +111,17 @@ std::vector<Case> cases() {
             bytes_of(std::vector<uint8_t>(whole.begin(), whole.begin() + n)), kNoDbf);
   }
   for (const uint8_t version : {0x02, 0x04, 0x30, 0x8B, 0xF5}) {
-    DbfOddities odd;
+    test::DbfOddities odd;
     odd.version = version;
     refused("Version" + std::to_string(version), bytes_of(plain(odd)), kNoDbf);
   }
   for (const uint16_t length : {0, 32}) {
-    DbfOddities odd;
+    test::DbfOddities odd;
     odd.header_length = length;
     refused("HeaderLength" + std::to_string(length), bytes_of(plain(odd)), kNoDbf);
   }
   {
-    DbfOddities odd;
+    test::DbfOddities odd;
     odd.header_length = static_cast<uint16_t>(whole.size() + 1);
     refused("HeaderLengthPastTheEnd", bytes_of(plain(odd)), kNoDbf);
   }
@@ -141,7 +142,7 @@ std::vector<Case> cases() {
                  true});
 
   {
-    DbfOddities odd;
+    test::DbfOddities odd;
     odd.terminator = std::nullopt;
     shown("NoTerminator", bytes_of(plain(odd)), summary(19, 0, "1"),
           {{4, "  1 NAME       C   10  0"}, {5, "  2 AMOUNT     N    8  2"}});
@@ -162,7 +163,7 @@ std::vector<Case> cases() {
         raw_descriptors({descriptor("amount", 'N', 6, 1), descriptor("Day", 'D', 8)}),
         summary(15, 0, "0"), {{4, "  1 AMOUNT     N    6  1"}, {5, "  2 DAY        D    8  0"}});
   {
-    DbfOddities odd;
+    test::DbfOddities odd;
     odd.record_count = 0xFFFFFFFF;
     shown("RecordCountFFFFFFFFh", bytes_of(plain(odd)), summary(19, 0, "4294967295"));
   }
@@ -175,7 +176,7 @@ std::vector<Case> cases() {
   shown("MemoFileInAnotherCase",
         [](const TempDir& dir) {
           write(dir, encode_dbf({{"NOTE", 'M', 10, 0}}, {}));
-          write(dir, encode_dbt({}), "x.Dbt");
+          write(dir, test::encode_dbt({}), "x.Dbt");
         },
         summary(1, 10, "0"), {{4, "  1 NOTE       M   10  0"}});
   return all;

@@ -261,13 +261,14 @@ ShownTable read_shown_table(const std::string& path, const std::string& fname) {
 }
 
 ShownTable ProgramTest::add_table(const std::string& name, const std::vector<ShownField>& fields,
-                                  uint32_t records, bool with_memo_file, const DbfOddities& odd) {
+                                  uint32_t records, bool with_memo_file,
+                                  const test::DbfOddities& odd) {
   tabscope::test::write_table(dir_.file(name), dbf_fields(fields), records, odd);
   const bool has_memo =
       std::any_of(fields.begin(), fields.end(), [](const ShownField& f) { return f.type == 'M'; });
   if (has_memo && with_memo_file) {
     const std::string base = name.substr(0, name.rfind('.'));
-    tabscope::test::write_bytes(dir_.file(base + ".DBT"), encode_dbt({}));
+    tabscope::test::write_bytes(dir_.file(base + ".DBT"), test::encode_dbt({}));
   }
   return {name, fields, odd.record_count.value_or(records)};
 }

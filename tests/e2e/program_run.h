@@ -151,7 +151,7 @@ class ProgramTest : public ::testing::Test {
   // show of it.
   ShownTable add_table(const std::string& name, const std::vector<ShownField>& fields,
                        uint32_t records = 0, bool with_memo_file = true,
-                       const DbfOddities& odd = {});
+                       const test::DbfOddities& odd = {});
 
   // Notes what the folder holds, starts tabscope there and waits for the picker over
   // the folder's tables with the bar on the first one.

@@ -36,8 +36,8 @@ std::vector<ShownField> wide_fields() {
 }
 
 // A header that counts a million records (more than the summary's six places).
-DbfOddities million_records() {
-  DbfOddities odd;
+test::DbfOddities million_records() {
+  test::DbfOddities odd;
   odd.record_count = 1000000;
   return odd;
 }
@@ -47,7 +47,7 @@ struct LayoutCase {
   std::vector<ShownField> fields;
   uint32_t records;
   Scheme scheme = kColorScheme;
-  DbfOddities odd = {};
+  test::DbfOddities odd = {};
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
@@ -106,7 +106,7 @@ TEST_F(ProgramMemoFiles, AreFoundInAnyCase) {
                                                          {"Mixed.dbf", "mIXED.dBt"}};
   for (const auto& [table, memo] : kTables) {
     add_table(table, fields, 1, /*with_memo_file=*/false);
-    tabscope::test::write_bytes(dir() + "/" + memo, encode_dbt({"a memo"}));
+    tabscope::test::write_bytes(dir() + "/" + memo, test::encode_dbt({"a memo"}));
   }
   ASSERT_TRUE(start());
   for (const auto& [table, memo] : kTables) {

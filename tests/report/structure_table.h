@@ -33,7 +33,7 @@ class StructureTables {
     write_table(dir_.file(name), fields, 3);
     for (const FixtureField& f : fields) {
       if (f.type == 'M') {
-        write_bytes(dir_.file(name.substr(0, name.size() - 4) + ".DBT"), encode_dbt({}));
+        write_bytes(dir_.file(name.substr(0, name.size() - 4) + ".DBT"), test::encode_dbt({}));
         break;
       }
     }

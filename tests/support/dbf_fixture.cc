@@ -97,7 +97,63 @@ void write_table(const std::string& path, const std::vector<DbfField>& fields, u
   for (uint32_t r = 0; r < records; ++r) {
     for (const DbfField& f : fields) rows[r].push_back(sample_value(f, r));
   }
-  write_bytes(path, encode_dbf(fields, rows, odd));
+  write_bytes(path, odd_dbf(fields, rows, odd));
+}
+
+std::vector<uint8_t> odd_dbf(const std::vector<DbfField>& fields,
+                             const std::vector<DbfRecord>& records, const DbfOddities& odd) {
+  const std::vector<uint8_t> plain = encode_dbf(fields, records);
+  const auto descriptors_end =
+      plain.begin() +
+      static_cast<std::ptrdiff_t>(kDbfPrefixSize + fields.size() * kDbfDescriptorSize);
+  std::vector<uint8_t> out(plain.begin(), plain.begin() + kDbfPrefixSize);
+  if (odd.raw_descriptors.empty()) {
+    out.insert(out.end(), plain.begin() + kDbfPrefixSize, descriptors_end);
+  }
+  for (const auto& d : odd.raw_descriptors) out.insert(out.end(), d.begin(), d.end());
+  if (odd.terminator) out.push_back(*odd.terminator);
+  const std::size_t header_length = out.size();
+  // The records lie between the plain table's terminator and its end marker.
+  out.insert(out.end(), descriptors_end + 1, plain.end() - 1);
+  if (odd.end_marker) out.push_back(kDbfFileEnd);
+
+  if (odd.version) out[kDbfVersionAt] = *odd.version;
+  if (odd.date) {
+    out[kDbfDateAt] = odd.date->year;
+    out[kDbfDateAt + 1] = odd.date->month;
+    out[kDbfDateAt + 2] = odd.date->day;
+  }
+  if (odd.record_count) put_le32(out, kDbfRecordCountAt, *odd.record_count);
+  put_le16(out, kDbfHeaderLengthAt,
+           odd.header_length.value_or(static_cast<uint16_t>(header_length)));
+  if (odd.record_length) put_le16(out, kDbfRecordLengthAt, *odd.record_length);
+  return out;
+}
+
+std::vector<uint32_t> dbt_blocks(const std::vector<std::string>& memos) {
+  std::vector<uint32_t> blocks;
+  uint32_t next = 1;
+  for (const std::string& memo : memos) {
+    blocks.push_back(next);
+    next += static_cast<uint32_t>((memo.size() + 2 + kDbtBlockSize - 1) / kDbtBlockSize);
+  }
+  return blocks;
+}
+
+std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos) {
+  const std::vector<uint32_t> blocks = dbt_blocks(memos);
+  std::vector<uint8_t> out(kDbtBlockSize, 0);
+  for (std::size_t i = 0; i < memos.size(); ++i) {
+    out.resize(blocks[i] * kDbtBlockSize, 0);
+    out.insert(out.end(), memos[i].begin(), memos[i].end());
+    out.push_back(kDbtMemoEnd);
+    out.push_back(kDbtMemoEnd);
+  }
+  out.resize((out.size() + kDbtBlockSize - 1) / kDbtBlockSize * kDbtBlockSize, 0);
+  // Block 0: the next free block, and the version byte of a dBASE III memo file.
+  put_le32(out, kDbtNextBlockAt, static_cast<uint32_t>(out.size() / kDbtBlockSize));
+  out[kDbtVersionAt] = kDbtVersion;
+  return out;
 }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {

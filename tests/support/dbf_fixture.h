@@ -3,8 +3,10 @@
 // the project's own dBASE III writer (plain, or made malformed on purpose).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,35 @@ class ScopedChdir {
  private:
   int previous_ = -1;
 };
+
+// Settings that make a table differ from the plain, valid one the project's writer makes
+// (encode_dbf). Everything left unset gives that plain table.
+struct DbfOddities {
+  std::optional<uint8_t> version;         // default 03h, or 83h when a field is M
+  std::optional<DbfDate> date;            // default today
+  std::optional<uint32_t> record_count;   // default the number of records given
+  std::optional<uint16_t> header_length;  // default the bytes actually written
+  std::optional<uint16_t> record_length;  // default 1 + the field widths
+  // Written after the descriptors; nullopt writes none (the header then ends with the
+  // last descriptor).
+  std::optional<uint8_t> terminator = kDbfDescriptorEnd;
+  // When not empty, written in place of the descriptors encoded from the fields (the
+  // fields still shape the records).
+  std::vector<std::array<uint8_t, kDbfDescriptorSize>> raw_descriptors;
+  bool end_marker = true;  // 1Ah after the last record
+};
+
+// The table encode_dbf makes of `fields` and `records`, then changed as `odd` says: the
+// descriptors and the terminator replaced, the prefix's numbers overwritten, the end
+// marker dropped.
+std::vector<uint8_t> odd_dbf(const std::vector<DbfField>& fields,
+                             const std::vector<DbfRecord>& records, const DbfOddities& odd);
+
+// A minimal dBASE III memo file holding `memos`, one after another from block 1, each
+// ended by two 1Ah bytes and padded to whole 512-byte blocks.
+std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos);
+// The block number of each memo in encode_dbt(memos), for the M fields of the table.
+std::vector<uint32_t> dbt_blocks(const std::vector<std::string>& memos);
 
 // Shorthand for a field: `{"NAME", 'C', 10}`, `{"PRICE", 'N', 8, 2}`. A character field
 // wider than 255 bytes is `wide_char_field("NOTES", 300)`.
