@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "base/posix_file.h"
 #include "picker/dos_pattern.h"
 
 namespace tabscope {
@@ -22,13 +23,11 @@ using DirStream = std::unique_ptr<DIR, DirCloser>;
 // Opens `path` as a directory without blocking (O_DIRECTORY refuses a FIFO before it
 // is opened); null on any failure.
 DirStream open_directory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    (void)::close(fd);  // fdopendir failed, so the descriptor is still ours
-    return nullptr;
-  }
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return nullptr;
+  DIR* dir = ::fdopendir(fd.get());
+  if (dir == nullptr) return nullptr;  // fdopendir failed: the descriptor is still ours
+  fd.release();                        // the stream owns it now
   return DirStream(dir);
 }
 
