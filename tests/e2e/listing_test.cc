@@ -1,0 +1,347 @@
+// tabscope --list and --json through the real binary, with no terminal: standard input
+// from /dev/null, the two outputs read through pipes. The tables are made by the
+// project's writer; the JSON is checked against what each file's own bytes say, read
+// here by a reader of the test's own, and the folder must hold afterwards exactly what
+// it held before.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "e2e/program_run.h"
+#include "e2e/pty_terminal.h"
+#include "support/dbf_fixture.h"
+
+namespace tabscope::e2e {
+namespace {
+
+using Json = nlohmann::json;
+using test::TempDir;
+using test::DbfOddities;
+using test::encode_dbt;
+using test::wide_char_field;
+using test::write_bytes;
+using test::write_table;
+
+// Runs tabscope with `args` in `dir`, without a terminal, as root or as "nobody".
+PlainRun listing(const std::string& dir, const std::vector<std::string>& args,
+                 bool as_nobody = false) {
+  std::vector<std::string> argv;
+  if (as_nobody) {
+    argv = {system_program("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  }
+  argv.insert(argv.end(), {system_program("env"), "-C", dir, TABSCOPE_BIN});
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_without_terminal(argv);
+}
+
+// ---- The test's own reader of a table's header
+
+uint32_t le(const std::vector<uint8_t>& b, std::size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+  return v;
+}
+
+// Code page 437 bytes from 20h up (not 7Fh) in UTF-8, by the C library's converter.
+std::string from_cp437(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string in = bytes;
+  std::string out(bytes.size() * 4, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  std::size_t left = in.size();
+  std::size_t room = out.size();
+  EXPECT_NE(iconv(cd, &src, &left, &dst, &room), static_cast<std::size_t>(-1));
+  iconv_close(cd);
+  out.resize(out.size() - room);
+  return out;
+}
+
+Json date_of(int year, int month, int day) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month < 1 || month > 12) return nullptr;
+  if (day < 1 || day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return nullptr;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  return text;
+}
+
+// What --json must say of the readable table `file` in `dir`, from the file's bytes.
+Json expected_table(const std::string& dir, const std::string& file, Json memo_file = nullptr) {
+  const std::vector<uint8_t> b = test::read_bytes(dir + "/" + file);
+  const uint32_t header_length = le(b, 8, 2);
+  Json fields = Json::array();
+  int64_t used = 1;
+  int64_t memo = 0;
+  for (std::size_t at = 32; at + 32 <= header_length && b[at] != 0x0D; at += 32) {
+    std::string name;
+    for (std::size_t i = at; i < at + 10 && b[i] != 0; ++i) name.push_back(static_cast<char>(b[i]));
+    const char type = static_cast<char>(b[at + 11]);
+    const int length = b[at + 16];
+    const int decimals = b[at + 17];
+    const int size = type == 'C' ? length + 256 * decimals : length;
+    (type == 'M' ? memo : used) += size;
+    fields.push_back({{"number", fields.size() + 1},
+                      {"name", from_cp437(name)},
+                      {"type", std::string(1, type)},
+                      {"length", length},
+                      {"decimals", type == 'C' || type == 'N' ? decimals : 0},
+                      {"size", size}});
+  }
+  return {{"file", file},
+          {"ok", true},
+          {"version", b[0]},
+          {"last_update", date_of(1900 + b[1], b[2], b[3])},
+          {"records", le(b, 4, 4)},
+          {"header_length", header_length},
+          {"record_length", le(b, 10, 2)},
+          {"fields", fields},
+          {"bytes_used", used},
+          {"memo_bytes", memo},
+          {"memo_file", memo_file}};
+}
+
+Json refused(const std::string& file, const std::string& error, const std::string& reason) {
+  return {{"file", file}, {"ok", false}, {"error", error}, {"reason", reason}};
+}
+
+std::vector<DbfField> numbered(int n, char type = 'N') {
+  std::vector<DbfField> fields;
+  for (int i = 1; i <= n; ++i) fields.push_back({"F" + std::to_string(i), type, 5, 1});
+  return fields;
+}
+
+class ListingTest : public ::testing::Test {
+ protected:
+  const std::string& dir() const { return dir_.path(); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+  // Every kind of table the listing meets, readable and not, each made by the writer.
+  void make_tables() {
+    write_table(file("ALL.DBF"),
+                {{"NAME", 'C', 20, 0},
+                 {"PRICE", 'N', 10, 2},
+                 {"PAID", 'L', 1, 0},
+                 {"WHEN", 'D', 8, 3},  // byte 17 that only C and N fields show
+                 {"NOTES", 'M', 10, 0}},
+                3);
+    write_bytes(file("ALL.DBT"), encode_dbt({"one", "two", "three"}));
+    write_table(file("WIDE.DBF"), {wide_char_field("TEXT", 300), wide_char_field("HUGE", 65000)});
+    write_table(file("NONE.DBF"), {});
+    write_table(file("MANY.DBF"), numbered(200), 1);
+    DbfOddities huge;
+    huge.record_count = 0xFFFFFFFFu;
+    huge.date = DbfDate{123, 2, 29};  // no such day
+    write_table(file("HUGE.DBF"), {{"ID", 'N', 10, 0}}, 0, huge);
+    DbfOddities stored;
+    stored.raw_descriptors = {encode_descriptor({"lower", 'C', 4, 0}),
+                              encode_descriptor({"Stra\xE1"
+                                                 "e",
+                                                 'C', 6, 0}),
+                              encode_descriptor({"\x81"
+                                                 "ber",
+                                                 'L', 1, 0})};
+    stored.date = DbfDate{124, 2, 29};
+    write_table(file("names.dbf"), {{"A", 'C', 4, 0}, {"B", 'C', 6, 0}, {"C", 'L', 1, 0}}, 0,
+                stored);
+    write_table(file("caf\xE9.dbf"), {{"ID", 'N', 4, 0}});
+    write_table(file("esc\x1b[31m.Dbf"), {{"ID", 'N', 4, 0}});
+
+    DbfOddities foxpro;
+    foxpro.version = 0x30;
+    write_table(file("FOX.DBF"), {{"ID", 'N', 4, 0}}, 0, foxpro);
+    write_table(file("BADTYPE.DBF"), {{"A", 'C', 1, 0}, {"B", 'N', 2, 0}, {"PRICE", 'F', 8, 2}});
+    write_table(file("NOMEMO.DBF"), {{"NOTES", 'M', 10, 0}});
+    write_bytes(file("TEXT.DBF"), {'h', 'e', 'l', 'l', 'o', '\n'});
+
+    // Never listed: not tables by the picker's rules.
+    write_table(file(".HIDDEN.DBF"), {{"ID", 'N', 4, 0}});
+    write_bytes(file("notes.txt"), {'x'});
+    ::mkfifo(file("PIPE.DBF").c_str(), 0644);
+    ::mkdir(file("FOLDER.DBF").c_str(), 0755);
+  }
+
+  // The objects --json must give for make_tables(), in the order listed.
+  Json expected_tables() const {
+    return {
+        expected_table(dir(), "ALL.DBF", "ALL.DBT"),
+        refused("BADTYPE.DBF", "Database error field type", "field 3 PRICE has type F"),
+        refused("FOX.DBF", "Database error no dbf", "version byte 30h"),
+        expected_table(dir(), "HUGE.DBF"),
+        expected_table(dir(), "MANY.DBF"),
+        refused("NOMEMO.DBF", "DOS error 2, NOMEMO.DBT", "no memo file NOMEMO.DBT"),
+        expected_table(dir(), "NONE.DBF"),
+        refused("TEXT.DBF", "Database error no dbf", "file of 6 bytes, too short for a header"),
+        expected_table(dir(), "WIDE.DBF"),
+        // The name is not UTF-8: U+FFFD for its bad byte.
+        [&] {
+          Json j = expected_table(dir(), "caf\xE9.dbf");
+          j["file"] = "caf\uFFFD.dbf";
+          return j;
+        }(),
+        expected_table(dir(), "esc\x1b[31m.Dbf"),
+        expected_table(dir(), "names.dbf"),
+    };
+  }
+
+  FolderContents before() const { return folder_contents(dir()); }
+
+ private:
+  TempDir dir_;
+};
+
+TEST_F(ListingTest, JsonOfEveryKindOfTableMatchesTheirBytes) {
+  make_tables();
+  const FolderContents was = before();
+  const PlainRun run = listing(dir(), {"--json"});
+  EXPECT_EQ(run.code, 1);  // some could not be read
+  EXPECT_EQ(run.err, "");
+  const Json doc = Json::parse(run.out);
+  const Json want = expected_tables();
+  ASSERT_EQ(doc["tables"].size(), want.size()) << run.out;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(doc["tables"][i], want[i]) << i;
+  }
+  EXPECT_TRUE(same_folder(was, folder_contents(dir())));
+
+  // Spot checks of what the bytes above said, so that the reader cannot agree by
+  // sharing a fault with the program.
+  const Json& tables = doc["tables"];
+  EXPECT_EQ(tables[0]["version"], 0x83);
+  EXPECT_EQ(tables[0]["bytes_used"], 40);
+  EXPECT_EQ(tables[0]["memo_bytes"], 10);
+  EXPECT_EQ(tables[0]["fields"][3]["decimals"], 0);
+  EXPECT_EQ(tables[3]["records"], 4294967295u);
+  EXPECT_TRUE(tables[3]["last_update"].is_null());
+  EXPECT_EQ(tables[4]["fields"].size(), 200u);
+  EXPECT_EQ(tables[8]["fields"][0], Json::parse(R"({"number": 1, "name": "TEXT", "type": "C",
+      "length": 44, "decimals": 1, "size": 300})"));
+  EXPECT_EQ(tables[8]["fields"][1]["size"], 65000);
+  EXPECT_EQ(tables[8]["bytes_used"], 1 + 300 + 65000);
+  EXPECT_EQ(tables[10]["file"], "esc\x1b[31m.Dbf");
+  EXPECT_EQ(tables[11]["last_update"], "2024-02-29");
+  EXPECT_EQ(tables[11]["fields"][1]["name"], "Stra\u00DFe");
+  EXPECT_EQ(tables[11]["fields"][2]["name"], "\u00FCber");
+}
+
+TEST_F(ListingTest, TextShowsTheReadableTablesAndSaysWhyOfTheOthers) {
+  make_tables();
+  const FolderContents was = before();
+  const PlainRun run = listing(dir(), {"--list"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out.substr(0, run.out.find("\n\n") + 2),
+            "ALL.DBF\n"
+            "  1 NAME       C   20  0\n"
+            "  2 PRICE      N   10  2\n"
+            "  3 PAID       L    1  0\n"
+            "  4 WHEN       D    8  0\n"
+            "  5 NOTES      M   10  0\n"
+            "Bytes Used: 40  Plus 10 Memo Bytes  3 Records\n\n");
+  EXPECT_NE(run.out.find("\n\nHUGE.DBF\n  1 ID         N   10  0\n"
+                         "Bytes Used: 11  Plus 0 Memo Bytes  4294967295 Records\n\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\n\nNONE.DBF\nBytes Used: 1  Plus 0 Memo Bytes  0 Records\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\n200 F200       N    5  1\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n\nWIDE.DBF\n  1 TEXT       C   44   1\n  2 HUGE       C  232 253\n"
+                         "Bytes Used: 65301  Plus 0 Memo Bytes  0 Records\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\n\nesc?[31m.Dbf\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n\nnames.dbf\n  1 LOWER      C    4  0\n  2 STRA\u00DF"
+                         "E     C    6  0\n"
+                         "  3 \u00FC"
+                         "BER       L    1  0\n"),
+            std::string::npos);
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.err,
+            "BADTYPE.DBF: Database error field type (field 3 PRICE has type F)\n"
+            "FOX.DBF: Database error no dbf (version byte 30h)\n"
+            "NOMEMO.DBF: DOS error 2, NOMEMO.DBT (no memo file NOMEMO.DBT)\n"
+            "TEXT.DBF: Database error no dbf (file of 6 bytes, too short for a header)\n");
+  EXPECT_TRUE(same_folder(was, folder_contents(dir())));
+}
+
+TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
+  ::mkfifo(file("PIPE.DBF").c_str(), 0644);
+  ::mkdir(file("FOLDER.DBF").c_str(), 0755);
+  ::symlink("/dev/null", file("DEV.DBF").c_str());
+  write_table(file("GOOD.DBF"), {{"ID", 'N', 4, 0}}, 2);
+  const PlainRun run =
+      listing(dir(), {"--json", "PIPE.DBF", "FOLDER.DBF", "DEV.DBF", "GOOD", "GONE.DBF"});
+  EXPECT_EQ(run.code, 1);
+  const Json doc = Json::parse(run.out);
+  Json good = expected_table(dir(), "GOOD.DBF");
+  good["file"] = "GOOD";  // as given; the table rules add the extension
+  EXPECT_EQ(
+      doc["tables"],
+      Json({refused("PIPE.DBF", "DOS error 5, PIPE.DBF", "a FIFO, not a regular file"),
+            refused("FOLDER.DBF", "DOS error 5, FOLDER.DBF", "a directory, not a regular file"),
+            refused("DEV.DBF", "DOS error 5, DEV.DBF", "a device, not a regular file"), good,
+            refused("GONE.DBF", "DOS error 2, GONE.DBF", "no such file")}));
+
+  const PlainRun one = listing(dir(), {"--list", "GOOD.DBF"});
+  EXPECT_EQ(one.code, 0);
+  EXPECT_EQ(one.out,
+            "GOOD.DBF\n  1 ID         N    4  0\nBytes Used: 5  Plus 0 Memo Bytes  2 Records\n");
+  EXPECT_EQ(one.err, "");
+}
+
+TEST_F(ListingTest, AReadOnlyFolderIsListedByAnUnprivilegedUser) {
+  write_table(file("A.DBF"), {{"NAME", 'C', 8, 0}}, 1);
+  write_table(file("M.DBF"), {{"NOTES", 'M', 10, 0}});
+  write_bytes(file("m.dbt"), encode_dbt({"memo"}));
+  write_table(file("LOCKED.DBF"), {{"NAME", 'C', 8, 0}});
+  ASSERT_EQ(::chmod(file("LOCKED.DBF").c_str(), 0), 0);
+  ASSERT_EQ(::chmod(dir().c_str(), 0555), 0);
+  const FolderContents was = before();
+  const PlainRun run = listing(dir(), {"--json"}, true);
+  ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
+  EXPECT_EQ(run.code, 1);
+  const Json doc = Json::parse(run.out);
+  EXPECT_EQ(doc["tables"],
+            Json({expected_table(dir(), "A.DBF"),
+                  refused("LOCKED.DBF", "DOS error 5, LOCKED.DBF", "permission denied"),
+                  expected_table(dir(), "M.DBF", "m.dbt")}));
+  EXPECT_TRUE(same_folder(was, folder_contents(dir())));
+
+  const PlainRun named = listing(dir(), {"--list", "A.DBF", "M.DBF"}, true);
+  EXPECT_EQ(named.code, 0);
+  EXPECT_EQ(named.err, "");
+}
+
+TEST_F(ListingTest, AFolderThatCannotBeReadFails) {
+  write_table(file("A.DBF"), {{"NAME", 'C', 8, 0}});
+  ASSERT_EQ(::chmod(dir().c_str(), 0311), 0);
+  const PlainRun run = listing(dir(), {"--json"}, true);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tabscope: cannot read the current directory: Permission denied\n");
+  // A table named there can still be read.
+  EXPECT_EQ(listing(dir(), {"--json", "A.DBF"}, true).code, 0);
+}
+
+TEST_F(ListingTest, AnEmptyFolderAndWrongArguments) {
+  const PlainRun empty = listing(dir(), {"--json"});
+  EXPECT_EQ(empty.code, 0);
+  EXPECT_EQ(empty.out, "{\"tables\": []}\n");
+  const PlainRun text = listing(dir(), {"--list"});
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.out + text.err, "");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list", "--json"}, {"--list", "--bogus"}, {"A.DBF"}}) {
+    const PlainRun wrong = listing(dir(), args);
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("Usage: tabscope"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tabscope::e2e
