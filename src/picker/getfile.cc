@@ -17,7 +17,7 @@ constexpr int kMessageRow = 21;
 constexpr int kHintRow = 22;
 constexpr int kMessageSeconds = 3;
 // Corners and edges in the order box() takes them, then the blank that fills the frame.
-constexpr std::string_view kFrame = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ";
+constexpr std::string_view kFrameGlyphs = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ";
 constexpr std::string_view kNoMatch = "No matching files for ";
 
 int first_row(const Frame& f) {
@@ -110,7 +110,7 @@ class NameList {
 
 void draw_opening(Screen& screen, const Frame& f) {
   screen.clear();
-  screen.box(f.trow, f.lcol, f.brow, f.rcol, kFrame);
+  screen.box(f.trow, f.lcol, f.brow, f.rcol, kFrameGlyphs);
   screen.say(f.trow - 1, f.lcol, " Database Directory");
   screen.say(kMessageRow, 0, "Please wait...");
   screen.say(kHintRow, 0, "Cursor up/down, CR to select, ESC to exit");
