@@ -263,6 +263,8 @@ void Terminal::Backend::read_input() {
   if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
   input.feed(std::string_view(bytes, static_cast<std::size_t>(n)),
              std::chrono::steady_clock::now());
+  // Keys typed under the notice act on nothing: the user cannot see what they would do.
+  if (painter.notice_shown()) input.discard();
 }
 
 }  // namespace tabscope

@@ -41,13 +41,15 @@ class Terminal : public Console {
 
   // Shows `screen`, sending only the cells that changed since the last call, and puts
   // the terminal cursor at the model's cursor. The screen is copied; it need not outlive
-  // the call. A terminal smaller than 80 x 25 shows a one-line notice instead.
+  // the call. A terminal of exactly 24 rows shows a 24-row window of the screen; a
+  // smaller one a notice instead (tty/terminal_view.h).
   void present(const Screen& screen) override;
   // Waits in poll() for a key, a signal or the end of `limit`. A resize redraws the
-  // screen and goes on waiting; Ctrl-Z suspends and redraws after `fg`. A signal whose
-  // default action ends a process throws ProgramExit{128 + signal, signal}, the terminal
-  // going away ProgramExit{128 + SIGHUP, SIGHUP} (main raises the signal again once all
-  // is put right); a failing poll() or read() throws std::system_error.
+  // screen and goes on waiting; keys typed while the notice is shown are dropped; Ctrl-Z
+  // suspends and redraws after `fg`. A signal whose default action ends a process throws
+  // ProgramExit{128 + signal, signal}, the terminal going away ProgramExit{128 + SIGHUP, SIGHUP}
+  // (main raises the signal again once all is put right); a failing poll() or read() throws
+  // std::system_error.
   int read_key(std::optional<std::chrono::milliseconds> limit) override;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "screen/glyphs.h"
 
@@ -67,33 +68,42 @@ void TerminalPainter::redraw() {
   paint();
 }
 
+bool TerminalPainter::notice_shown() const {
+  return view_for(LINES, COLS, cursor_.row).kind == TerminalView::kNotice;
+}
+
 void TerminalPainter::paint() {
-  if (LINES < kRows || COLS < kCols) {
+  const TerminalView view = view_for(LINES, COLS, cursor_.row);
+  if (view.kind == TerminalView::kNotice) {
     show_notice();
   } else {
-    if (shown_valid_) {
-      paint_changed();
+    // A window moved to other rows shows other cells everywhere.
+    if (shown_valid_ && view.top == top_) {
+      paint_changed(view);
     } else {
-      paint_all();
+      paint_all(view);
     }
-    wmove(stdscr, cursor_.row, cursor_.col);
+    wmove(stdscr, cursor_.row - top_, cursor_.col);
   }
   curs_set(1);  // ERR where the terminal cannot show its cursor: go on without
   wnoutrefresh(stdscr);
   doupdate();
 }
 
-void TerminalPainter::paint_all() {
+void TerminalPainter::paint_all(const TerminalView& view) {
   pairs_.release_all();
   blank_pair();  // held for the background for good
   werase(stdscr);
-  for (int i = 0; i < kRows * kCols; ++i) paint_cell(i, model_[i]);
+  top_ = view.top;
+  const int end = (view.top + view.rows) * kCols;
+  for (int i = view.top * kCols; i < end; ++i) paint_cell(i, model_[i]);
   shown_ = model_;
   shown_valid_ = true;
 }
 
-void TerminalPainter::paint_changed() {
-  for (int i = 0; i < kRows * kCols; ++i) {
+void TerminalPainter::paint_changed(const TerminalView& view) {
+  const int end = (view.top + view.rows) * kCols;
+  for (int i = view.top * kCols; i < end; ++i) {
     if (!(model_[i] == shown_[i])) paint_cell(i, model_[i]);
   }
   shown_ = model_;
@@ -111,18 +121,20 @@ void TerminalPainter::paint_cell(int index, Cell cell) {
   const cchar_t cc = make_cchar(glyph, style_attrs(style), pair);
   // Writing the bottom-right cell reports ERR (the cursor cannot move past it) but the
   // cell is written.
-  mvwadd_wch(stdscr, index / kCols, index % kCols, &cc);
+  mvwadd_wch(stdscr, index / kCols - top_, index % kCols, &cc);
 }
 
 void TerminalPainter::show_notice() {
   shown_valid_ = false;
   werase(stdscr);
-  const std::string notice = "tabscope needs " + std::to_string(kCols) + "x" +
-                             std::to_string(kRows) + ", this terminal is " + std::to_string(COLS) +
-                             "x" + std::to_string(LINES);
-  const int len = static_cast<int>(notice.size()) < COLS ? static_cast<int>(notice.size()) : COLS;
-  mvwaddnstr(stdscr, 0, 0, notice.c_str(), len);
-  wmove(stdscr, 0, len < COLS ? len : COLS - 1);
+  const std::vector<std::string> lines = notice_lines(LINES, COLS);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    mvwaddstr(stdscr, static_cast<int>(row), 0, lines[row].c_str());
+  }
+  // The cursor after the last word, or on the last column when the line is full.
+  const int last_row = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+  const int end = lines.empty() ? 0 : static_cast<int>(lines.back().size());
+  wmove(stdscr, last_row, end < COLS ? end : COLS - 1);
 }
 
 }  // namespace tabscope

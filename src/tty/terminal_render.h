@@ -1,13 +1,14 @@
 // Draws the screen model through ncursesw once the terminal is started: the 80 x 25
-// cells at the top left in the colour mode's styles, the rest of the terminal black, and
-// a one-line notice while the terminal is too small. Only cells that changed since the
-// last drawing are handed to the library.
+// cells at the top left in the colour mode's styles, the rest of the terminal black; on
+// a terminal of 24 rows the 24-row window of tty/terminal_view.h, and on a smaller one
+// its notice. Only cells that changed since the last drawing are handed to the library.
 #pragma once
 
 #include <array>
 
 #include "screen/palette.h"
 #include "screen/screen.h"
+#include "tty/terminal_view.h"
 
 namespace tabscope {
 
@@ -22,11 +23,13 @@ class TerminalPainter {
   // Draws everything again from the last model: after a resize or a resumption, when the
   // terminal may show anything.
   void redraw();
+  // Whether the terminal, at its size now, shows the notice instead of the screen.
+  bool notice_shown() const;
 
  private:
   void paint();
-  void paint_all();
-  void paint_changed();
+  void paint_all(const TerminalView& view);
+  void paint_changed(const TerminalView& view);
   void paint_cell(int index, Cell cell);
   void show_notice();
   int blank_pair();
@@ -37,7 +40,8 @@ class TerminalPainter {
   CellGrid model_{};
   Cursor cursor_{};
   CellGrid shown_{};
-  bool shown_valid_ = false;                    // shown_ is what the terminal has
+  bool shown_valid_ = false;  // the rows of shown_ from top_ on are what the terminal has
+  int top_ = 0;               // the model row on the terminal's top row
   std::array<int, kRows * kCols> cell_pair_{};  // the pair each shown cell uses
 };
 

@@ -15,6 +15,7 @@
 
 #include "e2e/program_run.h"
 #include "e2e/signal_death.h"
+#include "e2e/size_notice.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
@@ -204,21 +205,14 @@ Shown shown(const PtyTerminal& pty) {
   return s;
 }
 
-// The notice a terminal of `rows` x `cols` shows, as much of it as fits on its top row.
-std::string notice(int rows, int cols) {
-  const std::string text =
-      "tabscope needs 80x25, this terminal is " + std::to_string(cols) + "x" + std::to_string(rows);
-  return text.substr(0, static_cast<std::size_t>(cols));
-}
-
 TEST_P(TerminalEvent, TooSmallAndBackRedrawsTheScreenExactly) {
   TempDir dir;
   auto pty = start_at(dir, GetParam());
   ASSERT_NE(pty, nullptr);
   const Shown before = shown(*pty);
-  for (const auto& [rows, cols] : {std::pair{20, 60}, {1, 1}, {24, 80}, {25, 79}}) {
+  for (const auto& [rows, cols] : {std::pair{20, 60}, {1, 1}, {23, 80}, {25, 79}}) {
     pty->resize(rows, cols);
-    ASSERT_TRUE(pty->wait_text(0, 0, notice(rows, cols))) << pty->screen_text();
+    ASSERT_TRUE(pty->wait_until([&] { return notice_shown(*pty); })) << pty->screen_text();
   }
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
@@ -248,7 +242,7 @@ TEST(StartedTooSmall, ThenRightShowsThePickerExactly) {
   ASSERT_EQ(exit_code(*normal), 0);
 
   auto pty = start_tabscope({.dir = dir.path(), .rows = 24, .cols = 70});
-  ASSERT_TRUE(pty->wait_text(0, 0, notice(24, 70))) << pty->screen_text();
+  ASSERT_TRUE(pty->wait_until([&] { return notice_shown(*pty); })) << pty->screen_text();
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == want; })) << pty->screen_text();
   pty->key(Key::kEscape);

@@ -8,6 +8,7 @@
 
 #include "base/cp437.h"
 #include "e2e/pty_terminal.h"
+#include "e2e/size_notice.h"
 
 namespace tabscope::e2e {
 namespace {
@@ -371,18 +372,19 @@ TEST(TerminalResize, TooSmallShowsANoticeAndTheRightSizeRedrawsExactly) {
   auto pty = start_probe();
   ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
   pty->resize(20, 60);
-  ASSERT_TRUE(pty->wait_text(0, 0, "tabscope needs 80x25, this terminal is 60x20"))
+  ASSERT_TRUE(pty->wait_text(0, 0, "tabscope needs at least 80x24; this terminal is 60x20."))
       << pty->screen_text();
-  pty->send("a");  // keys are still read
-  ASSERT_TRUE(pty->wait_until(
-      [&] { return pty->row_text(1).find_first_not_of(' ') == std::string::npos; }));
+  EXPECT_TRUE(pty->wait_text(1, 0, "Ctrl-C quits.")) << pty->screen_text();
+  pty->send("a");  // typed under the notice: acts on nothing
   pty->resize(25, 79);
-  ASSERT_TRUE(pty->wait_text(0, 0, "tabscope needs 80x25, this terminal is 79x25"));
+  ASSERT_TRUE(pty->wait_until([&] { return notice_shown(*pty); })) << pty->screen_text();
   pty->resize(25, 80);
   ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
-  ASSERT_TRUE(shows_keys(*pty, " 97"));
-  ASSERT_TRUE(pty->wait_until([&] { return pty->cursor().row == 22 && pty->cursor().col == 1; }));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->cursor().row == 22 && pty->cursor().col == 0; }))
+      << pty->screen_text() << pty->cursor().row << "," << pty->cursor().col;
   expect_probe_screen(*pty);
+  pty->send("b");
+  EXPECT_TRUE(shows_keys(*pty, " 98"));
 }
 
 TEST(TerminalStart, WithoutATerminalItSaysSoOnOneLineAndExits1) {
