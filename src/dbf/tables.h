@@ -42,8 +42,9 @@ class Tables {
   int64_t reccount() const;
 
   // Writes the scratch table (TEMP.DBF, or TEMP1.DBF, TEMP2.DBF ... when that name is
-  // taken; never over an existing file) with one record per field of the current table,
-  // and closes it; the current table stays current. Fails with "no dbf" when no table is
+  // taken; never over an existing file; mode 0600) with one record per field of the
+  // current table, and keeps the descriptor it wrote with until it is erased (see
+  // use_scratch); the current table stays current. Fails with "no dbf" when no table is
   // open, and with a DOS error (leaving no partial file) when it cannot be written.
   Status copy_structure();
   // The name of the scratch table this run made and has not erased, or "".
