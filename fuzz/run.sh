@@ -15,7 +15,7 @@ mkdir -p "$crashes"
 # A dBASE header may run to 64 KiB (2046 descriptors); the other inputs are short texts.
 max_len() {
   case "$1" in
-    dbf_header) echo 70000 ;;
+    dbf_header | listing_json) echo 70000 ;;
     *) echo 4096 ;;
   esac
 }

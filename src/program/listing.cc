@@ -72,20 +72,6 @@ struct Renderer {
 
 }  // namespace
 
-RecordBytes record_bytes(const std::vector<DbfField>& fields) {
-  RecordBytes bytes;
-  for (const DbfField& f : fields) {
-    (f.type == 'M' ? bytes.memo : bytes.used) += field_width(f);
-  }
-  return bytes;
-}
-
-std::string error_words(const Status& status) {
-  const std::string text = status.text();
-  const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string::npos ? "" : text.substr(start);
-}
-
 TableNames gather_tables(const std::vector<std::string>& named) {
   if (!named.empty()) return {named, ""};
   TableNames found;

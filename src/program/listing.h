@@ -4,36 +4,15 @@
 // the same table rules as the screens, and only headers are read: nothing is written.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_header.h"
-#include "dbf/table_open.h"
+#include "program/listed_table.h"
 
 namespace tabscope {
 
 enum class ListingFormat { kText, kJson };
-
-// One table of the listing: its name as given or found, and what inspecting it found.
-struct ListedTable {
-  std::string file;
-  TableInspection inspection;
-};
-
-// The two figures of the structure summary: the bytes of a record without its memo
-// fields (1 for the deletion flag plus the width of every other field, a character
-// field's high length byte included) and the lengths of the memo fields.
-struct RecordBytes {
-  int64_t used = 1;
-  int64_t memo = 0;
-};
-RecordBytes record_bytes(const std::vector<DbfField>& fields);
-
-// The error words of a table that could not be read, as the error report shows them
-// after its line number ("DOS error 2, ROADS.DBT", "Database error no dbf").
-std::string error_words(const Status& status);
 
 // The tables to list. With names given, those names in that order. Otherwise the
 // tables of the current directory by the picker's rules (regular files matching

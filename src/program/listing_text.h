@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "program/listing.h"
+#include "program/listed_table.h"
 
 namespace tabscope {
 

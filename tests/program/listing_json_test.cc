@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "program/listed_table.h"
+#include "program/listed_fixture.h"
 
 namespace tabscope {
 namespace {

@@ -21,30 +21,6 @@ using test::write_table;
 
 const std::vector<DbfField> kOne = {{"NAME", 'C', 10, 0}};
 
-TEST(Listing, RecordBytesAreTheSummaryFigures) {
-  const struct {
-    std::vector<DbfField> fields;
-    int64_t used, memo;
-  } cases[] = {
-      {{}, 1, 0},
-      {{{"A", 'C', 10, 0}, {"B", 'N', 8, 2}, {"C", 'L', 1, 0}}, 20, 0},
-      {{{"M1", 'M', 10, 0}, {"M2", 'M', 10, 0}, {"C", 'C', 25, 0}}, 26, 20},
-      {{{"WIDE", 'C', 44, 1}, {"D", 'D', 8, 0}}, 309, 0},
-      {{{"N", 'N', 20, 255}}, 21, 0},
-  };
-  for (const auto& c : cases) {
-    const RecordBytes b = record_bytes(c.fields);
-    EXPECT_EQ(b.used, c.used);
-    EXPECT_EQ(b.memo, c.memo);
-  }
-}
-
-TEST(Listing, ErrorWordsAreTheReportsWithoutItsIndent) {
-  EXPECT_EQ(error_words(Status::database("no dbf")), "Database error no dbf");
-  EXPECT_EQ(error_words(Status::dos(2, "ROADS.DBT")), "DOS error 2, ROADS.DBT");
-  EXPECT_EQ(error_words(Status::ok()), "");
-}
-
 TEST(Listing, GathersTheTablesOfTheFolderByThePickersRulesSorted) {
   TempDir dir;
   for (const char* name : {"b.dbf", "A.DBF", "c.Dbf", "a.b.dbf", "notes.txt", "x.dbf.bak", "dbf"}) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "program/listed_table.h"
+#include "program/listed_fixture.h"
 
 namespace tabscope {
 namespace {
