@@ -24,10 +24,9 @@ check_pkgs=(
   util-linux groff-base mandoc man-db dpkg-dev
   strace
 )
-# The bench times and counts with its own pty driver (python3), strace (in check_pkgs)
-# and valgrind, and
-# runs these peers: dbview, dbfinfo (shapelib), ogrinfo (gdal-bin), dbf_dump
-# (libdbd-xbase-perl) and python3-dbfread (in check_pkgs).
+# The bench times and counts with its own pty driver (python3), strace (both in
+# check_pkgs) and valgrind, and runs these peers: dbview, dbfinfo (shapelib), ogrinfo
+# (gdal-bin), dbf_dump (libdbd-xbase-perl) and python3-dbfread (in check_pkgs).
 bench_pkgs=(
   valgrind
   dbview shapelib gdal-bin libdbd-xbase-perl
