@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of one set that are not installed yet, with apt-get (through
-# sudo when not run as root). Usage: scripts/deps.sh build|check|bench
+# sudo when not run as root). Usage: scripts/deps.sh [--list] build|check|bench
 #   build  what the program and the sample writer need to build (`make demo`, `make install`)
 #   check  build, plus what every test needs (`make check`, `make unit`, `make e2e`)
 #   bench  check, plus the tools and peers of the benchmark (`make bench`)
 # NO_DEPS=1 (any value but empty or 0) skips it all, for offline or non-Debian machines.
+# --list prints the packages of the set, one a line, and installs nothing.
 set -euo pipefail
 
 build_pkgs=(
@@ -32,12 +33,21 @@ bench_pkgs=(
   dbview shapelib gdal-bin libdbd-xbase-perl
 )
 
+list=no
+if [ "${1:-}" = --list ]; then
+  list=yes
+  shift
+fi
 case "${1:-}" in
   build) wanted=("${build_pkgs[@]}") ;;
   check) wanted=("${build_pkgs[@]}" "${check_pkgs[@]}") ;;
   bench) wanted=("${build_pkgs[@]}" "${check_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 build|check|bench" >&2; exit 2 ;;
+  *) echo "usage: $0 [--list] build|check|bench" >&2; exit 2 ;;
 esac
+if [ $list = yes ]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 
 if [ -n "${NO_DEPS:-}" ] && [ "$NO_DEPS" != 0 ]; then
   exit 0

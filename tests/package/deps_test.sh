@@ -100,4 +100,11 @@ done
 for pkg in ${sets[check]}; do
   [[ " ${sets[bench]}" == *" $pkg "* ]] || fail "the bench set lacks $pkg of the check set"
 done
+# --list names the packages a set installs, and asks nobody.
+for set in build check bench; do
+  reset_calls
+  listed=$("$src/scripts/deps.sh" --list "$set" | sort | tr '\n' ' ')
+  [ "$listed" = "${sets[$set]}" ] || fail "deps.sh --list $set gave '$listed', not '${sets[$set]}'"
+  [ ! -s "$fake/calls" ] && [ ! -s "$fake/queried" ] || fail "deps.sh --list asked dpkg or apt"
+done
 echo "deps.sh installs what is missing, through sudo when not root, and nothing under NO_DEPS"
