@@ -16,6 +16,7 @@ import tempfile
 import traceback
 
 import peers
+import render_costs
 import report
 import scenarios
 
@@ -135,6 +136,7 @@ def steps(build, fixtures, runs, idle_seconds, work):
         ("peer_reads", lambda: peer_reads(tabscope, spawn, fixtures, work)),
         ("idle", lambda: scenarios.idle_cpu(tabscope, fixtures, idle_seconds)),
         ("terminal_bytes", lambda: scenarios.terminal_bytes(tabscope, fixtures)),
+        ("render_costs", lambda: render_costs.render_costs(tabscope, fixtures, work)),
         ("crowds", lambda: run_crowds(tabscope, fixtures, runs, work)),
         ("callgrind", lambda: {n: scenarios.instruction_count(tabscope, folder[n], work, n)
                                for n in folder}),

@@ -171,6 +171,20 @@ def terminal_rows(t, r):
               "< 200 B" if is_down else "", verdict(n < 200) if is_down else "")
 
 
+def render_cost_rows(t, r):
+    costs = r.get("render_costs")
+    if not costs:
+        return
+    first = costs["first screen"]
+    t.row("4", "updates for the first screen (picker, 14 names)", str(first["updates"]),
+          f"{first['writes']} writes with the terminal set-up, {first['bytes']} B", "", "", "")
+    for what in ("Down key", "Down key on 80x24"):
+        down = costs[what]
+        t.row("4", f"bytes to the terminal: {what}, no scroll", f"{down['bytes']} B",
+              f"{down['reset']} B of them the attribute reset after the update", "",
+              "<= 80 B", verdict(down["bytes"] <= 80))
+
+
 def crowd_rows(t, r):
     crowds = r.get("crowds")
     if not crowds:
@@ -194,7 +208,7 @@ def main_table(r):
     t = Table("#", "measure", "tabscope", "compared with", "ratio (interquartile range)",
               "target", "result")
     for rows in (session_rows, read_rows, cpu_rows, rss_rows, idle_rows, terminal_rows,
-                 crowd_rows, callgrind_rows):
+                 render_cost_rows, crowd_rows, callgrind_rows):
         rows(t, r)
     return t.text()
 

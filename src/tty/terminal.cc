@@ -114,6 +114,11 @@ void set_input_modes() {
 
 ColorMode start_colors() {
   if (no_color_asked() || !has_colors() || start_color() != OK) return ColorMode::kMono;
+  // Every cell has colours of its own; between updates the library leaves the terminal
+  // in pair 0, which as the terminal's default colours costs sgr0 and op after each
+  // update instead of those and the setting of grey on black (10 bytes fewer). Where the
+  // terminal cannot, pair 0 stays grey on black.
+  use_default_colors();
   if (COLORS >= 16 && COLOR_PAIRS > 1) return ColorMode::kSixteen;
   if (COLORS >= 8 && COLOR_PAIRS > 1) return ColorMode::kEight;
   return ColorMode::kMono;

@@ -94,22 +94,42 @@ void TerminalPainter::paint_all(const TerminalView& view) {
   pairs_.release_all();
   blank_pair();  // held for the background for good
   werase(stdscr);
+  shown_valid_ = false;  // no cell holds a pair any more
   top_ = view.top;
-  const int end = (view.top + view.rows) * kCols;
-  for (int i = view.top * kCols; i < end; ++i) paint_cell(i, model_[i]);
+  paint_rows(view);
   shown_ = model_;
   shown_valid_ = true;
 }
 
 void TerminalPainter::paint_changed(const TerminalView& view) {
-  const int end = (view.top + view.rows) * kCols;
-  for (int i = view.top * kCols; i < end; ++i) {
-    if (!(model_[i] == shown_[i])) paint_cell(i, model_[i]);
-  }
+  paint_rows(view);
   shown_ = model_;
 }
 
-void TerminalPainter::paint_cell(int index, Cell cell) {
+// Hands each run of cells to paint in a row to the library in one call: every cell
+// after paint_all(), else the cells that differ from what is shown.
+void TerminalPainter::paint_rows(const TerminalView& view) {
+  std::array<cchar_t, kCols> run;
+  for (int row = view.top; row < view.top + view.rows; ++row) {
+    const int first = row * kCols;
+    auto to_paint = [&](int col) {
+      return !shown_valid_ || !(model_[first + col] == shown_[first + col]);
+    };
+    for (int col = 0; col < kCols;) {
+      if (!to_paint(col)) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      for (; col < kCols && to_paint(col); ++col) run[col - start] = cell_char(first + col);
+      // Copies the cells without moving the cursor, so the bottom-right one is no error.
+      mvwadd_wchnstr(stdscr, row - top_, start, run.data(), col - start);
+    }
+  }
+}
+
+cchar_t TerminalPainter::cell_char(int index) {
+  const Cell cell = model_[index];
   const CellStyle style = style_for(cell.attr, mode_);
   const Glyph glyph = style.blank ? Glyph{} : glyph_for(cell.ch, utf8_, one_column);
   int pair = 0;
@@ -118,10 +138,7 @@ void TerminalPainter::paint_cell(int index, Cell cell) {
     pair = pairs_.acquire(style.fg, style.bg);
     cell_pair_[index] = pair;
   }
-  const cchar_t cc = make_cchar(glyph, style_attrs(style), pair);
-  // Writing the bottom-right cell reports ERR (the cursor cannot move past it) but the
-  // cell is written.
-  mvwadd_wch(stdscr, index / kCols - top_, index % kCols, &cc);
+  return make_cchar(glyph, style_attrs(style), pair);
 }
 
 void TerminalPainter::show_notice() {

@@ -4,6 +4,8 @@
 // its notice. Only cells that changed since the last drawing are handed to the library.
 #pragma once
 
+#include <curses.h>
+
 #include <array>
 
 #include "screen/palette.h"
@@ -30,7 +32,10 @@ class TerminalPainter {
   void paint();
   void paint_all(const TerminalView& view);
   void paint_changed(const TerminalView& view);
-  void paint_cell(int index, Cell cell);
+  void paint_rows(const TerminalView& view);
+  // The library's character for model cell `index`, its colour pair taken (and the one
+  // the cell held before given back).
+  cchar_t cell_char(int index);
   void show_notice();
   int blank_pair();
 
