@@ -19,22 +19,14 @@ bool is_final(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
 }
 
-// CSI: parameter and intermediate bytes, then a final byte. A byte of neither kind ends
-// the sequence before it (and is taken afresh). 0: the final byte is still to come.
-std::size_t csi_length(std::string_view s) {
+// CSI and SS3: bytes from `lowest` to 3Fh (CSI: parameters and intermediates; SS3: the
+// parameters a few terminals send for modifiers), then a final byte. A byte of neither
+// kind ends the sequence before it (and is taken afresh). 0: the final byte is still
+// to come.
+std::size_t final_byte_length(std::string_view s, unsigned char lowest) {
   for (std::size_t i = 2; i < s.size(); ++i) {
     const unsigned char c = at(s, i);
-    if (c >= 0x20 && c <= 0x3F) continue;
-    return is_final(c) ? i + 1 : i;
-  }
-  return 0;
-}
-
-// SS3: a final byte, after the parameters a few terminals send for modifiers.
-std::size_t ss3_length(std::string_view s) {
-  for (std::size_t i = 2; i < s.size(); ++i) {
-    const unsigned char c = at(s, i);
-    if (c >= 0x30 && c <= 0x3F) continue;
+    if (c >= lowest && c <= 0x3F) continue;
     return is_final(c) ? i + 1 : i;
   }
   return 0;
@@ -74,9 +66,9 @@ std::size_t shape_length(std::string_view s, bool utf8) {
   if (s.size() < 2) return 0;
   switch (s[1]) {
     case '[':
-      return csi_length(s);
+      return final_byte_length(s, 0x20);
     case 'O':
-      return ss3_length(s);
+      return final_byte_length(s, 0x30);
     case 'P':
     case ']':
     case 'X':

@@ -1,6 +1,7 @@
 // The terminal the program runs on as a session sees it: standard input that is not the
 // controlling terminal (under setsid) is refused; a terminal without an alternate
-// screen is left cleared; a calling script stops when Ctrl-C ends the program.
+// screen is left cleared; a calling script stops when Ctrl-C ends the program; a start
+// in the background waits for fg.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -96,6 +97,42 @@ TEST(TerminalSession, AScriptStopsAtCtrlCAndGoesOnAfterEscape) {
       EXPECT_EQ(status->code, 0);
     }
   }
+}
+
+bool screen_has(const PtyTerminal& pty, const std::string& text) {
+  return pty.screen_text().find(text) != std::string::npos;
+}
+
+int prompts(const PtyTerminal& pty) {
+  const std::string text = pty.screen_text();
+  int n = 0;
+  for (auto at = text.find("ready> "); at != std::string::npos; at = text.find("ready> ", at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// Started in the background from an interactive shell, the program stops until `fg`
+// brings it to the foreground, and then runs as usual.
+TEST(TerminalSession, StartedInTheBackgroundItRunsAfterFg) {
+  OneTable folder;
+  PtyTerminal pty({.argv = {"/bin/bash", "--norc", "--noprofile", "-i"},
+                   .env = {{"PS1", "ready> "}},
+                   .cwd = folder.dir.path()});
+  ASSERT_TRUE(pty.wait_until([&] { return screen_has(pty, "ready> "); })) << pty.screen_text();
+  pty.send(std::string(TABSCOPE_BIN) + " &\r");
+  ASSERT_TRUE(pty.wait_until([&] { return screen_has(pty, "[1] "); })) << pty.screen_text();
+  pty.send("fg\r");
+  ASSERT_TRUE(wait_for_screen(pty, picker_screen(kColorScheme, {"T.DBF"}, 0, 0), Look::kColor));
+  pty.key(Key::kEscape);
+  // The shell's third prompt, after the command line and fg: the program has ended.
+  ASSERT_TRUE(pty.wait_until([&] { return prompts(pty) == 3; })) << pty.screen_text();
+  pty.send("echo status $?\r");
+  EXPECT_TRUE(pty.wait_until([&] { return screen_has(pty, "status 0"); })) << pty.screen_text();
+  pty.send("exit\r");
+  const auto status = pty.wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 0);
 }
 
 }  // namespace
