@@ -66,8 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     missing.inspection.reason = "no such file";
     tables.push_back(missing);
   }
+  tabscope::JsonTableWriter writer;
   std::string text = tabscope::json_listing_begin();
-  for (std::size_t i = 0; i < tables.size(); ++i) text += tabscope::json_listing_table(tables[i], i);
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    text += tabscope::json_listing_separator(i) + writer.write(tables[i]);
+  }
   text += tabscope::json_listing_end(tables.size());
 
   FUZZ_CHECK(nlohmann::json::accept(text));

@@ -48,7 +48,15 @@ std::optional<uint8_t> unicode_to_cp437(char32_t code_point) {
 std::string cp437_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) out += utf8_encode(cp437_to_unicode(static_cast<uint8_t>(c)));
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    // Printable ASCII is its own glyph and its own UTF-8.
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(c);
+    } else {
+      out += utf8_encode(cp437_to_unicode(byte));
+    }
+  }
   return out;
 }
 

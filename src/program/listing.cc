@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "picker/dir_search.h"
+#include "program/listing_batch.h"
 #include "program/listing_json.h"
-#include "program/listing_text.h"
 #include "program/output.h"
-#include "program/printable.h"
 
 namespace tabscope {
 namespace {
@@ -32,16 +31,19 @@ std::string directory_error() {
   return std::string("cannot read the current directory: ") + std::strerror(errno);
 }
 
-// Writes the listing a table at a time in `format`. In the text form a table that
-// could not be read gets its line on the error stream instead; the JSON document holds
-// every table.
-struct Renderer {
+// Tables inspected and rendered at once: enough to keep the threads busy, few enough
+// that the listing of tables of 2046 fields each stays within some tens of megabytes.
+constexpr std::size_t kBatch = 256;
+
+// Writes the rendered tables in order: the JSON document around its objects, or the
+// text with a blank line between tables and the failures on the error stream.
+struct Writer {
   ListingFormat format;
   std::FILE* out;
   std::FILE* err;
-  std::size_t shown = 0;  // tables written to `out` so far
-  bool failed = false;    // `out` refused a write
-  int error = 0;          // the errno of that failure
+  std::size_t written = 0;  // tables written to `out`
+  bool failed = false;      // `out` refused a write
+  int error = 0;            // the errno of that failure
 
   void put(std::FILE* stream, std::string_view text) {
     if (failed || put_text(stream, text) || stream != out) return;
@@ -52,21 +54,28 @@ struct Renderer {
   void begin() {
     if (format == ListingFormat::kJson) put(out, json_listing_begin());
   }
-  void table(const ListedTable& t) {
+  void table(const RenderedTable& t) {
     if (format == ListingFormat::kJson) {
-      put(out, json_listing_table(t, shown++));
-      return;
+      put(out, json_listing_separator(written++));
+      put(out, t.text);
+    } else if (!t.ok) {
+      put(err, t.text);
+    } else {
+      if (written++ > 0) put(out, "\n");
+      put(out, t.text);
     }
-    if (!t.inspection.status.is_ok()) {
-      put(err, text_error_line(t));
-      return;
-    }
-    if (shown > 0) put(out, "\n");
-    put(out, text_table(t));
-    ++shown;
   }
   void end() {
-    if (format == ListingFormat::kJson) put(out, json_listing_end(shown));
+    if (format == ListingFormat::kJson) put(out, json_listing_end(written));
+  }
+  // Flushes `out`: false when any write to it failed.
+  bool finish() {
+    errno = 0;
+    if (!failed && (std::fflush(out) != 0 || std::ferror(out))) {
+      failed = true;
+      error = errno;
+    }
+    return !failed;
   }
 };
 
@@ -92,22 +101,21 @@ int run_listing(ListingFormat format, const std::vector<std::string>& named, std
     write_all(err, "tabscope: " + tables.error + "\n");
     return 1;
   }
-  Renderer render{format, out, err};
+  BatchRenderer renderer(format, listing_threads(tables.names.size()));
+  Writer writer{format, out, err};
   bool all_read = true;
-  render.begin();
-  for (const std::string& name : tables.names) {
-    const ListedTable t{name, inspect_table(name)};
-    all_read = all_read && t.inspection.status.is_ok();
-    render.table(t);
+  writer.begin();
+  const std::span<const std::string> names(tables.names);
+  for (std::size_t at = 0; at < names.size() && !writer.failed; at += kBatch) {
+    for (const RenderedTable& t :
+         renderer.render(names.subspan(at, std::min(kBatch, names.size() - at)))) {
+      all_read = all_read && t.ok;
+      writer.table(t);
+    }
   }
-  render.end();
-  errno = 0;
-  if (!render.failed && (std::fflush(out) != 0 || std::ferror(out))) {
-    render.failed = true;
-    render.error = errno;
-  }
-  if (render.failed) {
-    report_write_failure(err, render.error);
+  writer.end();
+  if (!writer.finish()) {
+    report_write_failure(err, writer.error);
     return 1;
   }
   std::fflush(err);

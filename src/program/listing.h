@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "program/listed_table.h"
+#include "program/listing_batch.h"
 
 namespace tabscope {
-
-enum class ListingFormat { kText, kJson };
 
 // The tables to list. With names given, those names in that order. Otherwise the
 // tables of the current directory by the picker's rules (regular files matching

@@ -1,6 +1,6 @@
 // The JSON form of the listing for scripts: one document, {"tables": [...]}, with one
 // object per table in the order listed, each on a line of its own. Written a table at a
-// time, so that the listing of any number of tables needs the memory of one.
+// time, so that the listing of any number of tables needs the memory of a few.
 #pragma once
 
 #include <cstddef>
@@ -27,11 +27,22 @@ nlohmann::ordered_json table_json(const ListedTable& table);
 // is no day of the calendar. Pure.
 std::optional<std::string> last_update_text(const DbfDate& date);
 
-// The pieces of the document, written one after another: the beginning; each table
-// (`index` counts from 0), its object on a line of its own; the end, after `count`
-// tables. Bytes of names that are not UTF-8 come out as U+FFFD. Pure.
+// Writes the object of one table after another on one line, as table_json() makes it.
+// It keeps the objects of the last readable table and fills them anew for the next,
+// so that a listing of many tables does not make and free every value again.
+class JsonTableWriter {
+ public:
+  std::string write(const ListedTable& table);
+
+ private:
+  nlohmann::ordered_json last_readable_;
+};
+
+// The document around the tables' objects: its beginning; what comes before the table
+// at `index` (from 0), so that each object stands on a line of its own; its end after
+// `count` tables. Bytes of names that are not UTF-8 come out as U+FFFD. Pure.
 std::string json_listing_begin();
-std::string json_listing_table(const ListedTable& table, std::size_t index);
+std::string json_listing_separator(std::size_t index);
 std::string json_listing_end(std::size_t count);
 
 }  // namespace tabscope

@@ -15,11 +15,17 @@ using test::readable_table;
 using test::unreadable_table;
 
 // The document of `tables` as written, parsed back.
-Json document(const std::vector<ListedTable>& tables) {
+std::string document_text(const std::vector<ListedTable>& tables) {
+  JsonTableWriter writer;
   std::string text = json_listing_begin();
-  for (std::size_t i = 0; i < tables.size(); ++i) text += json_listing_table(tables[i], i);
-  text += json_listing_end(tables.size());
-  return Json::parse(text);
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    text += json_listing_separator(i) + writer.write(tables[i]);
+  }
+  return text + json_listing_end(tables.size());
+}
+
+Json document(const std::vector<ListedTable>& tables) {
+  return Json::parse(document_text(tables));
 }
 
 TEST(ListingJson, AReadableTableHasEveryKeyInOrder) {
@@ -107,14 +113,12 @@ TEST(ListingJson, NamesBecomeUnicode) {
 }
 
 TEST(ListingJson, TheDocumentHoldsOneTableALine) {
-  EXPECT_EQ(json_listing_begin() + json_listing_end(0), "{\"tables\": []}\n");
+  EXPECT_EQ(document_text({}), "{\"tables\": []}\n");
   EXPECT_EQ(document({}), Json::parse(R"({"tables": []})"));
   const std::vector<ListedTable> tables = {
       readable_table("A.DBF", {}), unreadable_table("B.DBF", Status::database("no dbf"), "x"),
       readable_table("C.DBF", {})};
-  std::string text = json_listing_begin();
-  for (std::size_t i = 0; i < tables.size(); ++i) text += json_listing_table(tables[i], i);
-  text += json_listing_end(tables.size());
+  const std::string text = document_text(tables);
   std::istringstream lines(text);
   std::vector<std::string> read;
   for (std::string line; std::getline(lines, line);) read.push_back(line);
@@ -127,6 +131,35 @@ TEST(ListingJson, TheDocumentHoldsOneTableALine) {
   ASSERT_EQ(doc["tables"].size(), 3u);
   EXPECT_EQ(doc["tables"][1]["ok"], false);
   EXPECT_EQ(doc["tables"][2]["file"], "C.DBF");
+}
+
+TEST(ListingJson, EachTableGetsItsOwnObjectWhateverCameBefore) {
+  auto table_of = [](std::string file, int fields, char type) {
+    DbfHeader h;
+    for (int i = 1; i <= fields; ++i) {
+      h.fields.push_back({"F" + std::to_string(i), type, static_cast<uint8_t>(i), 1});
+      h.stored_names.push_back(i % 2 ? "f" + std::to_string(i)
+                                     : "a much longer name " + std::to_string(i));
+    }
+    h.record_count = static_cast<uint32_t>(fields);
+    return readable_table(std::move(file), h);
+  };
+  const std::vector<ListedTable> tables = {
+      table_of("A.DBF", 5, 'N'),
+      table_of("B.DBF", 2, 'C'),
+      unreadable_table("C.DBF", Status::database("no dbf"), "version byte 30h"),
+      table_of("D.DBF", 7, 'M'),
+      table_of("E.DBF", 0, 'L'),
+  };
+  const Json doc = document(tables);
+  ASSERT_EQ(doc["tables"].size(), tables.size());
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    EXPECT_EQ(doc["tables"][i], Json::parse(table_json(tables[i]).dump())) << i;
+  }
+  EXPECT_EQ(doc["tables"][3]["fields"].size(), 7u);
+  EXPECT_EQ(doc["tables"][3]["fields"][5]["name"], "a much longer name 6");
+  EXPECT_EQ(doc["tables"][3]["memo_bytes"], 1 + 2 + 3 + 4 + 5 + 6 + 7);
+  EXPECT_EQ(doc["tables"][4]["fields"], Json::array());
 }
 
 }  // namespace

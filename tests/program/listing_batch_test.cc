@@ -1,0 +1,57 @@
+#include "program/listing_batch.h"
+
+#include <gtest/gtest.h>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::TempDir;
+using test::write_bytes;
+using test::write_table;
+
+TEST(ListingBatch, ThreadsAreWorthItOnlyForManyTables) {
+  EXPECT_EQ(listing_threads(0), 1u);
+  EXPECT_EQ(listing_threads(40), 1u);
+  EXPECT_GE(listing_threads(100000), 1u);
+  EXPECT_LE(listing_threads(100000), 8u);
+}
+
+TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
+  TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 90; ++i) {
+    const std::string name = dir.file("T" + std::to_string(i) + ".DBF");
+    names.push_back(name);
+    std::vector<DbfField> fields;
+    for (int f = 0; f <= i % 7; ++f) fields.push_back({"F" + std::to_string(f), 'N', 4, 1});
+    if (i % 5 == 0) {
+      write_bytes(name, {'n', 'o'});
+    } else {
+      write_table(name, fields, static_cast<uint32_t>(i));
+    }
+  }
+  for (const ListingFormat format : {ListingFormat::kJson, ListingFormat::kText}) {
+    BatchRenderer alone(format, 1);
+    const std::vector<RenderedTable> want = alone.render(names);
+    ASSERT_EQ(want.size(), names.size());
+    for (const std::size_t threads : {2u, 3u, 8u, 200u}) {
+      BatchRenderer several(format, threads);
+      // Twice, so that the writers kept from the first batch serve the second.
+      for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<RenderedTable> got = several.render(names);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+          EXPECT_EQ(got[i].ok, i % 5 != 0) << i;
+          EXPECT_EQ(got[i].text, want[i].text) << threads << " threads, table " << i;
+        }
+      }
+    }
+  }
+  BatchRenderer empty(ListingFormat::kJson, 4);
+  EXPECT_TRUE(empty.render({}).empty());
+}
+
+}  // namespace
+}  // namespace tabscope
