@@ -187,11 +187,16 @@ int millis_until(std::chrono::steady_clock::time_point until) {
 int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
+  bool last_look = false;  // the time is up: one look, without waiting, at what was typed
   for (;;) {
     backend_->take_signals();
     if (const auto key = backend_->input.next(Clock::now())) return *key;
-    if (limit && Clock::now() >= deadline) return 0;
-    int timeout_ms = limit ? millis_until(deadline) : -1;
+    if (last_look) return 0;
+    int timeout_ms = -1;
+    if (limit) {
+      timeout_ms = millis_until(deadline);
+      last_look = timeout_ms == 0;
+    }
     // Bytes held back are settled once the escape delay is over.
     if (const auto settle = backend_->input.deadline()) {
       const int ms = millis_until(*settle);
