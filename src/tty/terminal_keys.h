@@ -1,5 +1,6 @@
-// Key codes from what the terminal library reads: the listed keys by their codes, other
-// special keys by the codes of 256 and above, characters by their code page 437 byte.
+// Key codes: the library's KEY_ constants (which the terminfo key table is named by) as
+// the listed keys' codes or codes of 256 and above, and typed characters as their code
+// page 437 byte.
 #pragma once
 
 #include <cstdint>
