@@ -141,9 +141,9 @@ std::string choose(Keyboard& keyboard, NameList& list) {
 std::string getfile(Screen& screen, Keyboard& keyboard, DirSearch& search,
                     const ColorScheme& scheme, std::string_view mask, const Frame& frame) {
   ScreenGuard guard(screen);
+  // The frame, its messages and the list reach the terminal together, in one update, at
+  // the first key wait; reading even a directory of 100 000 names takes a few ms.
   draw_opening(screen, frame);
-  // Reading a large or slow directory takes a moment: let the message be seen meanwhile.
-  keyboard.present();
   const std::optional<std::vector<std::string>> names = read_names(search, mask);
   if (!names) {
     show_message(screen, keyboard, "Too many files....");

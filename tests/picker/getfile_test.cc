@@ -165,7 +165,7 @@ class Picker : public ::testing::Test {
     EXPECT_EQ(screen.standard_attr(), 0x0B);
   }
   // The screen shown when the picker waited after `keys` keys of the choosing loop.
-  const Screen::Saved& after_keys(std::size_t keys) const { return console.shown().at(keys + 1); }
+  const Screen::Saved& after_keys(std::size_t keys) const { return console.shown().at(keys); }
 
   test::TempDir dir;
   std::optional<test::ScopedChdir> here;
@@ -228,7 +228,9 @@ TEST_F(Picker, OneTableIsHighlightedAndOtherKeysDoNothing) {
   const std::vector<std::string> names = make_tables(1);
   run({kKeyUp, kKeyDown, 'a', kKeyPageDown, kKeyHome, kKeyEnter});
   expect_picker(after_keys(0), names, kFirstRow, "Please wait...");
-  EXPECT_EQ(console.shown()[0].cells[21 * kCols].ch, 'P');  // shown while the names are read
+  // One update before each of the six keys: the first already holds the whole picker,
+  // frame, list and messages together.
+  EXPECT_EQ(console.shown().size(), 6u);
   for (std::size_t k = 1; k <= 5; ++k) EXPECT_EQ(after_keys(k).cells, after_keys(0).cells);
   // The cursor stands on the frame's right edge on the bar's row.
   EXPECT_EQ(after_keys(0).cursor, (Cursor{kFirstRow, 50}));
@@ -268,8 +270,8 @@ TEST_F(Picker, EachKeyChangesAtMostTwoLinesAndOneScroll) {
   for (int i = 0; i < 16; ++i) console.type({kKeyDown});
   for (int i = 0; i < 16; ++i) console.type({kKeyUp});
   run({kKeyEscape});
-  // shown[0]: "Please wait..."; shown[1]: the list; then one screen per key.
-  ASSERT_EQ(console.shown().size(), 2u + 32u);
+  // shown[0]: the picker with its list; then one screen per key.
+  ASSERT_EQ(console.shown().size(), 1u + 32u);
   int scrolls = 0;
   for (std::size_t k = 1; k <= 32; ++k) {
     SCOPED_TRACE("key " + std::to_string(k));
