@@ -20,9 +20,9 @@ namespace tabscope::e2e {
 namespace {
 
 using Json = nlohmann::json;
-using test::TempDir;
 using test::DbfOddities;
 using test::encode_dbt;
+using test::TempDir;
 using test::wide_char_field;
 using test::write_bytes;
 using test::write_table;
