@@ -8,6 +8,11 @@ namespace tabscope {
 
 enum class ErrorKind { kNone, kDos, kDatabase, kTypeConflict, kUndefined };
 
+// The words of the database errors the table services report: a file that is not a
+// dBASE III table, and a field of a type the program does not know.
+inline constexpr char kNoDbf[] = "no dbf";
+inline constexpr char kFieldType[] = "field type";
+
 class Status {
  public:
   Status() = default;

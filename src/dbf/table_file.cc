@@ -40,7 +40,7 @@ TableFileOpen TableFile::read_whole(int fd, const std::string& name) {
   if (got < 0) return {Status::dos(dos_error_from_errno(errno), name), {}};
   bytes.resize(static_cast<std::size_t>(got));
   HeaderDecode decoded = decode_dbf_header(bytes, bytes.size());
-  if (decoded.fault == HeaderFault::kFieldType) return {Status::database("field type"), {}};
+  if (decoded.fault == HeaderFault::kFieldType) return {Status::database(kFieldType), {}};
   if (decoded.fault != HeaderFault::kNone) return {};
   TableFile table;
   table.name_ = name;

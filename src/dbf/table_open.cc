@@ -75,7 +75,7 @@ void read_header(OpenedTable& t, const std::string& name, uint64_t size) {
   }
   HeaderDecode decoded = decode_dbf_header(bytes, size);
   t.reason = std::move(decoded.reason);
-  if (decoded.fault == HeaderFault::kFieldType) t.status = Status::database("field type");
+  if (decoded.fault == HeaderFault::kFieldType) t.status = Status::database(kFieldType);
   if (decoded.fault != HeaderFault::kNone) return;
   t.header = std::move(decoded.header);
   t.is_table = true;
@@ -118,7 +118,7 @@ TableInspection inspect_table(const std::string& name) {
   inspection.reason = std::move(t.reason);
   // The screens leave a file that is not a table unopened, and copying its structure
   // then fails with this word.
-  if (t.status.is_ok() && !t.is_table) t.status = Status::database("no dbf");
+  if (t.status.is_ok() && !t.is_table) t.status = Status::database(kNoDbf);
   inspection.status = std::move(t.status);
   if (!inspection.status.is_ok()) return inspection;
   inspection.header = std::move(t.header);

@@ -64,7 +64,7 @@ Status Tables::use(const std::string& name) {
 Status Tables::use_scratch() {
   const ScratchFile& scratch = impl_->scratch;
   WorkArea& area = impl_->at(current_);
-  if (!scratch.fd.valid()) return put_table(area, {Status::database("no dbf"), {}});
+  if (!scratch.fd.valid()) return put_table(area, {Status::database(kNoDbf), {}});
   return put_table(area, TableFile::read_whole(scratch.fd.get(), scratch.name));
 }
 
@@ -83,7 +83,7 @@ int64_t Tables::reccount() const {
 
 Status Tables::copy_structure() {
   const WorkArea& area = impl_->at(current_);
-  if (!area.table) return Status::database("no dbf");
+  if (!area.table) return Status::database(kNoDbf);
   // One scratch table at a time: a new copy replaces the one left from before.
   erase_scratch();
   ScratchMade made = create_scratch_table(area.table->header().fields);

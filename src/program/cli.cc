@@ -17,10 +17,11 @@ constexpr std::string_view kHelp =
        tabscope --json [TABLE...]
 
 Shows the structure of the dBASE III tables (.dbf) in the current directory on
-a full-screen 80x25 text display. Pick a table from the Database Directory
-list; tabscope then shows one coloured line per field (number, name, type,
-length, decimals) in one to three columns over up to three pages, and a summary
-line with the bytes used per record, the memo bytes and the number of records.
+a full-screen 80x25 text display (a terminal of 24 rows shows the rows in use).
+Pick a table from the Database Directory list; tabscope then shows one coloured
+line per field (number, name, type, length, decimals) in one to three columns
+over up to three pages, and a summary line with the bytes used per record, the
+memo bytes and the number of records.
 
 Keys:
   Database Directory   Up, Down   move the bar (also Ctrl-E, Ctrl-X)
@@ -55,7 +56,7 @@ Options:
       --json      print the structure of the tables as JSON and exit
 
 Environment:
-  TERM            the terminal type; the terminal needs at least 80x25 cells
+  TERM            the terminal type; the terminal needs at least 80x24 cells
   NO_COLOR        when set and not empty, show the monochrome scheme
   LC_ALL, LC_CTYPE, LANG
                   in a UTF-8 locale the PC glyphs are shown as they are;

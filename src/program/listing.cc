@@ -12,12 +12,12 @@
 #include "program/listing_batch.h"
 #include "program/listing_json.h"
 #include "program/output.h"
+#include "program/tabscope.h"
 
 namespace tabscope {
 namespace {
 
 // The picker's mask.
-constexpr std::string_view kTableMask = "*.dbf";
 
 struct DirCloser {
   void operator()(DIR* dir) const { (void)::closedir(dir); }
@@ -87,7 +87,7 @@ TableNames gather_tables(const std::vector<std::string>& named) {
   found.error = directory_error();
   if (!found.error.empty()) return found;
   DirSearch search;
-  for (std::string name = search.getfirst(kTableMask); !name.empty(); name = search.getnext()) {
+  for (std::string name = search.getfirst(kMask); !name.empty(); name = search.getnext()) {
     found.names.push_back(std::move(name));
   }
   std::sort(found.names.begin(), found.names.end());

@@ -9,6 +9,9 @@ here=$(dirname "$0")
 . "$here/run_make.sh"
 # shellcheck source=tests/package/fake_apt.sh
 . "$here/fake_apt.sh"
+# The fake apt-get below stands in for the real one, so the installs run even where the
+# caller skips them (make check NO_DEPS=1 exports it).
+unset NO_DEPS
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 make_fake_apt "$work/fake"
