@@ -5,8 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "fuzz_check.h"
 #include "dbf/dbf_header.h"
+#include "fuzz_check.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 namespace tabscope {
 namespace {
 
+using test::ScopedChdir;
+using test::TempDir;
+using test::write_bytes;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using test::ScopedChdir;
-using test::TempDir;
 using ::testing::UnorderedElementsAre;
-using test::write_bytes;
 
 void touch(const TempDir& dir, const std::string& name) {
   write_bytes(dir.file(name), {});
