@@ -103,6 +103,12 @@ def read_rows(t, r):
         t.row("1", f"bytes read from {name}", how, f"header {x['header']} B",
               f"{x['bytes'] / x['header']:.3f}", "<= header + 1 (version probe)",
               verdict(x["bytes"] <= limit and not x["mapped"]))
+        scratch = x.get("scratch")
+        if scratch:
+            t.row("1", f"the scratch table of {name}'s pass: opened by name, read calls",
+                  f"{scratch['opens']} open, {scratch['calls']} read",
+                  f"{scratch['bytes']} B read back", "", "1 open, 1 read",
+                  verdict(scratch["opens"] == 1 and scratch["calls"] == 1))
 
 
 def peer_runs(r, size):

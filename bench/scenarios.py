@@ -123,15 +123,33 @@ def bytes_read_by(log_path, table):
     return {"bytes": total, "calls": calls, "mapped": mapped}
 
 
-STRACE_CALLS = "trace=read,pread64,readv,preadv,preadv2,mmap"
+STRACE_CALLS = "trace=read,pread64,readv,preadv,preadv2,mmap,open,openat"
+# An open of the scratch table by name, whatever folder it is named in.
+SCRATCH_OPEN = re.compile(rb'^\d+\s+open(?:at)?\([^"]*"(?:[^"]*/)?TEMP\d*\.DBF"', re.M)
+
+
+def scratch_io(log_path, folder):
+    """How often the scratch table of a pass is opened by name, and the read calls and
+    bytes it is read back with (its descriptor names it, erased or not)."""
+    with open(log_path, "rb") as f:
+        log = f.read()
+    scratch = re.compile(re.escape(os.path.realpath(folder).encode()) + rb"/TEMP\d*\.DBF")
+    calls = total = 0
+    for call, _fd, path, result in STRACE_LINE.findall(log):
+        if scratch.match(path) and call != b"mmap" and int(result) > 0:
+            calls += 1
+            total += int(result)
+    return {"opens": len(SCRATCH_OPEN.findall(log)), "calls": calls, "bytes": total}
 
 
 def traced_reads(tabscope, table, work):
-    """Bytes tabscope reads from `table` over one structure session."""
+    """Bytes tabscope reads from `table` over one structure session, and how it opens
+    and reads back the scratch table of that pass."""
     log = os.path.join(work, "strace-" + os.path.basename(table) + ".log")
     wrapper = ("strace", "-f", "-y", "-qq", "-e", STRACE_CALLS, "-o", log, "--")
     structure_session(tabscope, os.path.dirname(table), wrapper, timeout=60)
-    return bytes_read_by(log, table) | {"header": header_length(table)}
+    return bytes_read_by(log, table) | {"header": header_length(table),
+                                        "scratch": scratch_io(log, os.path.dirname(table))}
 
 
 def waiting_at(tabscope, folder, after_enter=None):

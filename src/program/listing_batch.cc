@@ -10,7 +10,7 @@
 namespace tabscope {
 namespace {
 
-constexpr std::size_t kMaxThreads = 8;
+constexpr std::size_t kMaxThreads = 16;
 // Fewer tables than this per thread are not worth a thread of their own.
 constexpr std::size_t kTablesPerThread = 32;
 

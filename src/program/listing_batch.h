@@ -23,7 +23,7 @@ struct RenderedTable {
 };
 
 // The threads worth starting for a listing of `tables` tables on this machine: 1 for a
-// few tables, otherwise as many as there are processors, at most 8.
+// few tables, otherwise as many as there are processors, at most 16.
 std::size_t listing_threads(std::size_t tables);
 
 class BatchRenderer {

@@ -15,7 +15,7 @@ TEST(ListingBatch, ThreadsAreWorthItOnlyForManyTables) {
   EXPECT_EQ(listing_threads(0), 1u);
   EXPECT_EQ(listing_threads(40), 1u);
   EXPECT_GE(listing_threads(100000), 1u);
-  EXPECT_LE(listing_threads(100000), 8u);
+  EXPECT_LE(listing_threads(100000), 16u);
 }
 
 TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
