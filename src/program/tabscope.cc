@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kStandBy[] = "Please STAND BY...  Analyzing Database Fields...";
 constexpr char kPrompt[] = "VIEW Another (Y/N)?";
-// The tables the picker lists, and where its frame stands.
+// Where the picker's frame stands.
 constexpr Frame kPickerFrame{5, 30, 20, 50};
 
 // VIEW Another on the bottom row, in c_yellow; returns the reply ("Y" or "N", or what
