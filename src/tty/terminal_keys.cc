@@ -2,6 +2,8 @@
 
 #include <curses.h>
 
+#include <utility>
+
 #include "base/cp437.h"
 #include "runtime/keys.h"
 
@@ -11,46 +13,29 @@ namespace {
 KeyRead key(int code) {
   return {KeyRead::kKey, code};
 }
+
+// The library's KEY_ constants of the keys with a code of their own; the keypad's
+// corners (A1 A3 C1 C3) count as the keys they stand for.
+constexpr std::pair<int, int> kLibraryKeys[] = {
+    {KEY_UP, kKeyUp},       {KEY_DOWN, kKeyDown},
+    {KEY_ENTER, kKeyEnter}, {KEY_LEFT, kKeyLeft},
+    {KEY_RIGHT, kKeyRight}, {KEY_PPAGE, kKeyPageUp},
+    {KEY_A3, kKeyPageUp},   {KEY_NPAGE, kKeyPageDown},
+    {KEY_C3, kKeyPageDown}, {KEY_HOME, kKeyHome},
+    {KEY_A1, kKeyHome},     {KEY_END, kKeyEnd},
+    {KEY_C1, kKeyEnd},      {KEY_IC, kKeyInsert},
+    {KEY_DC, kKeyDelete},   {KEY_BACKSPACE, kKeyBackspace},
+};
 }  // namespace
 
-KeyRead decode_special_key(int library_code) {
+int special_key_code(int library_code) {
   if (library_code >= KEY_F(1) && library_code <= KEY_F(63)) {
-    return key(kKeyFunction + (library_code - KEY_F0));
+    return kKeyFunction + (library_code - KEY_F0);
   }
-  switch (library_code) {
-    case KEY_RESIZE:
-      return {KeyRead::kResize, 0};
-    case KEY_UP:
-      return key(kKeyUp);
-    case KEY_DOWN:
-      return key(kKeyDown);
-    case KEY_ENTER:
-      return key(kKeyEnter);
-    case KEY_LEFT:
-      return key(kKeyLeft);
-    case KEY_RIGHT:
-      return key(kKeyRight);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return key(kKeyPageUp);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return key(kKeyPageDown);
-    case KEY_HOME:
-    case KEY_A1:
-      return key(kKeyHome);
-    case KEY_END:
-    case KEY_C1:
-      return key(kKeyEnd);
-    case KEY_IC:
-      return key(kKeyInsert);
-    case KEY_DC:
-      return key(kKeyDelete);
-    case KEY_BACKSPACE:
-      return key(kKeyBackspace);
-    default:
-      return key(kKeyOther);
+  for (const auto& [library, code] : kLibraryKeys) {
+    if (library == library_code) return code;
   }
+  return kKeyOther;
 }
 
 KeyRead decode_character(char32_t ch, bool utf8) {

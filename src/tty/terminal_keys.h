@@ -9,10 +9,10 @@
 
 namespace tabscope {
 
-// What a read from the terminal gives: a key code, a resize to act on, or nothing to
-// report (an input that is no key).
+// What a byte or a character of the input gives: a key code, or nothing yet (an
+// incomplete or broken character).
 struct KeyRead {
-  enum Kind { kKey, kResize, kNothing } kind = kNothing;
+  enum Kind { kKey, kNothing } kind = kNothing;
   int code = 0;
 };
 
@@ -30,8 +30,9 @@ class Utf8Keys {
   Utf8Reader reader_;
 };
 
-// A special key as the terminal library reports it (its KEY_ constant).
-KeyRead decode_special_key(int library_code);
+// The code the program gives the special key the library names by `library_code` (its
+// KEY_ constant); kKeyOther for a key without a code of its own.
+int special_key_code(int library_code);
 // A typed character; `utf8` tells whether the locale is UTF-8 (elsewhere only ASCII is
 // known). A character without a code page 437 byte gives kKeyOther.
 KeyRead decode_character(char32_t ch, bool utf8);

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "runtime/keys.h"
 #include "tty/terminal_keys.h"
 
 namespace tabscope {
@@ -27,10 +26,9 @@ std::vector<NamedSequence> terminfo_keys() {
     if (name == nullptr || name[0] != 'k') continue;  // the key capabilities
     const char* value = terminfo_string(name);
     if (value == nullptr || *value == '\0') continue;
-    // The library's own binding of the string to its KEY_ constant.
-    const int library_code = key_defined(value);
-    const int code = library_code > 0 ? decode_special_key(library_code).code : kKeyOther;
-    keys.push_back({value, code});
+    // The library's own binding of the string to its KEY_ constant (0 for none, -1
+    // where it is bound to several): each without a code of ours gives kKeyOther.
+    keys.push_back({value, special_key_code(key_defined(value))});
   }
   return keys;
 }
