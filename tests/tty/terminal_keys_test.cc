@@ -1,10 +1,11 @@
+#include "tty/terminal_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "runtime/keys.h"
-#include "tty/terminal_keys.h"
 
 namespace tabscope {
 namespace {
@@ -43,7 +44,8 @@ TEST(Utf8Keys, BytesMakeCodePage437KeysAndBrokenSequencesAreDropped) {
   }
 }
 
-// A character as the terminal library reads it (already decoded), in either locale.
+// A character already decoded (a byte outside UTF-8, a whole UTF-8 character), in either
+// locale.
 TEST(TerminalKeys, TypedCharactersBecomeTheirCodes) {
   struct Case {
     char32_t ch;
