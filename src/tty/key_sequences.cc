@@ -56,36 +56,31 @@ std::size_t character_length(std::string_view s, bool utf8) {
   return size;
 }
 
+bool opens_control_string(char c) {
+  return c == 'P' || c == ']' || c == 'X' || c == '^' || c == '_';
+}
+
 bool opens_sequence(char c) {
-  return c == '[' || c == 'O' || c == 'P' || c == ']' || c == 'X' || c == '^' || c == '_';
+  return c == '[' || c == 'O' || opens_control_string(c);
 }
 
 // The length of the sequence the shape of `s` (which begins with ESC) makes, or 0 when
 // it is not complete yet.
 std::size_t shape_length(std::string_view s, bool utf8) {
   if (s.size() < 2) return 0;
-  switch (s[1]) {
-    case '[':
-      return final_byte_length(s, 0x20);
-    case 'O':
-      return final_byte_length(s, 0x30);
-    case 'P':
-    case ']':
-    case 'X':
-    case '^':
-    case '_':
-      return control_string_length(s);
-    case kEsc: {  // Alt with a key that sends a sequence, or Alt-Escape
-      if (s.size() < 3) return 0;
-      if (!opens_sequence(s[2])) return 2;
-      const std::size_t inner = shape_length(s.substr(1), utf8);
-      return inner == 0 ? 0 : inner + 1;
-    }
-    default: {  // Alt and a character
-      const std::size_t ch = character_length(s.substr(1), utf8);
-      return ch == 0 ? 0 : ch + 1;
-    }
+  const char opener = s[1];
+  if (opener == '[') return final_byte_length(s, 0x20);
+  if (opener == 'O') return final_byte_length(s, 0x30);
+  if (opens_control_string(opener)) return control_string_length(s);
+  if (opener == kEsc) {  // Alt with a key that sends a sequence, or Alt-Escape
+    if (s.size() < 3) return 0;
+    if (!opens_sequence(s[2])) return 2;
+    const std::size_t inner = shape_length(s.substr(1), utf8);
+    return inner == 0 ? 0 : inner + 1;
   }
+  // Alt and a character
+  const std::size_t ch = character_length(s.substr(1), utf8);
+  return ch == 0 ? 0 : ch + 1;
 }
 
 bool is_control_byte(unsigned char c) {
@@ -110,9 +105,9 @@ void KeySequences::split(std::vector<InputPiece>& out, bool final) {
   while (done < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(done);
     if (rest[0] != kEsc) {
-      const bool named = is_control_byte(at(rest, 0)) && code_of(rest.substr(0, 1)) != kKeyOther;
-      out.push_back(named ? InputPiece{InputPiece::kKey, code_of(rest.substr(0, 1))}
-                          : InputPiece{InputPiece::kByte, at(rest, 0)});
+      const int code = is_control_byte(at(rest, 0)) ? code_of(rest.substr(0, 1)) : kKeyOther;
+      out.push_back(code != kKeyOther ? InputPiece{InputPiece::kKey, code}
+                                      : InputPiece{InputPiece::kByte, at(rest, 0)});
       ++done;
       continue;
     }
