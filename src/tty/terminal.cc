@@ -136,15 +136,13 @@ struct Terminal::Backend {
   SignalSource signals;
   SavedModes modes;
   CursesScreen curses;
-  bool utf8;
   ColorMode mode;
   TerminalPainter painter;
   KeyInput input;
   bool redraw_pending = false;
 
-  explicit Backend(bool utf8_locale)
-      : utf8(utf8_locale),
-        mode((set_input_modes(), start_colors())),
+  explicit Backend(bool utf8)
+      : mode((set_input_modes(), start_colors())),
         painter(mode, utf8),
         input(terminfo_keys(), utf8) {}
 
@@ -238,7 +236,9 @@ void Terminal::Backend::suspend() {
   // Stops us even where the shell's job control would discard a SIGTSTP; execution
   // goes on here after SIGCONT, and the next drawing brings the library back.
   raise(SIGSTOP);
-  // The shell turned the keypad's application mode off; the arrows need it back.
+  // endwin() turned the keypad's application mode off, and the library's resumption
+  // does not turn it on again (its own key reading would, but the program reads the
+  // bytes itself); the arrows need it back.
   keypad(stdscr, TRUE);
 }
 
