@@ -173,17 +173,19 @@ void Terminal::present(const Screen& screen) {
 }
 
 namespace {
+// The times of the key input's escape delay and of the waits are on one clock.
+using Clock = KeyInput::Clock;
+
 // Milliseconds from now to `until` for poll(), at least 0.
-int millis_until(std::chrono::steady_clock::time_point until) {
-  const auto left = until - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+int millis_until(Clock::time_point until) {
+  const auto left = until - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
   return static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
 }
 }  // namespace
 
 int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
-  using Clock = std::chrono::steady_clock;
   const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
   bool last_look = false;  // the time is up: one look, without waiting, at what was typed
   for (;;) {
@@ -271,8 +273,7 @@ void Terminal::Backend::read_input() {
   // The end of input, or EIO: the terminal has gone away.
   if (n == 0 || (n < 0 && errno == EIO)) hang_up();
   if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
-  input.feed(std::string_view(bytes, static_cast<std::size_t>(n)),
-             std::chrono::steady_clock::now());
+  input.feed(std::string_view(bytes, static_cast<std::size_t>(n)), Clock::now());
   // Keys typed under the notice act on nothing: the user cannot see what they would do.
   if (painter.notice_shown()) input.discard();
 }
