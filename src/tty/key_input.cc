@@ -39,15 +39,13 @@ void KeyInput::discard() {
 
 void KeyInput::take(const std::vector<InputPiece>& pieces) {
   for (const InputPiece& piece : pieces) {
-    KeyRead read;
     if (piece.kind == InputPiece::kKey) {
       utf8_keys_.reset();  // a sequence breaks a character begun before it
-      read = {KeyRead::kKey, piece.value};
-    } else if (utf8_) {
-      read = utf8_keys_.feed(static_cast<uint8_t>(piece.value));
-    } else {
-      read = decode_character(static_cast<char32_t>(piece.value), false);
+      keys_.push_back(piece.value);
+      continue;
     }
+    const KeyRead read = utf8_ ? utf8_keys_.feed(static_cast<uint8_t>(piece.value))
+                               : decode_character(static_cast<char32_t>(piece.value), false);
     if (read.kind == KeyRead::kKey) keys_.push_back(read.code);
   }
 }
