@@ -5,7 +5,6 @@
 
 namespace tabscope {
 
-inline constexpr int kKeyNone = 0;
 inline constexpr int kKeyUp = 5;
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyDown = 24;
