@@ -60,6 +60,7 @@ struct TermCell {
   bool bold = false;
   bool underline = false;
   bool reverse = false;
+  bool operator==(const TermCell&) const = default;
 };
 
 struct ExitStatus {

@@ -178,18 +178,8 @@ TEST_P(TerminalEvent, ClosedTerminalEndsTheProgramWithoutSpinning) {
   expect_hang_up_ends_it(*pty, dir);
 }
 
-struct ShownCell {
-  TermCell cell;
-  bool operator==(const ShownCell& o) const {
-    const TermCell& a = cell;
-    const TermCell& b = o.cell;
-    return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold &&
-           a.underline == b.underline && a.reverse == b.reverse;
-  }
-};
-
 struct Shown {
-  std::vector<ShownCell> cells;
+  std::vector<TermCell> cells;
   int cursor_row = 0;
   int cursor_col = 0;
   bool operator==(const Shown&) const = default;
@@ -198,7 +188,7 @@ struct Shown {
 Shown shown(const PtyTerminal& pty) {
   Shown s;
   for (int r = 0; r < pty.rows(); ++r) {
-    for (int c = 0; c < pty.cols(); ++c) s.cells.push_back({pty.cell(r, c)});
+    for (int c = 0; c < pty.cols(); ++c) s.cells.push_back(pty.cell(r, c));
   }
   s.cursor_row = pty.cursor().row;
   s.cursor_col = pty.cursor().col;

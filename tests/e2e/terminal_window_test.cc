@@ -30,18 +30,13 @@ Capture capture(const PtyTerminal& pty) {
   return c;
 }
 
-bool same_cell(const TermCell& a, const TermCell& b) {
-  return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold &&
-         a.underline == b.underline && a.reverse == b.reverse;
-}
-
 // Whether `pty` shows rows top, top+1 ... of `full` on all its rows, the cursor with them.
 ::testing::AssertionResult shows_window(const PtyTerminal& pty, const Capture& full, int top) {
   int wrong = 0;
   std::string first;
   for (int r = 0; r < pty.rows(); ++r) {
     for (int c = 0; c < pty.cols(); ++c) {
-      if (same_cell(pty.cell(r, c), full.rows.at(top + r).at(c))) continue;
+      if (pty.cell(r, c) == full.rows.at(top + r).at(c)) continue;
       if (wrong++ == 0) first = "(" + std::to_string(r) + "," + std::to_string(c) + ")";
     }
   }
