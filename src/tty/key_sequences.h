@@ -1,7 +1,7 @@
 // Splits the bytes a terminal sends into keys: a burst that begins with ESC is one key,
 // named by the terminal's key table or else "some other key"; other bytes are handed on
 // one by one to be read as characters. Pure code: the table comes from terminfo
-// (tty/terminfo.h), the timing from the terminal's reader.
+// (tty/terminfo.h), the escape delay is kept by KeyInput (tty/key_input.h).
 //
 // Where a sequence ends is told first by the key table (the longest sequence it names
 // that the input begins with) and otherwise by the shapes terminals send: CSI (ESC [,
