@@ -2,29 +2,27 @@
 
 #include <cstddef>
 
+#include "base/text.h"
+
 namespace tabscope {
 
 namespace {
 
 ColorHalf letters(std::string_view s) {
   ColorHalf h;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
+  for (const char c : s) {
     if (c != ' ') h.empty = false;
-    switch (c) {
-      case 'b':
+    // Letters count in either case.
+    switch (ascii_upper(c)) {
       case 'B':
         h.bits |= 1;
         break;
-      case 'g':
       case 'G':
         h.bits |= 2;
         break;
-      case 'r':
       case 'R':
         h.bits |= 4;
         break;
-      case 'w':
       case 'W':
         h.bits |= 7;
         break;
@@ -34,15 +32,12 @@ ColorHalf letters(std::string_view s) {
       case '*':
         h.blink = true;
         break;
-      case 'i':
       case 'I':
         h.inverse = true;
         break;
-      case 'u':
       case 'U':
         h.underline = true;
         break;
-      case 'x':
       case 'X':
         h.blank = true;
         break;
