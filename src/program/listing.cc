@@ -17,8 +17,6 @@
 namespace tabscope {
 namespace {
 
-// The picker's mask.
-
 struct DirCloser {
   void operator()(DIR* dir) const { (void)::closedir(dir); }
 };
