@@ -27,9 +27,10 @@ nlohmann::ordered_json table_json(const ListedTable& table);
 // is no day of the calendar. Pure.
 std::optional<std::string> last_update_text(const DbfDate& date);
 
-// Writes the object of one table after another on one line, as table_json() makes it.
-// It keeps the objects of the last readable table and fills them anew for the next,
-// so that a listing of many tables does not make and free every value again.
+// Writes the object of one table after another on one line, as table_json() makes it;
+// bytes of a file name that are not UTF-8 come out as U+FFFD. It keeps the objects of the
+// last readable table and fills them anew for the next, so that a listing of many
+// tables does not make and free every value again.
 class JsonTableWriter {
  public:
   std::string write(const ListedTable& table);
@@ -40,7 +41,7 @@ class JsonTableWriter {
 
 // The document around the tables' objects: its beginning; what comes before the table
 // at `index` (from 0), so that each object stands on a line of its own; its end after
-// `count` tables. Bytes of names that are not UTF-8 come out as U+FFFD. Pure.
+// `count` tables. Pure.
 std::string json_listing_begin();
 std::string json_listing_separator(std::size_t index);
 std::string json_listing_end(std::size_t count);
