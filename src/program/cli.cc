@@ -11,11 +11,14 @@ namespace tabscope {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    R"(Usage: tabscope [--help | --version]
-       tabscope --list [TABLE...]
-       tabscope --json [TABLE...]
+// The synopsis that opens both the help and the usage error.
+constexpr std::string_view kSynopsis =
+    "Usage: tabscope [--help | --version]\n"
+    "       tabscope --list [TABLE...]\n"
+    "       tabscope --json [TABLE...]\n";
 
+// The help after the synopsis.
+constexpr std::string_view kHelp = R"(
 Shows the structure of the dBASE III tables (.dbf) in the current directory on
 a full-screen 80x25 text display (a terminal of 24 rows shows the rows in use).
 Pick a table from the Database Directory list; tabscope then shows one coloured
@@ -79,14 +82,11 @@ bool is_version(std::string_view arg) {
   return arg == "--version" || arg == "-V";
 }
 
-constexpr std::string_view kUsage =
-    "Usage: tabscope [--help | --version]\n"
-    "       tabscope --list [TABLE...]\n"
-    "       tabscope --json [TABLE...]\n"
-    "Try 'tabscope --help' for more information.\n";
+constexpr std::string_view kTryHelp = "Try 'tabscope --help' for more information.\n";
 
 CliRequest usage_error(const std::string& why) {
-  return {CliAction::kUsageError, "tabscope: " + printable(why) + "\n" + std::string(kUsage), 2};
+  return {CliAction::kUsageError,
+          "tabscope: " + printable(why) + "\n" + std::string(kSynopsis) + std::string(kTryHelp), 2};
 }
 
 // The listing options, and whatever else begins with '-' but "-" itself.
@@ -103,7 +103,7 @@ std::optional<CliAction> listing_action(std::string_view arg) {
 }  // namespace
 
 std::string help_text() {
-  return std::string(kHelp);
+  return std::string(kSynopsis) + std::string(kHelp);
 }
 
 std::string version_text() {
