@@ -38,6 +38,14 @@ int64_t memo_bytes(Tables& t) {
   return mtotal;
 }
 
+// The bytes a record of the structure table's field adds to the record length: the
+// whole length of a character field, FIELD_LEN + 256 x FIELD_DEC. A character field
+// longer than 255 bytes keeps the high byte of its length in the decimals; counting
+// only the low byte would under-report the record length.
+int64_t field_bytes(const std::string& type, int64_t len, int64_t dec) {
+  return text_equals(type, "C") ? len + 256 * dec : len;
+}
+
 // The record length: every field but the memo fields, and the deletion flag.
 int64_t record_bytes(Tables& t) {
   int64_t total = 0;
@@ -51,12 +59,6 @@ int64_t record_bytes(Tables& t) {
 }
 
 }  // namespace
-
-int64_t field_bytes(const std::string& type, int64_t len, int64_t dec) {
-  // A character field longer than 255 bytes keeps the high byte of its length in the
-  // decimals; counting only the low byte would under-report the record length.
-  return text_equals(type, "C") ? len + 256 * dec : len;
-}
 
 Summary structure_summary(Screen& screen, Keyboard& keyboard, Tables& tables,
                           const std::string& fname, const ColorScheme& scheme) {

@@ -38,8 +38,4 @@ struct Summary {
 Summary structure_summary(Screen& screen, Keyboard& keyboard, Tables& tables,
                           const std::string& fname, const ColorScheme& scheme);
 
-// The bytes a record of the structure table's field adds to the record length: the
-// whole length of a character field, FIELD_LEN + 256 x FIELD_DEC.
-int64_t field_bytes(const std::string& type, int64_t len, int64_t dec);
-
 }  // namespace tabscope
