@@ -102,9 +102,7 @@ void Screen::scroll_window(int top, int left, int bottom, int right, int lines, 
 }
 
 void Screen::restore(const Saved& saved) {
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) set_cell(r, c, saved.cells[r * kCols + c]);
-  }
+  cells_ = saved.cells;
   cursor_ = saved.cursor;
 }
 
