@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "program/listed_table.h"
 #include "program/listing_batch.h"
 
 namespace tabscope {

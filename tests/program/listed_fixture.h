@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "program/listing.h"
+#include "program/listed_table.h"
 
 namespace tabscope::test {
 
