@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "screen/screen.h"
+
 namespace tabscope {
 
-// The smallest terminal the program works on.
+// The smallest terminal the program works on: as wide as the model.
 inline constexpr int kMinRows = 24;
-inline constexpr int kMinCols = 80;
+inline constexpr int kMinCols = kCols;
 
 struct TerminalView {
   enum Kind { kWhole, kWindow, kNotice } kind = kWhole;
