@@ -108,7 +108,8 @@ void set_input_modes() {
   // The keypad's application mode, so that keys send what the terminfo entry says; the
   // bytes are read and split into keys by KeyInput, never by the library.
   keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
+  // No meta(): its smm would put xterm into 8-bit input and nothing at exit takes that
+  // back; UTF-8 and Alt keys arrive as bytes the program reads itself.
   typeahead(-1);  // draw the whole screen even while keys are waiting
 }
 
