@@ -6,13 +6,6 @@
 #include <cerrno>
 
 namespace tabscope {
-namespace {
-
-Status dos_error(const std::string& path) {
-  return Status::dos(dos_error_from_errno(errno), path);
-}
-
-}  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
@@ -56,7 +49,7 @@ OpenedFile open_regular_file(const std::string& path) {
   OpenedFile out;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid() || ::fstat(fd.get(), &out.st) != 0) {
-    out.status = dos_error(path);
+    out.status = Status::dos_from_errno(errno, path);
     return out;
   }
   if (!S_ISREG(out.st.st_mode)) {
@@ -73,7 +66,7 @@ OpenedFile create_new_file(const std::string& path, mode_t mode) {
   UniqueFd fd(
       ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
   if (!fd.valid() || ::fstat(fd.get(), &out.st) != 0) {
-    out.status = dos_error(path);
+    out.status = Status::dos_from_errno(errno, path);
     return out;
   }
   out.id = identity_of(out.st);
@@ -86,7 +79,7 @@ Status write_all(int fd, std::span<const uint8_t> bytes, const std::string& path
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return dos_error(path);
+    if (n < 0) return Status::dos_from_errno(errno, path);
     done += static_cast<std::size_t>(n);
   }
   return Status::ok();

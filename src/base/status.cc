@@ -7,6 +7,9 @@ namespace tabscope {
 Status Status::dos(int code, std::string file) {
   return Status(ErrorKind::kDos, code, std::move(file));
 }
+Status Status::dos_from_errno(int err, std::string file) {
+  return dos(dos_error_from_errno(err), std::move(file));
+}
 Status Status::database(std::string word) {
   return Status(ErrorKind::kDatabase, 0, std::move(word));
 }

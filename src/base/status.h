@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace tabscope {
 
@@ -19,6 +20,9 @@ class Status {
   static Status ok() { return Status(); }
   // A DOS error with its code and the name of the file concerned.
   static Status dos(int code, std::string file);
+  // The DOS error that stands for the Linux errno value `err` (see dos_error_from_errno),
+  // with the name of the file concerned.
+  static Status dos_from_errno(int err, std::string file);
   // A database error with its word ("no dbf", "field type").
   static Status database(std::string word);
   static Status type_conflict(std::string operation);

@@ -1,7 +1,6 @@
 #include "dbf/dbf_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 
 namespace tabscope {
@@ -78,7 +77,7 @@ Status write_new_file(const std::string& path, std::span<const uint8_t> bytes) {
   Status status = write_all(file.fd.get(), bytes, path);
   if (status.is_ok()) {
     if (const int err = file.fd.close(); err != 0) {
-      status = Status::dos(dos_error_from_errno(err), path);
+      status = Status::dos_from_errno(err, path);
     }
   }
   // Still open (unless close itself failed), the inode cannot be reused meanwhile.

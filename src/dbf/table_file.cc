@@ -34,10 +34,10 @@ TableFileOpen TableFile::open(const std::string& name) {
 
 TableFileOpen TableFile::read_whole(int fd, const std::string& name) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return {Status::dos(dos_error_from_errno(errno), name), {}};
+  if (::fstat(fd, &st) != 0) return {Status::dos_from_errno(errno, name), {}};
   std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   const ssize_t got = read_at(fd, 0, bytes);
-  if (got < 0) return {Status::dos(dos_error_from_errno(errno), name), {}};
+  if (got < 0) return {Status::dos_from_errno(errno, name), {}};
   bytes.resize(static_cast<std::size_t>(got));
   HeaderDecode decoded = decode_dbf_header(bytes, bytes.size());
   if (decoded.fault == HeaderFault::kFieldType) return {Status::database(kFieldType), {}};

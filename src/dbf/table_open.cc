@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "dbf/memo_file.h"
@@ -50,9 +49,8 @@ std::string failure_words(int code, const std::string& path) {
 
 // A failed read of the table's header: the DOS error for errno, with its words.
 void read_failed(OpenedTable& t, const std::string& name) {
-  const int code = dos_error_from_errno(errno);
-  t.status = Status::dos(code, name);
-  t.reason = failure_words(code, name);
+  t.status = Status::dos_from_errno(errno, name);
+  t.reason = failure_words(t.status.dos_code(), name);
 }
 
 // Reads the header in two steps, the prefix first, so that no more than the header is
