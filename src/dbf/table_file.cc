@@ -21,8 +21,7 @@ void TableFile::set_header(DbfHeader header) {
   }
 }
 
-TableFileOpen TableFile::open(const std::string& name) {
-  OpenedTable opened = open_table(name);
+TableFileOpen TableFile::take(OpenedTable opened, const std::string& name) {
   if (!opened.is_table) return {std::move(opened.status), {}};
   TableFile table;
   table.name_ = name;
@@ -32,6 +31,10 @@ TableFileOpen TableFile::open(const std::string& name) {
   return {Status::ok(), std::move(table)};
 }
 
+TableFileOpen TableFile::open(const std::string& name) {
+  return take(open_table(name), name);
+}
+
 TableFileOpen TableFile::read_whole(int fd, const std::string& name) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {Status::dos_from_errno(errno, name), {}};
@@ -39,14 +42,9 @@ TableFileOpen TableFile::read_whole(int fd, const std::string& name) {
   const ssize_t got = read_at(fd, 0, bytes);
   if (got < 0) return {Status::dos_from_errno(errno, name), {}};
   bytes.resize(static_cast<std::size_t>(got));
-  HeaderDecode decoded = decode_dbf_header(bytes, bytes.size());
-  if (decoded.fault == HeaderFault::kFieldType) return {Status::database(kFieldType), {}};
-  if (decoded.fault != HeaderFault::kNone) return {};
-  TableFile table;
-  table.name_ = name;
-  table.whole_ = std::move(bytes);
-  table.set_header(std::move(decoded.header));
-  return {Status::ok(), std::move(table)};
+  TableFileOpen out = take(decode_table(bytes), name);
+  if (out.table) out.table->whole_ = std::move(bytes);
+  return out;
 }
 
 int TableFile::find_field(std::string_view field) const {

@@ -15,6 +15,7 @@
 
 namespace tabscope {
 
+struct OpenedTable;
 struct TableFileOpen;
 
 // The name a table is opened by: `name` with ".DBF" added when its last component has no
@@ -48,6 +49,8 @@ class TableFile {
 
  private:
   TableFile() = default;
+  // The table `opened` found under `name`, or its status when it found none.
+  static TableFileOpen take(OpenedTable opened, const std::string& name);
   void set_header(DbfHeader header);
   // The bytes of record `recno` that the file holds (fewer when it is cut short; none
   // when the read fails).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbf/memo_file.h"
+#include "dbf/table_file.h"
 
 namespace tabscope {
 namespace {
@@ -53,6 +54,16 @@ void read_failed(OpenedTable& t, const std::string& name) {
   t.reason = failure_words(t.status.dos_code(), name);
 }
 
+// Takes a decoded header into `t`: the table, or why not. Of the refusals only a bad
+// field type is an error; a file that is not a table is left unopened without one.
+void take_header(OpenedTable& t, HeaderDecode decoded) {
+  t.reason = std::move(decoded.reason);
+  if (decoded.fault == HeaderFault::kFieldType) t.status = Status::database(kFieldType);
+  if (decoded.fault != HeaderFault::kNone) return;
+  t.header = std::move(decoded.header);
+  t.is_table = true;
+}
+
 // Reads the header in two steps, the prefix first, so that no more than the header is
 // ever read, and decodes it into `t`.
 void read_header(OpenedTable& t, const std::string& name, uint64_t size) {
@@ -71,12 +82,7 @@ void read_header(OpenedTable& t, const std::string& name, uint64_t size) {
     // The file may have shrunk since fstat; the decoder judges what was really read.
     bytes.resize(kDbfPrefixSize + static_cast<std::size_t>(rest));
   }
-  HeaderDecode decoded = decode_dbf_header(bytes, size);
-  t.reason = std::move(decoded.reason);
-  if (decoded.fault == HeaderFault::kFieldType) t.status = Status::database(kFieldType);
-  if (decoded.fault != HeaderFault::kNone) return;
-  t.header = std::move(decoded.header);
-  t.is_table = true;
+  take_header(t, decode_dbf_header(bytes, size));
 }
 
 void open_memo(OpenedTable& t, const std::string& name) {
@@ -107,6 +113,12 @@ OpenedTable open_table(const std::string& name) {
   read_header(t, name, static_cast<uint64_t>(file.st.st_size));
   if (t.is_table && has_memo_field(t.header)) open_memo(t, name);
   if (!t.status.is_ok()) t.is_table = false;
+  return t;
+}
+
+OpenedTable decode_table(std::span<const uint8_t> bytes) {
+  OpenedTable t;
+  take_header(t, decode_dbf_header(bytes, bytes.size()));
   return t;
 }
 

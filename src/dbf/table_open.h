@@ -4,12 +4,14 @@
 // besides what the screens report, why in plain words.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "base/posix_file.h"
 #include "base/status.h"
 #include "dbf/dbf_header.h"
-#include "dbf/table_file.h"
 
 namespace tabscope {
 
@@ -32,6 +34,10 @@ struct OpenedTable {
 // Opens `name` (already a file name, see table_file_name) as above. Never blocks on a
 // FIFO or device, never reads a record.
 OpenedTable open_table(const std::string& name);
+
+// Judges a whole table file already in `bytes` as open_table judges the file it opens
+// (the same outcomes and reasons), but opens nothing: no descriptors, no memo file.
+OpenedTable decode_table(std::span<const uint8_t> bytes);
 
 // A table's structure for a caller that reports rather than shows: the header, or the
 // error as the screens report it ("DOS error 5, X.DBF", "Database error no dbf",

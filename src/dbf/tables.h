@@ -1,7 +1,8 @@
 // The table services: ten work areas (A to J) that each hold at most one open dBASE III
 // table, the scratch structure table made from the current table's fields, and walking
 // an open table's records. Only a table's header is read when it is opened; records are
-// read one at a time, and only when a field value is asked for.
+// read one at a time, and only when a field value is asked for (the scratch table, small
+// and this run's own, is read whole at once).
 #pragma once
 
 #include <cstdint>
