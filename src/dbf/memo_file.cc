@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 
-#include <cerrno>
 #include <memory>
 
 #include "base/text.h"
@@ -10,8 +9,9 @@
 namespace tabscope {
 namespace {
 
-// The entry of the memo file's directory whose name matches `wanted` in any case, with
-// the directory part in front, or "" when there is none (or the directory cannot be read).
+// The entry of the directory of `memo_name` whose name equals its last component in any
+// case, with the directory part in front; "" when there is none or the directory cannot
+// be read (a failed readdir ends the walk as its end does).
 std::string find_in_any_case(const std::string& memo_name) {
   const std::size_t slash = memo_name.rfind('/');
   const std::string prefix = slash == std::string::npos ? "" : memo_name.substr(0, slash + 1);
@@ -19,12 +19,10 @@ std::string find_in_any_case(const std::string& memo_name) {
   const std::string dir = prefix.empty() ? "." : prefix;
   std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
   if (!stream) return "";
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(stream.get());
-    if (entry == nullptr) return "";  // the end, or a failed read: nothing found either way
+  while (const dirent* entry = ::readdir(stream.get())) {
     if (equals_ignoring_case(entry->d_name, wanted)) return prefix + entry->d_name;
   }
+  return "";
 }
 
 }  // namespace
