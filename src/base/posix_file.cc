@@ -56,7 +56,6 @@ OpenedFile open_regular_file(const std::string& path) {
     out.status = Status::dos(kDosAccessDenied, path);
     return out;
   }
-  out.id = identity_of(out.st);
   out.fd = std::move(fd);
   return out;
 }
@@ -69,7 +68,6 @@ OpenedFile create_new_file(const std::string& path, mode_t mode) {
     out.status = Status::dos_from_errno(errno, path);
     return out;
   }
-  out.id = identity_of(out.st);
   out.fd = std::move(fd);
   return out;
 }

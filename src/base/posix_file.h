@@ -1,7 +1,8 @@
 // POSIX file primitives under the table services: an owned descriptor, a file's
 // identity, reads at an offset, opening a regular file read-only without blocking,
 // creating a file that must not exist yet, writing all of a buffer, and erasing a name
-// only while it still is a given file. Failures come back as DOS errors naming the file.
+// only while it still is a given file. Opening, creating and writing fail with a DOS
+// error naming the file.
 #pragma once
 
 #include <sys/stat.h>
@@ -60,8 +61,9 @@ ssize_t read_at(int fd, uint64_t offset, std::span<uint8_t> buffer);
 struct OpenedFile {
   Status status;
   UniqueFd fd;
-  struct stat st {};  // the file as it was opened (open_regular_file only)
-  FileIdentity id;    // the file's identity
+  struct stat st {};  // the file as it was opened or created
+
+  FileIdentity id() const { return identity_of(st); }
 };
 
 // Opens `path` read-only without blocking and without becoming a controlling terminal,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "base/posix_file.h"
+
 namespace tabscope {
 namespace {
 
@@ -81,7 +83,7 @@ Status write_new_file(const std::string& path, std::span<const uint8_t> bytes) {
     }
   }
   // Still open (unless close itself failed), the inode cannot be reused meanwhile.
-  if (!status.is_ok()) unlink_if_same(path, file.id);
+  if (!status.is_ok()) unlink_if_same(path, file.id());
   return status;
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/posix_file.h"
 #include "base/status.h"
 #include "dbf/dbf_header.h"
 

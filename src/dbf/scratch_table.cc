@@ -34,10 +34,10 @@ ScratchMade create_scratch_table(const std::vector<DbfField>& fields) {
     if (!made.status.is_ok()) return made;
     made.status = write_all(file.fd.get(), bytes, name);
     if (!made.status.is_ok()) {
-      unlink_if_same(name, file.id);  // while still open, so the inode is still ours
+      unlink_if_same(name, file.id());  // while still open, so the inode is still ours
       return made;
     }
-    made.scratch = {name, file.id, std::move(file.fd)};
+    made.scratch = {name, file.id(), std::move(file.fd)};
     return made;
   }
   return made;

@@ -88,7 +88,7 @@ TEST(PosixFile, OpenRegularFileRefusesAnythingElse) {
     EXPECT_EQ(file.status.dos_code(), c.dos) << c.name;
     EXPECT_EQ(file.fd.valid(), c.dos == 0) << c.name;
     if (c.dos == 0) {
-      EXPECT_EQ(file.id, identity_of(plain)) << c.name;  // a link: the file it leads to
+      EXPECT_EQ(file.id(), identity_of(plain)) << c.name;  // a link: the file it leads to
       EXPECT_EQ(file.st.st_size, 1);
     } else {
       EXPECT_EQ(file.status.detail(), dir.file(c.name));
@@ -122,7 +122,7 @@ TEST(PosixFile, CreatedFileHasItsModeEvenUnderAnEmptyUmaskAndReadsBack) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.file("private").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(file.id, identity_of(st));
+  EXPECT_EQ(file.id(), identity_of(st));
   ASSERT_TRUE(write_all(file.fd.get(), bytes_of("written"), "private").is_ok());
   std::vector<uint8_t> back(16);
   ASSERT_EQ(read_at(file.fd.get(), 0, back), 7);  // the same descriptor reads too

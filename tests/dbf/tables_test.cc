@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/posix_file.h"
 #include "support/dbf_fixture.h"
 #include "support/read_count.h"
 
