@@ -85,6 +85,10 @@ int listed_decimals(const DbfField& field) {
   return field.type == 'C' || field.type == 'N' ? field.decimals : 0;
 }
 
+bool has_memo_field(const std::vector<DbfField>& fields) {
+  return std::ranges::any_of(fields, [](const DbfField& f) { return f.type == 'M'; });
+}
+
 std::size_t dbf_header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
   return header_size(prefix, file_size).length;
 }

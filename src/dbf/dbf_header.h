@@ -31,6 +31,9 @@ int field_width(const DbfField& field);
 // fields, 0 for the others.
 int listed_decimals(const DbfField& field);
 
+// Whether any of `fields` is a memo (M) field: such a table goes with a memo file.
+bool has_memo_field(const std::vector<DbfField>& fields);
+
 // The date of last update as stored in bytes 1-3: years since 1900, month, day.
 struct DbfDate {
   uint8_t year = 0;

@@ -58,9 +58,7 @@ std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
   int record_length = 1;
   for (const DbfField& f : fields) record_length += field_width(f);
   const DbfDate date = today_dbf_date();
-  const bool has_memo =
-      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return f.type == 'M'; });
-  out[kDbfVersionAt] = has_memo ? kDbfVersionWithMemo : kDbfVersion;
+  out[kDbfVersionAt] = has_memo_field(fields) ? kDbfVersionWithMemo : kDbfVersion;
   out[kDbfDateAt] = date.year;
   out[kDbfDateAt + 1] = date.month;
   out[kDbfDateAt + 2] = date.day;

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
@@ -12,11 +11,6 @@
 
 namespace tabscope {
 namespace {
-
-bool has_memo_field(const DbfHeader& header) {
-  return std::any_of(header.fields.begin(), header.fields.end(),
-                     [](const DbfField& f) { return f.type == 'M'; });
-}
 
 // What `path` is when it is there but not a regular file; "" otherwise.
 std::string not_regular(const std::string& path) {
@@ -111,7 +105,7 @@ OpenedTable open_table(const std::string& name) {
   }
   t.fd = std::move(file.fd);
   read_header(t, name, static_cast<uint64_t>(file.st.st_size));
-  if (t.is_table && has_memo_field(t.header)) open_memo(t, name);
+  if (t.is_table && has_memo_field(t.header.fields)) open_memo(t, name);
   if (!t.status.is_ok()) t.is_table = false;
   return t;
 }
