@@ -8,12 +8,9 @@
 
 namespace tabscope {
 
-// 'a'..'z' to 'A'..'Z' (and back); every other byte unchanged, UTF-8 included.
+// 'a'..'z' to 'A'..'Z'; every other byte unchanged, UTF-8 included.
 constexpr char ascii_upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 std::string ascii_upper(std::string_view text);
 

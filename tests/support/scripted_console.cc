@@ -2,10 +2,6 @@
 
 namespace tabscope::test {
 
-void ScriptedConsole::type_text(std::string_view text) {
-  for (unsigned char c : text) keys_.push_back(c);
-}
-
 void ScriptedConsole::present(const Screen& screen) {
   shown_.push_back(screen.save());
 }

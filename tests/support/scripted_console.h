@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "runtime/console.h"
@@ -28,7 +27,6 @@ class ScriptedConsole : public tabscope::Console {
   ScriptedConsole(std::initializer_list<int> keys) : keys_(keys) {}
 
   void type(std::initializer_list<int> keys) { keys_.insert(keys_.end(), keys); }
-  void type_text(std::string_view text);
 
   void present(const Screen& screen) override;
   int read_key(std::optional<std::chrono::milliseconds> limit) override;
