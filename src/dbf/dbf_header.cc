@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "base/cp437.h"
 #include "base/text.h"
@@ -24,9 +25,10 @@ std::string stored_name(std::span<const uint8_t> descriptor) {
   return name;
 }
 
-DbfField decode_descriptor(std::span<const uint8_t> descriptor) {
+// The field a descriptor describes; `stored` is its stored_name.
+DbfField decode_descriptor(std::span<const uint8_t> descriptor, std::string_view stored) {
   DbfField field;
-  field.name = ascii_upper(stored_name(descriptor));
+  field.name = ascii_upper(stored);
   field.type = static_cast<char>(descriptor[kDbfTypeAt]);
   field.length = descriptor[kDbfLengthAt];
   field.decimals = descriptor[kDbfDecimalsAt];
@@ -121,8 +123,8 @@ HeaderDecode decode_dbf_header(std::span<const uint8_t> bytes, uint64_t file_siz
       result.reason = field_type_reason(header.fields.size() + 1, descriptor);
       return result;
     }
-    header.fields.push_back(decode_descriptor(descriptor));
     header.stored_names.push_back(stored_name(descriptor));
+    header.fields.push_back(decode_descriptor(descriptor, header.stored_names.back()));
   }
   return result;
 }
