@@ -1,0 +1,202 @@
+#include "dbf/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace tabscope {
+namespace {
+
+// Every language driver the table knows, as dbfread names it (Mac names as Python's
+// codec spells them), with GDAL's 6Ch, 86h, 87h, 88h and CCh.
+const std::map<int, std::string_view> kDrivers = {
+    {0x01, "cp437"},  {0x02, "cp850"},        {0x03, "cp1252"},     {0x04, "mac-roman"},
+    {0x08, "cp865"},  {0x09, "cp437"},        {0x0A, "cp850"},      {0x0B, "cp437"},
+    {0x0D, "cp437"},  {0x0E, "cp850"},        {0x0F, "cp437"},      {0x10, "cp850"},
+    {0x11, "cp437"},  {0x12, "cp850"},        {0x13, "cp932"},      {0x14, "cp850"},
+    {0x15, "cp437"},  {0x16, "cp850"},        {0x17, "cp865"},      {0x18, "cp437"},
+    {0x19, "cp437"},  {0x1A, "cp850"},        {0x1B, "cp437"},      {0x1C, "cp863"},
+    {0x1D, "cp850"},  {0x1F, "cp852"},        {0x22, "cp852"},      {0x23, "cp852"},
+    {0x24, "cp860"},  {0x25, "cp850"},        {0x26, "cp866"},      {0x37, "cp850"},
+    {0x40, "cp852"},  {0x4D, "cp936"},        {0x4E, "cp949"},      {0x4F, "cp950"},
+    {0x50, "cp874"},  {0x57, "cp1252"},       {0x58, "cp1252"},     {0x59, "cp1252"},
+    {0x64, "cp852"},  {0x65, "cp866"},        {0x66, "cp865"},      {0x67, "cp861"},
+    {0x6A, "cp737"},  {0x6B, "cp857"},        {0x6C, "cp863"},      {0x78, "cp950"},
+    {0x79, "cp949"},  {0x7A, "cp936"},        {0x7B, "cp932"},      {0x7C, "cp874"},
+    {0x7D, "cp1255"}, {0x7E, "cp1256"},       {0x86, "cp737"},      {0x87, "cp852"},
+    {0x88, "cp857"},  {0x96, "mac-cyrillic"}, {0x97, "mac-latin2"}, {0x98, "mac-greek"},
+    {0xC8, "cp1250"}, {0xC9, "cp1251"},       {0xCA, "cp1254"},     {0xCB, "cp1253"},
+    {0xCC, "cp1257"},
+};
+
+TEST(CodePage, EveryDriverByteNamesItsCodePageAndNoOtherByteDoes) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto it = kDrivers.find(byte);
+    const std::string_view expected = it == kDrivers.end() ? "" : it->second;
+    EXPECT_EQ(code_page_for_driver(static_cast<std::uint8_t>(byte)), expected)
+        << "driver " << std::hex << byte;
+  }
+}
+
+struct CpgCase {
+  std::string_view text;
+  std::string_view code_page;
+};
+
+constexpr CpgCase kCpgCases[] = {
+    {"UTF-8", "utf-8"},
+    {"utf8\r\n", "utf-8"},
+    {"\xEF\xBB\xBFUTF-8\n", "utf-8"},
+    {"  1252 \t", "cp1252"},
+    {"CP1252", "cp1252"},
+    {"cp1251\n", "cp1251"},
+    {"ANSI 1251", "cp1251"},
+    {"windows-1250", "cp1250"},
+    {"OEM 866", "cp866"},
+    {"437", "cp437"},
+    {"936", "cp936"},
+    {"ISO-8859-1", "iso-8859-1"},
+    {"iso8859-15", "iso-8859-15"},
+    {"ISO_8859-2", "iso-8859-2"},
+    {"88591", "iso-8859-1"},
+    {"8859-5", "iso-8859-5"},
+    {"Big5", "big5"},
+    {"SHIFT_JIS", "shift_jis"},
+    {"KOI8-R", "koi8-r"},
+    // Not recognised: the language driver byte decides.
+    {"", ""},
+    {"  \r\n", ""},
+    {"1234", ""},
+    {"8859-12", ""},
+    {"8859-17", ""},
+    {"UTF-16", ""},
+    {"OEM", ""},
+    {"SYSTEM", ""},
+    {"1252 1251", ""},
+    {"LDID/87", ""},
+};
+
+TEST(CodePage, CpgTextsNameTheirCodePage) {
+  for (const CpgCase& c : kCpgCases) {
+    EXPECT_EQ(code_page_for_cpg(c.text), c.code_page) << "cpg \"" << c.text << '"';
+  }
+}
+
+TEST(CodePage, CpgWinsThenTheDriverByteThenTheDefault) {
+  struct Case {
+    std::optional<std::string> cpg;
+    std::uint8_t driver;
+    std::string_view name;
+    EncodingSource from;
+  };
+  const Case cases[] = {
+      {"UTF-8", 0x03, "utf-8", EncodingSource::kCpg},
+      {"1251", 0x00, "cp1251", EncodingSource::kCpg},
+      {"1251", 0xEE, "cp1251", EncodingSource::kCpg},
+      {"gibberish", 0x03, "cp1252", EncodingSource::kLanguageDriver},
+      {std::nullopt, 0x57, "cp1252", EncodingSource::kLanguageDriver},
+      {std::nullopt, 0x65, "cp866", EncodingSource::kLanguageDriver},
+      {std::nullopt, 0x00, "cp437", EncodingSource::kDefault},
+      {"", 0x00, "cp437", EncodingSource::kDefault},
+      {std::nullopt, 0xEE, "", EncodingSource::kLanguageDriver},
+  };
+  for (const Case& c : cases) {
+    const TableEncoding got = choose_encoding(c.cpg, c.driver);
+    EXPECT_EQ(got.name, c.name) << "driver " << int{c.driver};
+    EXPECT_EQ(got.from, c.from) << "driver " << int{c.driver};
+  }
+}
+
+TEST(CodePage, SourcesHaveTheirJsonWords) {
+  EXPECT_EQ(encoding_source_name(EncodingSource::kCpg), "cpg");
+  EXPECT_EQ(encoding_source_name(EncodingSource::kLanguageDriver), "language driver");
+  EXPECT_EQ(encoding_source_name(EncodingSource::kDefault), "default");
+}
+
+struct DecodeCase {
+  std::string_view code_page;
+  std::string_view bytes;
+  std::string_view utf8;
+};
+
+// Checked against Python's codecs with errors="replace".
+constexpr DecodeCase kDecodeCases[] = {
+    {"cp1252", "NAM\xE9", "NAM\u00E9"},
+    {"cp1252", "A\x81Z", "A\uFFFDZ"},  // 81h is undefined in cp1252
+    {"cp437", "NAM\xE9", "NAM\u0398"},
+    {"cp437", "\x82", "\u00E9"},
+    {"cp437", "\x01", "\x01"},  // a control byte stays one, as in Python
+    {"cp850", "\x9B", "\u00F8"},
+    {"cp852", "\xA5", "\u0105"},
+    {"cp860", "\x84", "\u00E3"},
+    {"cp861", "\x8C", "\u00F0"},
+    {"cp863", "\x84", "\u00C2"},
+    {"cp865", "\x9B", "\u00F8"},
+    {"cp866", "\x80\xAF", "\u0410\u043F"},
+    {"cp737", "\x98", "\u03B1"},
+    {"cp857", "\x9E", "\u015E"},
+    {"cp874", "\xA1", "\u0E01"},
+    {"cp932", "\x82\xA0", "\u3042"},
+    {"cp932", "A\x82", "A\uFFFD"},    // a lead byte cut off at the end
+    {"cp932", "\x82 B", "\uFFFD B"},  // a lead byte without its trail byte
+    {"cp932", "\x82\xA0\x82", "\u3042\uFFFD"},
+    {"cp936", "\xB1\xE2", "\u6241"},
+    {"cp949", "\xB0\xA1", "\uAC00"},
+    {"cp950", "\xA4\xA4", "\u4E2D"},
+    {"cp1250", "\xB9", "\u0105"},
+    {"cp1251", "\xC8\xCC\xDF", "\u0418\u041C\u042F"},
+    {"cp1253", "\xE1", "\u03B1"},
+    {"cp1254", "\xF0", "\u011F"},
+    {"cp1255", "\xE0", "\u05D0"},
+    {"cp1256", "\xC7", "\u0627"},
+    {"cp1257", "\xE0", "\u0105"},
+    {"mac-roman", "\x8E", "\u00E9"},
+    {"mac-cyrillic", "\x80", "\u0410"},
+    {"mac-latin2", "\x84", "\u0104"},
+    {"mac-greek", "\xE1", "\u03B1"},
+    {"mac-greek", "A\x80\xFF", "A\u00C4\u00AD"},
+    {"utf-8", "NAM\xC3\xA9", "NAM\u00E9"},
+    {"utf-8", "\xC3", "\uFFFD"},
+    {"utf-8", "\xFFX", "\uFFFDX"},
+    {"iso-8859-1", "\xE9", "\u00E9"},
+    {"iso-8859-15", "\xA4", "\u20AC"},
+    // No code page, or one nobody knows: cp437.
+    {"", "NAM\xE9", "NAM\u0398"},
+    {"no-such-code-page", "NAM\xE9", "NAM\u0398"},
+    {"cp1252", "", ""},
+    {"cp1252", "PLAIN_NAME", "PLAIN_NAME"},
+};
+
+TEST(CodePage, TextDecodesToUtf8WithReplacementForWhatIsUndefined) {
+  for (const DecodeCase& c : kDecodeCases) {
+    EXPECT_EQ(decode_text(c.bytes, c.code_page), c.utf8) << c.code_page << ' ' << c.bytes;
+  }
+}
+
+// Each code page the driver table names is one the decoder knows: a misspelt name would
+// silently decode as cp437.
+TEST(CodePage, EveryCodePageOfTheDriverTableIsDecoded) {
+  std::set<std::string_view> decoded;
+  for (const DecodeCase& c : kDecodeCases) decoded.insert(c.code_page);
+  for (const auto& [byte, code_page] : kDrivers) {
+    EXPECT_TRUE(decoded.count(code_page)) << code_page << " has no decoding case";
+  }
+}
+
+TEST(CodePage, LongTextIsDecodedWhole) {
+  std::string bytes;
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    bytes += "\xE9x";
+    expected += "\u00E9x";
+  }
+  EXPECT_EQ(decode_text(bytes, "cp1252"), expected);
+}
+
+}  // namespace
+}  // namespace tabscope
