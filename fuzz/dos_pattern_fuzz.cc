@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/dos_pattern.h"
 #include "base/text.h"
 #include "fuzz_check.h"
-#include "picker/dos_pattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

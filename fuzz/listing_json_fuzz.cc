@@ -9,7 +9,7 @@
 
 #include "dbf/dbf_header.h"
 #include "fuzz_check.h"
-#include "program/listing_json.h"
+#include "listing/listing_json.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/dir_search.h"
 #include "base/utf8.h"
-#include "picker/dir_search.h"
 #include "program/tabscope.h"
 #include "runtime/keys.h"
 #include "runtime/program_exit.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "picker/dos_pattern.h"
+#include "base/dos_pattern.h"
 
 namespace tabscope {
 namespace {

@@ -78,9 +78,22 @@ HeaderSize header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
 
 }  // namespace
 
+int64_t field_size(char type, int64_t length, int64_t decimals) {
+  return type == 'C' ? length + 256 * decimals : length;
+}
+
 int field_width(const DbfField& field) {
-  if (field.type == 'C') return field.length | (field.decimals << 8);
-  return field.length;
+  return static_cast<int>(field_size(field.type, field.length, field.decimals));
+}
+
+void RecordBytes::add(char type, int64_t length, int64_t decimals) {
+  (type == 'M' ? memo : used) += field_size(type, length, decimals);
+}
+
+RecordBytes record_bytes(const std::vector<DbfField>& fields) {
+  RecordBytes bytes;
+  for (const DbfField& f : fields) bytes.add(f.type, f.length, f.decimals);
+  return bytes;
 }
 
 int listed_decimals(const DbfField& field) {

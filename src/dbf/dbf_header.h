@@ -23,9 +23,23 @@ struct DbfField {
   bool operator==(const DbfField&) const = default;
 };
 
-// The bytes a field takes in a record: for C, length and decimals together form a 16-bit
-// width; for the other types, the length byte alone.
+// The bytes a field of type `type` takes in a record, from its length and decimals
+// figures: for C, length + 256 x decimals (a character field longer than 255 bytes keeps
+// the high byte of its length in the decimals); for the other types, the length alone.
+int64_t field_size(char type, int64_t length, int64_t decimals);
+// The same for a stored descriptor.
 int field_width(const DbfField& field);
+
+// The two figures of the structure summary: the bytes of a record without its memo
+// fields (1 for the deletion flag plus the size of every other field) and the sizes of
+// the memo fields.
+struct RecordBytes {
+  int64_t used = 1;
+  int64_t memo = 0;
+  // Counts one field, as field_size() sizes it.
+  void add(char type, int64_t length, int64_t decimals);
+};
+RecordBytes record_bytes(const std::vector<DbfField>& fields);
 
 // The decimals of a field as the structure listing shows them: byte 17 for C and N
 // fields, 0 for the others.

@@ -8,10 +8,6 @@
 
 namespace tabscope {
 
-std::string table_file_name(const std::string& name) {
-  return split_extension(name).has_dot ? name : name + ".DBF";
-}
-
 void TableFile::set_header(DbfHeader header) {
   header_ = std::move(header);
   int offset = 0;

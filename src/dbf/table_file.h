@@ -18,10 +18,6 @@ namespace tabscope {
 struct OpenedTable;
 struct TableFileOpen;
 
-// The name a table is opened by: `name` with ".DBF" added when its last component has no
-// extension (so "" becomes ".DBF").
-std::string table_file_name(const std::string& name);
-
 // One open dBASE III table. It owns the table's descriptor and, when the table has memo
 // fields, its memo file's, for as long as it lives. Only the header is read on opening.
 class TableFile {

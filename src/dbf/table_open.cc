@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/text.h"
 #include "dbf/memo_file.h"
-#include "dbf/table_file.h"
 
 namespace tabscope {
 namespace {
@@ -94,6 +94,10 @@ void open_memo(OpenedTable& t, const std::string& name) {
 }
 
 }  // namespace
+
+std::string table_file_name(const std::string& name) {
+  return split_extension(name).has_dot ? name : name + ".DBF";
+}
 
 OpenedTable open_table(const std::string& name) {
   OpenedTable t;

@@ -31,6 +31,10 @@ struct OpenedTable {
   std::string memo_name;  // the memo file's name as found, when a field is M
 };
 
+// The name a table is opened by: `name` with ".DBF" added when its last component has no
+// extension (so "" becomes ".DBF").
+std::string table_file_name(const std::string& name);
+
 // Opens `name` (already a file name, see table_file_name) as above. Never blocks on a
 // FIFO or device, never reads a record.
 OpenedTable open_table(const std::string& name);

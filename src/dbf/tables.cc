@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "dbf/scratch_table.h"
 #include "dbf/table_file.h"
+#include "dbf/table_open.h"
 
 namespace tabscope {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "picker/dir_search.h"
+#include "base/dir_search.h"
 #include "runtime/keyboard.h"
 #include "screen/color_scheme.h"
 #include "screen/screen.h"

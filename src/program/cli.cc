@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "program/listing.h"
-#include "program/output.h"
-#include "program/printable.h"
+#include "listing/listing.h"
+#include "listing/output.h"
+#include "listing/printable.h"
 #include "version.h"
 
 namespace tabscope {
@@ -158,7 +158,7 @@ std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FI
   }
   std::FILE* stream = request.action == CliAction::kUsageError ? err : out;
   errno = 0;
-  if (write_all(stream, request.message)) return request.exit_code;
+  if (write_stream_text(stream, request.message)) return request.exit_code;
   if (stream != err) report_write_failure(err, errno);
   return request.exit_code == 0 ? 1 : request.exit_code;
 }

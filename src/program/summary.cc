@@ -1,7 +1,7 @@
 #include "program/summary.h"
 
 #include "base/number_text.h"
-#include "base/text.h"
+#include "dbf/dbf_header.h"
 #include "report/display.h"
 #include "report/header.h"
 #include "report/layout.h"
@@ -10,10 +10,6 @@
 namespace tabscope {
 
 namespace {
-
-bool is_memo(const std::string& type) {
-  return text_equals(type, "M");
-}
 
 void write_piece(Screen& screen, int col, const std::string& color, const std::string& text) {
   screen.set_color(color);
@@ -30,32 +26,16 @@ void summary_line(Screen& screen, const ColorScheme& scheme, const Summary& s) {
   write_piece(screen, 46, scheme.c_yellow, " Records");
 }
 
-int64_t memo_bytes(Tables& t) {
-  int64_t mtotal = 0;
-  for (t.go_top(); !t.eof(); t.skip(1)) {
-    if (is_memo(t.field_text("FIELD_TYPE"))) mtotal += t.field_number("FIELD_LEN");
-  }
-  return mtotal;
-}
-
-// The bytes a record of the structure table's field adds to the record length: the
-// whole length of a character field, FIELD_LEN + 256 x FIELD_DEC. A character field
-// longer than 255 bytes keeps the high byte of its length in the decimals; counting
-// only the low byte would under-report the record length.
-int64_t field_bytes(const std::string& type, int64_t len, int64_t dec) {
-  return text_equals(type, "C") ? len + 256 * dec : len;
-}
-
-// The record length: every field but the memo fields, and the deletion flag.
-int64_t record_bytes(Tables& t) {
-  int64_t total = 0;
+// The record length (every field but the memo fields, and the deletion flag) and the
+// memo fields' bytes, summed over the records of the structure table.
+RecordBytes structure_bytes(Tables& t) {
+  RecordBytes bytes;
   for (t.go_top(); !t.eof(); t.skip(1)) {
     const std::string type = t.field_text("FIELD_TYPE");
-    if (!is_memo(type)) {
-      total += field_bytes(type, t.field_number("FIELD_LEN"), t.field_number("FIELD_DEC"));
-    }
+    bytes.add(type.empty() ? ' ' : type[0], t.field_number("FIELD_LEN"),
+              t.field_number("FIELD_DEC"));
   }
-  return total + 1;
+  return bytes;
 }
 
 }  // namespace
@@ -79,8 +59,9 @@ Summary structure_summary(Screen& screen, Keyboard& keyboard, Tables& tables,
   screen.clear();
   header(screen, fname, s.tfields, scheme);
   display(screen, keyboard, tables, s.tfields, scheme);
-  s.mtotal = memo_bytes(tables);
-  s.total = record_bytes(tables);
+  const RecordBytes bytes = structure_bytes(tables);
+  s.total = bytes.used;
+  s.mtotal = bytes.memo;
   summary_line(screen, scheme, s);
   tables.close();
   tables.erase_scratch();

@@ -1,8 +1,8 @@
 #include "program/tabscope.h"
 
+#include "base/dir_search.h"
 #include "base/text.h"
 #include "dbf/tables.h"
-#include "picker/dir_search.h"
 #include "picker/getfile.h"
 #include "program/summary.h"
 #include "report/layout.h"

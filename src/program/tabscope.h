@@ -12,10 +12,6 @@
 
 namespace tabscope {
 
-// The tables the picker lists and the listing for scripts finds: the mask of the
-// directory search.
-inline constexpr std::string_view kMask = "*.dbf";
-
 // The colour scheme of a colour or a monochrome display.
 ColorScheme color_scheme(bool color_display);
 

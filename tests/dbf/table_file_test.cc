@@ -24,15 +24,6 @@ using test::TempDir;
 using test::write_bytes;
 using test::write_table;
 
-TEST(TableFile, NameGetsDbfOnlyWithoutExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"roads", "roads.DBF"}, {"", ".DBF"},           {"roads.dbf", "roads.dbf"},
-      {"a.b", "a.b"},         {"roads.", "roads."},   {"dir.x/roads", "dir.x/roads.DBF"},
-      {"dir/a.b", "dir/a.b"}, {".hidden", ".hidden"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(table_file_name(in), out) << in;
-}
-
 struct OpenCase {
   std::string name;
   std::function<void(const TempDir&)> make;

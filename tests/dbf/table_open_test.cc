@@ -20,6 +20,15 @@ using test::write_table;
 
 const std::vector<DbfField> kTwo = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
 
+TEST(TableOpen, NameGetsDbfOnlyWithoutExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"roads", "roads.DBF"}, {"", ".DBF"},           {"roads.dbf", "roads.dbf"},
+      {"a.b", "a.b"},         {"roads.", "roads."},   {"dir.x/roads", "dir.x/roads.DBF"},
+      {"dir/a.b", "dir/a.b"}, {".hidden", ".hidden"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(table_file_name(in), out) << in;
+}
+
 struct InspectCase {
   std::string name;
   std::function<void(const TempDir&)> make;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "program/stream_text.h"
+#include "listing/stream_text.h"
 #include "version.h"
 
 namespace tabscope {

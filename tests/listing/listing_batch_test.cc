@@ -1,4 +1,4 @@
-#include "program/listing_batch.h"
+#include "listing/listing_batch.h"
 
 #include <gtest/gtest.h>
 

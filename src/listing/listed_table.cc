@@ -1,14 +1,6 @@
-#include "program/listed_table.h"
+#include "listing/listed_table.h"
 
 namespace tabscope {
-
-RecordBytes record_bytes(const std::vector<DbfField>& fields) {
-  RecordBytes bytes;
-  for (const DbfField& f : fields) {
-    (f.type == 'M' ? bytes.memo : bytes.used) += field_width(f);
-  }
-  return bytes;
-}
 
 std::string error_words(const Status& status) {
   const std::string text = status.text();

@@ -1,4 +1,4 @@
-#include "picker/dir_search.h"
+#include "base/dir_search.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
+#include "base/dos_pattern.h"
 #include "base/posix_file.h"
-#include "picker/dos_pattern.h"
 
 namespace tabscope {
 
@@ -21,13 +21,20 @@ struct DirCloser {
 using DirStream = std::unique_ptr<DIR, DirCloser>;
 
 // Opens `path` as a directory without blocking (O_DIRECTORY refuses a FIFO before it
-// is opened); null on any failure.
+// is opened); null on any failure, with errno telling why.
 DirStream open_directory(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return nullptr;
   DIR* dir = ::fdopendir(fd.get());
-  if (dir == nullptr) return nullptr;  // fdopendir failed: the descriptor is still ours
-  fd.release();                        // the stream owns it now
+  if (dir == nullptr) {
+    // fdopendir failed: the descriptor is still ours, and closing it must not change
+    // errno.
+    const int why = errno;
+    fd.reset();
+    errno = why;
+    return nullptr;
+  }
+  fd.release();  // the stream owns it now
   return DirStream(dir);
 }
 
@@ -59,29 +66,44 @@ struct DirSearch::State {
   DirStream dir;
   int dir_fd = -1;
   std::string pattern;
+  int error = 0;
 
   void start(std::string_view mask) {
     dir.reset();
+    error = 0;
     const std::size_t slash = mask.rfind('/');
     std::string path = ".";
     if (slash != std::string_view::npos)
       path = slash == 0 ? "/" : std::string(mask.substr(0, slash));
     pattern = std::string(slash == std::string_view::npos ? mask : mask.substr(slash + 1));
     dir = open_directory(path);
-    if (dir && (dir_fd = ::dirfd(dir.get())) < 0) dir.reset();
+    if (!dir) {
+      error = errno;
+    } else if ((dir_fd = ::dirfd(dir.get())) < 0) {
+      error = errno;
+      dir.reset();
+    }
   }
 
   // The next listed name, or "" (and the search closed) at its end or on any failure.
   std::string next() {
     while (dir) {
-      // readdir gives null both at the end and on an error; both end the search.
+      // readdir gives null both at the end and on an error (errno set); both end the
+      // search.
+      errno = 0;
       const dirent* entry = ::readdir(dir.get());
-      if (entry == nullptr) break;
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
       const char* name = entry->d_name;
       if (name[0] == '.' || !matches_dos_pattern(pattern, name)) continue;
       const EntryKind kind = classify(dir_fd, name);
       if (kind == EntryKind::kListed) return name;
-      if (kind == EntryKind::kFailed) break;
+      if (kind == EntryKind::kFailed) {
+        error = errno;
+        break;
+      }
     }
     dir.reset();
     return "";
@@ -98,6 +120,10 @@ std::string DirSearch::getfirst(std::string_view mask) {
 
 std::string DirSearch::getnext() {
   return state_->next();
+}
+
+int DirSearch::error() const {
+  return state_->error;
 }
 
 }  // namespace tabscope

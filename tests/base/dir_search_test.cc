@@ -1,4 +1,4 @@
-#include "picker/dir_search.h"
+#include "base/dir_search.h"
 
 #include <dirent.h>
 #include <gmock/gmock.h>
@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,6 +153,22 @@ TEST(DirSearch, NamesAreTheBytesOnDisk) {
   EXPECT_THAT(walk(search, dir.path() + "/*.dbf"), UnorderedElementsAre(odd, utf8));
 }
 
+TEST(DirSearch, ErrorSaysWhyTheSearchEndedEarly) {
+  TempDir dir;
+  touch(dir, "a.dbf");
+  DirSearch search;
+  EXPECT_EQ(search.error(), 0);
+  EXPECT_EQ(walk(search, dir.path() + "/*.dbf").size(), 1u);
+  EXPECT_EQ(search.error(), 0);
+  EXPECT_THAT(walk(search, dir.file("missing") + "/*.dbf"), IsEmpty());
+  EXPECT_EQ(search.error(), ENOENT);
+  EXPECT_THAT(walk(search, dir.file("a.dbf") + "/*.dbf"), IsEmpty());
+  EXPECT_EQ(search.error(), ENOTDIR);
+  // A new search starts without the old one's failure.
+  EXPECT_EQ(walk(search, dir.path() + "/*.dbf").size(), 1u);
+  EXPECT_EQ(search.error(), 0);
+}
+
 TEST(DirSearch, UnreadableDirectoryGivesNothing) {
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -163,7 +180,7 @@ TEST(DirSearch, UnreadableDirectoryGivesNothing) {
       [&] {
         DirSearch search;
         const bool empty = walk(search, dir.file("locked") + "/*.dbf").empty();
-        return empty && search.getnext().empty() ? 0 : 1;
+        return empty && search.getnext().empty() && search.error() == EACCES ? 0 : 1;
       },
       true);
   EXPECT_EQ(failures, 0);

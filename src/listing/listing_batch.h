@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "program/listing_json.h"
+#include "listing/listing_json.h"
 
 namespace tabscope {
 

@@ -1,4 +1,4 @@
-#include "program/printable.h"
+#include "listing/printable.h"
 
 #include <gtest/gtest.h>
 

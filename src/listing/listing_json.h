@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dbf/dbf_header.h"
-#include "program/listed_table.h"
+#include "listing/listed_table.h"
 
 namespace tabscope {
 

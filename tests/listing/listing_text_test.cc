@@ -1,8 +1,8 @@
-#include "program/listing_text.h"
+#include "listing/listing_text.h"
 
 #include <gtest/gtest.h>
 
-#include "program/listed_fixture.h"
+#include "listing/listed_fixture.h"
 
 namespace tabscope {
 namespace {

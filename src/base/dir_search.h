@@ -8,6 +8,10 @@
 
 namespace tabscope {
 
+// The tables the picker lists and the listing for scripts finds: the mask of the
+// directory search.
+inline constexpr std::string_view kMask = "*.dbf";
+
 class DirSearch {
  public:
   DirSearch();
@@ -21,6 +25,10 @@ class DirSearch {
   std::string getfirst(std::string_view mask);
   // The next matching name of the latest search, or "" at its end (and ever after).
   std::string getnext();
+  // Why the latest search ended early: the errno of opening or reading its directory
+  // (or of looking at an entry), 0 while it runs, after it walked to its end, or
+  // before the first getfirst. The names already given stand.
+  int error() const;
 
  private:
   struct State;

@@ -1,11 +1,11 @@
-#include "program/listing_batch.h"
+#include "listing/listing_batch.h"
 
 #include <algorithm>
 #include <exception>
 #include <thread>
 
 #include "dbf/table_open.h"
-#include "program/listing_text.h"
+#include "listing/listing_text.h"
 
 namespace tabscope {
 namespace {

@@ -1,10 +1,10 @@
-#include "program/listing_json.h"
+#include "listing/listing_json.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "program/listed_fixture.h"
+#include "listing/listed_fixture.h"
 
 namespace tabscope {
 namespace {

@@ -1,33 +1,17 @@
-#include "program/listing.h"
-
-#include <dirent.h>
+#include "listing/listing.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
-#include "picker/dir_search.h"
-#include "program/listing_batch.h"
-#include "program/listing_json.h"
-#include "program/output.h"
-#include "program/tabscope.h"
+#include "base/dir_search.h"
+#include "listing/listing_batch.h"
+#include "listing/listing_json.h"
+#include "listing/output.h"
 
 namespace tabscope {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { (void)::closedir(dir); }
-};
-
-// Why the current directory cannot be read, or "" when it can. The search itself says
-// nothing of a failure, so it is asked here first.
-std::string directory_error() {
-  const std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
-  if (dir) return "";
-  return std::string("cannot read the current directory: ") + std::strerror(errno);
-}
 
 // Tables inspected and rendered at once: enough to keep the threads busy, few enough
 // that the listing of tables of 2046 fields each stays within some tens of megabytes.
@@ -44,7 +28,7 @@ struct Writer {
   int error = 0;            // the errno of that failure
 
   void put(std::FILE* stream, std::string_view text) {
-    if (failed || put_text(stream, text) || stream != out) return;
+    if (failed || put_stream_text(stream, text) || stream != out) return;
     failed = true;
     error = errno;
   }
@@ -82,11 +66,15 @@ struct Writer {
 TableNames gather_tables(const std::vector<std::string>& named) {
   if (!named.empty()) return {named, ""};
   TableNames found;
-  found.error = directory_error();
-  if (!found.error.empty()) return found;
   DirSearch search;
   for (std::string name = search.getfirst(kMask); !name.empty(); name = search.getnext()) {
     found.names.push_back(std::move(name));
+  }
+  if (search.error() != 0) {
+    found.names.clear();
+    found.error =
+        std::string("cannot read the current directory: ") + std::strerror(search.error());
+    return found;
   }
   std::sort(found.names.begin(), found.names.end());
   return found;
@@ -96,7 +84,7 @@ int run_listing(ListingFormat format, const std::vector<std::string>& named, std
                 std::FILE* err) {
   const TableNames tables = gather_tables(named);
   if (!tables.error.empty()) {
-    write_all(err, "tabscope: " + tables.error + "\n");
+    write_stream_text(err, "tabscope: " + tables.error + "\n");
     return 1;
   }
   BatchRenderer renderer(format, listing_threads(tables.names.size()));

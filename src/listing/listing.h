@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "program/listing_batch.h"
+#include "listing/listing_batch.h"
 
 namespace tabscope {
 

@@ -1,4 +1,4 @@
-#include "program/listing.h"
+#include "listing/listing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "program/stream_text.h"
+#include "listing/stream_text.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope {

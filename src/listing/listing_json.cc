@@ -1,4 +1,4 @@
-#include "program/listing_json.h"
+#include "listing/listing_json.h"
 
 #include <array>
 #include <chrono>

@@ -1,10 +1,10 @@
-#include "program/listing_text.h"
+#include "listing/listing_text.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "base/cp437.h"
-#include "program/printable.h"
+#include "listing/printable.h"
 
 namespace tabscope {
 namespace {

@@ -8,9 +8,9 @@ namespace tabscope {
 
 // Writes all of `text` to `stream` (not owned), through its buffer; false when the
 // stream refused it, with errno telling why where the system said.
-bool put_text(std::FILE* stream, std::string_view text);
+bool put_stream_text(std::FILE* stream, std::string_view text);
 // The same, then flushes the stream: false also when the flush fails.
-bool write_all(std::FILE* stream, std::string_view text);
+bool write_stream_text(std::FILE* stream, std::string_view text);
 
 // Puts "tabscope: cannot write: " and why (the errno `error`, or "output error" for 0)
 // on `err`.

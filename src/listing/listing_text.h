@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "program/listed_table.h"
+#include "listing/listed_table.h"
 
 namespace tabscope {
 

@@ -1,22 +1,22 @@
-#include "program/output.h"
+#include "listing/output.h"
 
 #include <cstring>
 #include <string>
 
 namespace tabscope {
 
-bool put_text(std::FILE* stream, std::string_view text) {
+bool put_stream_text(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-bool write_all(std::FILE* stream, std::string_view text) {
-  const bool written = put_text(stream, text);
+bool write_stream_text(std::FILE* stream, std::string_view text) {
+  const bool written = put_stream_text(stream, text);
   return std::fflush(stream) == 0 && written && !std::ferror(stream);
 }
 
 void report_write_failure(std::FILE* err, int error) {
   const std::string why = error != 0 ? std::strerror(error) : "output error";
-  write_all(err, "tabscope: cannot write: " + why + "\n");
+  write_stream_text(err, "tabscope: cannot write: " + why + "\n");
 }
 
 }  // namespace tabscope

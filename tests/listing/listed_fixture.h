@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "program/listed_table.h"
+#include "listing/listed_table.h"
 
 namespace tabscope::test {
 

@@ -1,4 +1,4 @@
-#include "picker/dos_pattern.h"
+#include "base/dos_pattern.h"
 
 #include "base/text.h"
 
