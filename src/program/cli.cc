@@ -13,9 +13,10 @@ namespace {
 
 // The synopsis that opens both the help and the usage error.
 constexpr std::string_view kSynopsis =
-    "Usage: tabscope [--help | --version]\n"
+    "Usage: tabscope [FOLDER | TABLE]\n"
     "       tabscope --list [TABLE...]\n"
-    "       tabscope --json [TABLE...]\n";
+    "       tabscope --json [TABLE...]\n"
+    "       tabscope --help | --version\n";
 
 // The help after the synopsis.
 constexpr std::string_view kHelp = R"(
@@ -25,6 +26,13 @@ Pick a table from the Database Directory list; tabscope then shows one coloured
 line per field (number, name, type, length, decimals) in one to three columns
 over up to three pages, and a summary line with the bytes used per record, the
 memo bytes and the number of records.
+
+With a FOLDER, tabscope works there as if started there. With a TABLE, it works
+in the table's folder and shows that table at once; Y at "VIEW Another" then
+goes on to the folder's list. A TABLE without an extension gets .DBF, and its
+name is found in any case.
+  tabscope ~/data
+  tabscope ~/data/orders
 
 Keys:
   Database Directory   Up, Down   move the bar (also Ctrl-E, Ctrl-X)
@@ -39,7 +47,7 @@ Keys:
                        I          ignore the error and go on
 
 To read the fields, tabscope writes a scratch table TEMP.DBF (TEMP1.DBF,
-TEMP2.DBF ... when that name is taken) in the current directory and erases it
+TEMP2.DBF ... when that name is taken) in the folder it works in and erases it
 again. It never opens an existing file for writing, and it erases only the file
 it made.
 
@@ -67,7 +75,8 @@ Environment:
 
 Exit status:
   0       quit from the list, with N, or with Q after an error
-  1       A after an error, or standard input or output is not a terminal;
+  1       A after an error, standard input or output is not a terminal, the
+          terminal type is unknown, or the FOLDER or TABLE is not there;
           with --list or --json, a table or the directory could not be read
   2       wrong arguments
   128+n   ended by signal n (130 after Ctrl-C)
@@ -114,12 +123,12 @@ CliRequest parse_cli(int argc, const char* const* argv) {
   bool help = false;
   bool version = false;
   std::optional<CliAction> listing;
-  std::vector<std::string> tables;
+  std::vector<std::string> paths;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (options_ended || !is_option(arg)) {
-      tables.emplace_back(arg);
+      paths.emplace_back(arg);
     } else if (arg == "--") {
       options_ended = true;
     } else if (is_help(arg)) {
@@ -134,15 +143,14 @@ CliRequest parse_cli(int argc, const char* const* argv) {
       return usage_error("unrecognized argument '" + std::string(arg) + "'");
     }
   }
-  // Tables belong to a listing only.
-  if (!listing && !tables.empty()) {
-    return usage_error("unrecognized argument '" + tables.front() + "'");
-  }
-  if (!listing && options_ended) return usage_error("unrecognized argument '--'");
   if (help) return {CliAction::kHelp, help_text(), 0};
   if (version) return {CliAction::kVersion, version_text(), 0};
-  if (listing) return {*listing, "", 0, std::move(tables)};
-  return {};
+  if (listing) return {*listing, "", 0, std::move(paths)};
+  if (paths.size() > 1) {
+    return usage_error("one FOLDER or TABLE at most for the screens ('" + paths[1] +
+                       "' is a second); --list and --json take any number");
+  }
+  return {CliAction::kRun, "", 0, std::move(paths)};
 }
 
 std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FILE* err) {
@@ -150,9 +158,9 @@ std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FI
     case CliAction::kRun:
       return std::nullopt;
     case CliAction::kList:
-      return run_listing(ListingFormat::kText, request.tables, out, err);
+      return run_listing(ListingFormat::kText, request.paths, out, err);
     case CliAction::kJson:
-      return run_listing(ListingFormat::kJson, request.tables, out, err);
+      return run_listing(ListingFormat::kJson, request.paths, out, err);
     default:
       break;
   }

@@ -1,6 +1,7 @@
-// The command line: tabscope runs the screens with no arguments; --help (-h) and
-// --version (-V) print and exit; --list and --json [TABLE...] print the structure of
-// tables for scripts; anything else is a usage error.
+// The command line: tabscope runs the screens, in the current folder or in the one
+// folder or table named; --help (-h) and --version (-V) print and exit; --list and
+// --json [TABLE...] print the structure of tables for scripts; anything else is a usage
+// error.
 #pragma once
 
 #include <cstdio>
@@ -19,16 +20,17 @@ struct CliRequest {
   std::string message;
   // 0 for help and version, 2 for a usage error, 0 otherwise (unused there).
   int exit_code = 0;
-  // The tables named for kList and kJson, in order; empty for every other action.
-  std::vector<std::string> tables = {};
+  // The paths named, in order: the tables of kList and kJson; for kRun none or the one
+  // folder or table to start in; empty for every other action.
+  std::vector<std::string> paths = {};
 };
 
 // Reads argv[1..argc-1] (argv[0] is not looked at). The options are --help, -h,
 // --version, -V, --list and --json, in any order; help wins over version, and both
-// over a listing. Any other argument is a table, allowed only with --list or --json
-// (even with help or version); after "--" every argument is a table. A usage error names the first
-// argument at fault (an unknown option, a table without a listing, or --list with --json), with
-// control characters shown as '?'.
+// over a listing and over the paths. Any other argument is a path; after "--" every
+// argument is one. The screens take at most one path, a listing any number. A usage
+// error names the argument at fault (an unknown option, --list with --json) or says
+// what is allowed (a second path for the screens), with control characters shown as '?'.
 CliRequest parse_cli(int argc, const char* const* argv);
 
 // The full --help text: what tabscope does, the keys at each screen, the scratch

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "listing/printable.h"
 #include "program/cli.h"
+#include "program/start_place.h"
 #include "program/tabscope.h"
 #include "runtime/program_exit.h"
 #include "screen/screen.h"
@@ -15,7 +19,7 @@
 
 namespace {
 
-tabscope::ProgramExit run_program() {
+tabscope::ProgramExit run_program(const std::optional<std::string>& first_table) {
   std::unique_ptr<tabscope::Terminal> terminal;
   try {
     terminal = tabscope::Terminal::start();
@@ -25,31 +29,52 @@ tabscope::ProgramExit run_program() {
   }
   tabscope::Screen screen(terminal->iscolor());
   try {
-    tabscope::tabscope(screen, *terminal);
+    tabscope::tabscope(screen, *terminal, first_table);
   } catch (const tabscope::ProgramExit& e) {
     return e;
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (const auto code = tabscope::answer_cli(tabscope::parse_cli(argc, argv), stdout, stderr)) {
-    return *code;
+// Moves into the folder the path names (the folder itself, or a table's), before the
+// terminal is touched. Returns false after reporting a path that is no place to start.
+bool enter_named_place(const std::string& path, std::optional<std::string>& first_table) {
+  const tabscope::StartPlaceResult found = tabscope::find_start_place(path);
+  std::string error = found.error;
+  if (error.empty()) error = tabscope::enter_start_place(found.place);
+  if (!error.empty()) {
+    std::fprintf(stderr, "tabscope: %s: %s\n", tabscope::printable(path).c_str(),
+                 tabscope::printable(error).c_str());
+    return false;
   }
+  if (!found.place.table.empty()) first_table = found.place.table;
+  return true;
+}
+
+int run(int argc, char** argv) {
+  const tabscope::CliRequest request = tabscope::parse_cli(argc, argv);
+  if (const auto code = tabscope::answer_cli(request, stdout, stderr)) return *code;
+  std::optional<std::string> first_table;
+  if (!request.paths.empty() && !enter_named_place(request.paths.front(), first_table)) return 1;
   // A write past the file size limit must fail with EFBIG and be reported, not kill us.
   if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
     std::perror("tabscope: signal");
     return 1;
   }
+  const tabscope::ProgramExit end = run_program(first_table);
+  // Ended by a signal: now that the tables and the terminal are put right, end by that
+  // signal, so that the caller (a shell, a script) sees it.
+  if (end.signal != 0) tabscope::die_by_signal(end.signal);
+  return end.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    const tabscope::ProgramExit end = run_program();
-    // Ended by a signal: now that the tables and the terminal are put right, end by that
-    // signal, so that the caller (a shell, a script) sees it.
-    if (end.signal != 0) tabscope::die_by_signal(end.signal);
-    return end.code;
+    return run(argc, argv);
   } catch (const std::exception& e) {
-    // The terminal is already restored here: its owner has gone out of scope.
+    // The terminal is already restored here: its owner has gone out of scope. So is
+    // a listing's output: what it wrote stands, and the failure is said last.
     std::fprintf(stderr, "tabscope: %s\n", e.what());
     return 1;
   }

@@ -71,14 +71,16 @@ class MainProcedure {
   }
 
   // One pass of the main loop, from clearing the screen to the reply prompt and the
-  // clearing after it. Throws ProgramExit when the pass ends the program.
-  void pass() {
+  // clearing after it; `chosen` stands in for the picker's answer when given. Throws
+  // ProgramExit when the pass ends the program.
+  void pass(const std::optional<std::string>& chosen) {
     clear();
     screen_.set_color(scheme_.c_cyan);
-    const std::string fname = getfile(screen_, keyboard_, search_, scheme_, kMask, kPickerFrame);
+    const std::string fname =
+        chosen ? *chosen : getfile(screen_, keyboard_, search_, scheme_, kMask, kPickerFrame);
     clear();
-    // The key that ended the picker; after a message that ran out of time, still the
-    // last key of the pass before.
+    // The key that ended the picker (none yet when a table was named at start); after a
+    // message that ran out of time, still the last key of the pass before.
     if (keyboard_.lastkey() == kKeyEscape) throw ProgramExit{0};
 
     screen_.set_color(scheme_.c_yellow);
@@ -110,9 +112,10 @@ class MainProcedure {
 
 }  // namespace
 
-void tabscope(Screen& screen, Console& console) {
+void tabscope(Screen& screen, Console& console, const std::optional<std::string>& first_table) {
   MainProcedure procedure(screen, console);
-  for (;;) procedure.pass();
+  procedure.pass(first_table);
+  for (;;) procedure.pass(std::nullopt);
 }
 
 }  // namespace tabscope

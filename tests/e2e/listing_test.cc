@@ -335,7 +335,7 @@ TEST_F(ListingTest, AnEmptyFolderAndWrongArguments) {
   EXPECT_EQ(text.code, 0);
   EXPECT_EQ(text.out + text.err, "");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--list", "--json"}, {"--list", "--bogus"}, {"A.DBF"}}) {
+       {std::vector<std::string>{"--list", "--json"}, {"--list", "--bogus"}, {"A.DBF", "B.DBF"}}) {
     const PlainRun wrong = listing(dir(), args);
     EXPECT_EQ(wrong.code, 2);
     EXPECT_EQ(wrong.out, "");

@@ -82,6 +82,7 @@ std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch) {
                         {system_program("prlimit"), "--fsize=" + limit + ":" + limit});
   }
   options.argv.push_back(TABSCOPE_BIN);
+  options.argv.insert(options.argv.end(), launch.args.begin(), launch.args.end());
   return std::make_unique<PtyTerminal>(options);
 }
 

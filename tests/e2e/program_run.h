@@ -41,6 +41,7 @@ struct Launch {
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::vector<std::pair<std::string, std::string>> env = {};  // as PtyOptions::env
+  std::vector<std::string> args = {};                         // tabscope's arguments
 };
 
 // The full path of a program on the system's PATH (the harness execs without a search).

@@ -26,7 +26,7 @@ TEST(Cli, ArgumentsChooseTheAction) {
     std::vector<const char*> args;
     CliAction action;
     int exit_code;
-    Tables tables = {};
+    Tables paths = {};
   };
   const Case cases[] = {
       {{}, CliAction::kRun, 0},
@@ -50,17 +50,23 @@ TEST(Cli, ArgumentsChooseTheAction) {
       {{"--list", "-x.dbf"}, CliAction::kUsageError, 2},
       {{"--list", "--jso"}, CliAction::kUsageError, 2},
       {{"--list=A.DBF"}, CliAction::kUsageError, 2},
-      {{"ROADS.DBF"}, CliAction::kUsageError, 2},
-      {{""}, CliAction::kUsageError, 2},
-      {{"--"}, CliAction::kUsageError, 2},
-      {{"-"}, CliAction::kUsageError, 2},
+      {{"ROADS.DBF"}, CliAction::kRun, 0, {"ROADS.DBF"}},
+      {{"~/data"}, CliAction::kRun, 0, {"~/data"}},
+      {{""}, CliAction::kRun, 0, {""}},
+      {{"--"}, CliAction::kRun, 0},
+      {{"-"}, CliAction::kRun, 0, {"-"}},
+      {{"--", "-x.dbf"}, CliAction::kRun, 0, {"-x.dbf"}},
+      {{"A.DBF", "B.DBF"}, CliAction::kUsageError, 2},
+      {{"A.DBF", "--", "B.DBF"}, CliAction::kUsageError, 2},
+      {{"--help", "A.DBF", "B.DBF"}, CliAction::kHelp, 0},
       {{"--hel"}, CliAction::kUsageError, 2},
       {{"--help=x"}, CliAction::kUsageError, 2},
       {{"-hV"}, CliAction::kUsageError, 2},
       {{"-v"}, CliAction::kUsageError, 2},
       {{"--HELP"}, CliAction::kUsageError, 2},
       {{"--LIST"}, CliAction::kUsageError, 2},
-      {{"--help", "x"}, CliAction::kUsageError, 2},
+      {{"--help", "x"}, CliAction::kHelp, 0},
+      {{"x", "-V"}, CliAction::kVersion, 0},
   };
   for (const Case& c : cases) {
     const CliRequest r = parse(c.args);
@@ -68,7 +74,7 @@ TEST(Cli, ArgumentsChooseTheAction) {
     for (const char* a : c.args) shown += std::string("[") + a + "]";
     EXPECT_EQ(r.action, c.action) << shown;
     EXPECT_EQ(r.exit_code, c.exit_code) << shown;
-    EXPECT_EQ(r.tables, c.tables) << shown;
+    EXPECT_EQ(r.paths, c.paths) << shown;
     const bool prints = c.action == CliAction::kHelp || c.action == CliAction::kVersion ||
                         c.action == CliAction::kUsageError;
     EXPECT_EQ(r.message.empty(), !prints) << shown;
@@ -77,19 +83,23 @@ TEST(Cli, ArgumentsChooseTheAction) {
 
 TEST(Cli, UsageErrorNamesTheArgumentSafely) {
   const std::string usage =
-      "Usage: tabscope [--help | --version]\n"
+      "Usage: tabscope [FOLDER | TABLE]\n"
       "       tabscope --list [TABLE...]\n"
       "       tabscope --json [TABLE...]\n"
+      "       tabscope --help | --version\n"
       "Try 'tabscope --help' for more information.\n";
   EXPECT_EQ(parse({"-x", "other"}).message, "tabscope: unrecognized argument '-x'\n" + usage);
-  EXPECT_EQ(parse({"ROADS.DBF", "-V"}).message,
-            "tabscope: unrecognized argument 'ROADS.DBF'\n" + usage);
-  EXPECT_EQ(parse({"ROADS.DBF"}).message, "tabscope: unrecognized argument 'ROADS.DBF'\n" + usage);
+  EXPECT_EQ(parse({"ROADS.DBF", "-v"}).message, "tabscope: unrecognized argument '-v'\n" + usage);
+  EXPECT_EQ(parse({"ROADS.DBF", "~/data", "X"}).message,
+            "tabscope: one FOLDER or TABLE at most for the screens ('~/data' is a second); "
+            "--list and --json take any number\n" +
+                usage);
   EXPECT_EQ(parse({"--json", "--list"}).message,
             "tabscope: --list and --json exclude each other\n" + usage);
   // An escape sequence in an argument must not reach the terminal as one.
-  for (const char* evil : {"\x1b]0;owned\a", "--\x1b]0;owned\a"}) {
-    const CliRequest esc = parse({evil});
+  for (const std::vector<const char*>& evil :
+       {std::vector<const char*>{"--\x1b]0;owned\a"}, {"A", "\x1b]0;owned\a"}}) {
+    const CliRequest esc = parse(evil);
     EXPECT_EQ(esc.message.find('\x1b'), std::string::npos);
     EXPECT_NE(esc.message.find("?]0;owned?'"), std::string::npos);
   }
@@ -103,7 +113,9 @@ TEST(Cli, VersionComesFromTheProjectVersion) {
 
 TEST(Cli, HelpListsKeysEnvironmentAndExitStatus) {
   const std::string help = help_text();
-  for (const char* needed : {"Usage: tabscope [--help | --version]",
+  for (const char* needed : {"Usage: tabscope [FOLDER | TABLE]",
+                             "tabscope --help | --version",
+                             "tabscope ~/data/orders",
                              "tabscope --list [TABLE...]",
                              "tabscope --json [TABLE...]",
                              "jq",

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "program_fixture.h"
 #include "runtime/keys.h"
 #include "runtime/program_exit.h"
@@ -21,9 +26,9 @@ using test::TempDir;
 struct Program : test::ProgramFixture {
   Program() { test::write_table(dir.file("ONE.DBF"), {{"NAME", 'C', 10}}, 3); }
   // Runs the program over the scripted keys; returns its exit code.
-  int run() {
+  int run(const std::optional<std::string>& first_table = std::nullopt) {
     try {
-      tabscope(screen, console);
+      tabscope(screen, console, first_table);
     } catch (const ProgramExit& e) {
       return e.code;
     }
@@ -107,6 +112,36 @@ TEST(MainLoop, EscapeAtThePromptThenTooManyFilesWithoutAKeyEnds) {
   p.console.type({kPause, 'i', 'i', kKeyEscape, kPause});
   EXPECT_EQ(p.run(), 0);
   EXPECT_EQ(p.console.keys_left(), 0u);
+}
+
+TEST(MainLoop, ATableNamedAtStartIsShownFirstThenThePicker) {
+  // The same table chosen in the picker: every screen from the stand-by message on.
+  Program picked;
+  picked.console.type({kKeyEnter, 'y', kKeyEscape});
+  ASSERT_EQ(picked.run(), 0);
+  ASSERT_EQ(picked.passes(), 2);
+  const std::vector<Screen::Saved>& all = picked.console.shown();
+  const auto after_picker = std::find_if(all.begin(), all.end(), [](const Screen::Saved& s) {
+    return row_text(s, 4, 30, 19) != " Database Directory";
+  });
+  const std::vector<Screen::Saved> want(after_picker, all.end());
+
+  Program named;
+  named.console.type({'y', kKeyEscape});
+  ASSERT_EQ(named.run("ONE.DBF"), 0);
+  EXPECT_EQ(named.passes(), 1) << "the picker comes after the first reply only";
+  const std::vector<Screen::Saved>& got = named.console.shown();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_TRUE(got[i].cells == want[i].cells) << "screen " << i;
+    EXPECT_EQ(got[i].cursor, want[i].cursor) << "screen " << i;
+  }
+
+  Program quits;
+  quits.console.type({'n'});
+  EXPECT_EQ(quits.run("ONE.DBF"), 0);
+  EXPECT_EQ(quits.passes(), 0);
+  EXPECT_EQ(quits.console.keys_left(), 0u);
 }
 
 TEST(MainLoop, MonochromeScheme) {
