@@ -194,13 +194,9 @@ TEST(DialectTable, DbfreadReadsTheTablesAndTheirMemos) {
   write_bytes(dir.file("read.py"), std::vector<uint8_t>(script.begin(), script.end()));
   const std::string command =
       "cd " + dir.path() + " && /usr/bin/python3 read.py D3.DBF D4.DBF VFP.DBF 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buf[512];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  EXPECT_EQ(::pclose(pipe), 0) << out;
-  EXPECT_EQ(out,
+  const ShellRun run = run_shell(command);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out,
             "D3.DBF 0x83 97 KEY:C:3 NOTE:M:10 A=first memo|B=second\n"
             "D4.DBF 0x8b 97 KEY:C:3 NOTE:M:10 A=first memo|B=second\n"
             "VFP.DBF 0x30 360 KEY:C:3 NOTE:M:4 A=first memo|B=second\n");

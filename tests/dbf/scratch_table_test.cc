@@ -98,13 +98,9 @@ TEST(ScratchTable, OtherReadersOpenIt) {
       " r['FIELD_DEC']))\n";
   test::write_bytes("read.py", std::vector<uint8_t>(script.begin(), script.end()));
   const std::string command = std::string(python) + " read.py " + made.scratch.name + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buf[512];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  EXPECT_EQ(::pclose(pipe), 0) << out;
-  EXPECT_EQ(out,
+  const test::ShellRun run = test::run_shell(command);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out,
             "3 True FIELD_NAME:C:10:0 FIELD_TYPE:C:1:0 FIELD_LEN:N:3:0 FIELD_DEC:N:3:0\n"
             "CUST_ID|N|6|0\n"
             "BALANCE|N|12|2\n"

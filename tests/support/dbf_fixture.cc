@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +171,16 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
 bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+ShellRun run_shell(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) fail("popen " + command);
+  ShellRun run;
+  char buf[512];
+  while (const std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) run.out.append(buf, n);
+  run.status = ::pclose(pipe);
+  return run;
 }
 
 int run_in_child(const std::function<int()>& body, bool as_nobody) {

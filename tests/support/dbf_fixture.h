@@ -94,6 +94,15 @@ std::vector<uint8_t> read_bytes(const std::string& path);
 // Whether the name `path` exists as anything (a dangling symlink too).
 bool exists(const std::string& path);
 
+// What a shell command printed (standard output) and its wait status as pclose gives it.
+struct ShellRun {
+  int status = -1;
+  std::string out;
+};
+// Runs `command` with /bin/sh and collects its output; throws std::runtime_error when
+// it cannot be started.
+ShellRun run_shell(const std::string& command);
+
 // Runs `body` in a forked child and returns its result (the child's exit code; 128 + the
 // signal when it was killed). With `as_nobody`, a child running as root first gives up
 // root for the user "nobody", so that permission bits apply to it (tests run as root in
