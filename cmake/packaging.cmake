@@ -55,7 +55,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A full-screen terminal program: pick one of the .dbf tables of the current\n"
   "directory and see its fields (name, type, length, decimals) in colour, with\n"
   "the bytes per record, the memo bytes and the number of records.")
-# The run-time libraries (libc6, libncursesw6, libtinfo6, ...) and their versions come
+# The run-time libraries (libc6, libtinfo6) and their versions come
 # from the binary itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

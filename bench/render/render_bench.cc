@@ -1,8 +1,7 @@
 // The render step of the terminal backend: showing a screen model on a real terminal
-// (ncursesw on a pseudo-terminal whose output is read and thrown away), for a whole new
-// screen, for the two lines a bar move changes, and for a screen with no change at all.
-// The backend has no diff function of its own to call, so each figure is the whole
-// present(): the cell comparison, the library's update and the write to the terminal.
+// (on a pseudo-terminal whose output is read and thrown away), for a whole new screen,
+// for the two lines a bar move changes, and for a screen with no change at all. Each
+// figure is the whole present(): the output engine's difference and the write.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>

@@ -15,8 +15,6 @@ inline constexpr int kPageFields = 3 * kColumnRows;
 // Screen rows of the field lines: from kFirstFieldRow up to, not including, kEndFieldRow.
 inline constexpr int kFirstFieldRow = 4;
 inline constexpr int kEndFieldRow = kFirstFieldRow + kColumnRows;
-// The bottom row (`bot`): the page wait, the summary line and the reply prompt.
-inline constexpr int kBot = 24;
 // Most fields the listing can show: three pages of three columns.
 inline constexpr int kMaxListedFields = 3 * kPageFields;
 

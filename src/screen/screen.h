@@ -13,6 +13,8 @@ namespace tabscope {
 
 inline constexpr int kRows = 25;
 inline constexpr int kCols = 80;
+// The bottom row (`bot`): the page wait, the summary line and the reply prompt.
+inline constexpr int kBot = 24;
 
 struct Cell {
   uint8_t ch = ' ';

@@ -1,6 +1,5 @@
 #include "tty/terminal.h"
 
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,8 +16,9 @@
 #include <system_error>
 
 #include "runtime/program_exit.h"
-#include "screen/palette.h"
 #include "tty/key_input.h"
+#include "tty/palette.h"
+#include "tty/terminal_output.h"
 #include "tty/terminal_render.h"
 #include "tty/terminal_signals.h"
 #include "tty/terminfo.h"
@@ -26,6 +26,10 @@
 namespace tabscope {
 
 namespace {
+// How long putting the terminal back may wait for room in its output (held by Ctrl-S,
+// say) before it gives up on the bytes and restores the modes alone.
+constexpr int kRestoreWaitMs = 1000;
+
 // The terminal modes as they were before the program; put back last of all.
 class SavedModes {
  public:
@@ -37,47 +41,25 @@ class SavedModes {
   ~SavedModes() { restore(); }
   SavedModes(const SavedModes&) = delete;
   SavedModes& operator=(const SavedModes&) = delete;
-  // Fails only when the terminal is gone, when there is nothing left to restore.
-  void restore() const { tcsetattr(STDIN_FILENO, TCSADRAIN, &modes_); }
+  // At once, without waiting for output still held to drain. Fails only when the
+  // terminal is gone, when there is nothing left to restore.
+  void restore() const { tcsetattr(STDIN_FILENO, TCSANOW, &modes_); }
+  // The program's modes: keys one by one without echo, CR as typed (Ctrl-C and Ctrl-Z
+  // still signals, Ctrl-S and Ctrl-Q still hold and release output); output as sent,
+  // so that a line feed moves down only.
+  // False when the system refuses (the terminal is gone).
+  bool set_program_modes() const {
+    termios t = modes_;
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    t.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    return tcsetattr(STDIN_FILENO, TCSADRAIN, &t) == 0;
+  }
 
  private:
   termios modes_{};
-};
-
-// The ncursesw screen on standard input and output.
-class CursesScreen {
- public:
-  CursesScreen() {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set");
-    screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
-      throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
-    }
-    if (terminfo_string("cup") == nullptr) {  // a full screen needs it
-      delscreen(screen_);
-      throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
-    }
-    if (terminfo_string("smcup") == nullptr) clear_at_exit_ = terminfo_string("clear");
-    // Until endwin() has been called once, ncurses 6.4 sends its output at every cursor
-    // movement: a screen would go out in dozens of small writes (as many packets over
-    // ssh). Leaving and resuming once, before anything is drawn, makes it buffer a whole
-    // update.
-    endwin();
-    doupdate();
-  }
-  ~CursesScreen() {
-    endwin();
-    // Without an alternate screen the last screen would stay, the shell's prompt inside it.
-    if (clear_at_exit_ != nullptr) send_terminfo_string(clear_at_exit_);
-    delscreen(screen_);
-  }
-  CursesScreen(const CursesScreen&) = delete;
-  CursesScreen& operator=(const CursesScreen&) = delete;
-
- private:
-  SCREEN* screen_ = nullptr;
-  const char* clear_at_exit_ = nullptr;  // the clear sequence, where there is no alternate screen
 };
 
 void check_terminals() {
@@ -91,6 +73,18 @@ void check_terminals() {
   }
 }
 
+// The entry of $TERM, which must be able to move the cursor.
+TerminfoEntry terminal_entry() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set");
+  std::optional<TerminfoEntry> entry = load_terminfo(term);
+  if (!entry) throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
+  if (entry->caps.cup.empty()) {  // a full screen needs it
+    throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
+  }
+  return std::move(*entry);
+}
+
 bool locale_is_utf8() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
@@ -100,29 +94,19 @@ bool no_color_asked() {
   return no_color != nullptr && *no_color != '\0';
 }
 
-void set_input_modes() {
-  cbreak();  // keys one by one; Ctrl-C and Ctrl-Z still raise their signals
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  // The keypad's application mode, so that keys send what the terminfo entry says; the
-  // bytes are read and split into keys by KeyInput, never by the library.
-  keypad(stdscr, TRUE);
-  // No meta(): its smm would put xterm into 8-bit input and nothing at exit takes that
-  // back; UTF-8 and Alt keys arrive as bytes the program reads itself.
-  typeahead(-1);  // draw the whole screen even while keys are waiting
+ColorMode color_mode(const TerminalCaps& caps) {
+  if (no_color_asked() || caps.setaf.empty() || caps.setab.empty()) return ColorMode::kMono;
+  if (caps.colors >= 16) return ColorMode::kSixteen;
+  if (caps.colors >= 8) return ColorMode::kEight;
+  return ColorMode::kMono;
 }
 
-ColorMode start_colors() {
-  if (no_color_asked() || !has_colors() || start_color() != OK) return ColorMode::kMono;
-  // Every cell has colours of its own; between updates the library leaves the terminal
-  // in pair 0, which as the terminal's default colours costs sgr0 and op after each
-  // update instead of those and the setting of grey on black (10 bytes fewer). Where the
-  // terminal cannot, pair 0 stays grey on black.
-  use_default_colors();
-  if (COLORS >= 16 && COLOR_PAIRS > 1) return ColorMode::kSixteen;
-  if (COLORS >= 8 && COLOR_PAIRS > 1) return ColorMode::kEight;
-  return ColorMode::kMono;
+// The window's size as the terminal tells it; a side it leaves 0 counts as the least
+// the program works on.
+WindowSize window_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = {};
+  return {size.ws_row > 0 ? size.ws_row : kMinRows, size.ws_col > 0 ? size.ws_col : kMinCols};
 }
 
 // The terminal gone ends the program as the hang-up signal does.
@@ -132,24 +116,39 @@ ColorMode start_colors() {
 }  // namespace
 
 struct Terminal::Backend {
-  // Members are built in this order and torn down in reverse: the library first, then
-  // the exact modes, then the signal mask.
+  // Members are built in this order and torn down in reverse: the terminal's own modes
+  // put back first (by the destructor), then the exact modes, then the signal mask.
   SignalSource signals;
   SavedModes modes;
-  CursesScreen curses;
+  TerminalOutput output;
+  TerminfoEntry entry;
   ColorMode mode;
   TerminalPainter painter;
   KeyInput input;
+  WindowSize size = window_size();
   bool redraw_pending = false;
 
-  explicit Backend(bool utf8)
-      : mode((set_input_modes(), start_colors())),
-        painter(mode, utf8),
-        input(terminfo_keys(), utf8) {}
+  Backend(TerminfoEntry terminfo, bool utf8)
+      : entry(std::move(terminfo)),
+        mode(color_mode(entry.caps)),
+        painter(entry.caps, mode, utf8),
+        input(entry.keys, utf8) {
+    if (!modes.set_program_modes()) {
+      throw TerminalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
+    }
+    send(painter.start());
+  }
+  ~Backend() { output.send(painter.finish(), signals.fd(), kRestoreWaitMs); }
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
 
+  // Sends an update; one that cannot go out whole leaves the terminal showing what
+  // nobody knows, and the next one draws everything.
+  void send(const std::string& bytes) {
+    if (!output.send(bytes, signals.fd())) painter.forget();
+  }
   void take_signals();
   void suspend();
-  void fit_to_window();
   void wait_for_input(int timeout_ms);
   void read_input();
 };
@@ -158,7 +157,7 @@ std::unique_ptr<Terminal> Terminal::start() {
   check_terminals();
   std::setlocale(LC_CTYPE, "");  // only the character set matters to the screen
   const bool utf8 = locale_is_utf8();
-  return std::unique_ptr<Terminal>(new Terminal(std::make_unique<Backend>(utf8)));
+  return std::unique_ptr<Terminal>(new Terminal(std::make_unique<Backend>(terminal_entry(), utf8)));
 }
 
 Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
@@ -170,7 +169,7 @@ bool Terminal::iscolor() const {
 }
 
 void Terminal::present(const Screen& screen) {
-  backend_->painter.present(screen.cells(), screen.cursor());
+  backend_->send(backend_->painter.present(screen.cells(), screen.cursor(), backend_->size));
 }
 
 namespace {
@@ -226,30 +225,22 @@ void Terminal::Backend::take_signals() {
         break;
     }
   }
-  if (resized) fit_to_window();
+  if (resized) size = window_size();
   if (resized || redraw_pending) {
     redraw_pending = false;
-    painter.redraw();
+    send(painter.redraw(size));
   }
 }
 
 void Terminal::Backend::suspend() {
-  endwin();
+  output.send(painter.finish(), signals.fd(), kRestoreWaitMs);
   modes.restore();
   // Stops us even where the shell's job control would discard a SIGTSTP; execution
-  // goes on here after SIGCONT, and the next drawing brings the library back.
+  // goes on here after SIGCONT, and the redraw that follows shows the screen again.
   raise(SIGSTOP);
-  // endwin() turned the keypad's application mode off, and the library's resumption
-  // does not turn it on again (its own key reading would, but the program reads the
-  // bytes itself); the arrows need it back.
-  keypad(stdscr, TRUE);
-}
-
-void Terminal::Backend::fit_to_window() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
-  }
+  // Closed while we were stopped: SIGHUP is on its way, and ends the program as it does.
+  if (!modes.set_program_modes()) hang_up();
+  send(painter.start());
 }
 
 void Terminal::Backend::wait_for_input(int timeout_ms) {
@@ -276,7 +267,7 @@ void Terminal::Backend::read_input() {
   if (n < 0) throw std::system_error(errno, std::generic_category(), "read");
   input.feed(std::string_view(bytes, static_cast<std::size_t>(n)), Clock::now());
   // Keys typed under the notice act on nothing: the user cannot see what they would do.
-  if (painter.notice_shown()) input.discard();
+  if (painter.notice_shown(size)) input.discard();
 }
 
 }  // namespace tabscope

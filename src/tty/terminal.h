@@ -1,4 +1,4 @@
-// The program's console on a real terminal (ncursesw): shows the 80 x 25 screen model at
+// The program's console on a real terminal (terminfo): shows the 80 x 25 screen model at
 // the terminal's top left, reads keys, and turns signals, hang-ups, suspension and
 // resizing into what the program expects. It owns the terminal from start() until it is
 // destroyed, and puts the terminal back exactly as it found it on every way out.
@@ -23,8 +23,9 @@ struct TerminalError : std::runtime_error {
 class Terminal : public Console {
  public:
   // Takes over the terminal on standard input and output: sets the locale from the
-  // environment, starts ncursesw (keys without line editing or echo, Ctrl-C and Ctrl-Z
-  // still signals, Escape recognised within 25 ms) and chooses the colour mode. Throws
+  // environment, reads the terminfo entry of $TERM, sets the modes (keys without line
+  // editing or echo, Ctrl-C and Ctrl-Z still signals, Escape recognised within 25 ms)
+  // and chooses the colour mode. Throws
   // TerminalError when standard input or output is not a terminal, standard input is not
   // the controlling terminal (under setsid), TERM is unset, or the terminal type is
   // unknown or cannot move the cursor; std::system_error when the system refuses the

@@ -1,7 +1,6 @@
 #include "tty/terminal_keys.h"
 
-#include <curses.h>
-
+#include <string_view>
 #include <utility>
 
 #include "base/cp437.h"
@@ -14,26 +13,29 @@ KeyRead key(int code) {
   return {KeyRead::kKey, code};
 }
 
-// The library's KEY_ constants of the keys with a code of their own; the keypad's
-// corners (A1 A3 C1 C3) count as the keys they stand for.
-constexpr std::pair<int, int> kLibraryKeys[] = {
-    {KEY_UP, kKeyUp},       {KEY_DOWN, kKeyDown},
-    {KEY_ENTER, kKeyEnter}, {KEY_LEFT, kKeyLeft},
-    {KEY_RIGHT, kKeyRight}, {KEY_PPAGE, kKeyPageUp},
-    {KEY_A3, kKeyPageUp},   {KEY_NPAGE, kKeyPageDown},
-    {KEY_C3, kKeyPageDown}, {KEY_HOME, kKeyHome},
-    {KEY_A1, kKeyHome},     {KEY_END, kKeyEnd},
-    {KEY_C1, kKeyEnd},      {KEY_IC, kKeyInsert},
-    {KEY_DC, kKeyDelete},   {KEY_BACKSPACE, kKeyBackspace},
+// The key capabilities of the keys with a code of their own; the keypad's corners (a1 a3
+// c1 c3) count as the keys they stand for.
+constexpr std::pair<std::string_view, int> kNamedKeys[] = {
+    {"kcuu1", kKeyUp},     {"kcud1", kKeyDown},   {"kent", kKeyEnter},   {"kcub1", kKeyLeft},
+    {"kcuf1", kKeyRight},  {"kpp", kKeyPageUp},   {"ka3", kKeyPageUp},   {"knp", kKeyPageDown},
+    {"kc3", kKeyPageDown}, {"khome", kKeyHome},   {"ka1", kKeyHome},     {"kend", kKeyEnd},
+    {"kc1", kKeyEnd},      {"kich1", kKeyInsert}, {"kdch1", kKeyDelete}, {"kbs", kKeyBackspace},
 };
+constexpr int kFunctionKeys = 63;
 }  // namespace
 
-int special_key_code(int library_code) {
-  if (library_code >= KEY_F(1) && library_code <= KEY_F(63)) {
-    return kKeyFunction + (library_code - KEY_F0);
+int special_key_code(std::string_view capability) {
+  for (const auto& [name, code] : kNamedKeys) {
+    if (name == capability) return code;
   }
-  for (const auto& [library, code] : kLibraryKeys) {
-    if (library == library_code) return code;
+  // kf1 ... kf63 (kf0 is a key of its own on a few terminals, without a code).
+  if (capability.size() > 2 && capability.substr(0, 2) == "kf") {
+    int n = 0;
+    for (const char c : capability.substr(2)) {
+      if (c < '0' || c > '9') return kKeyOther;
+      n = n * 10 + (c - '0');
+    }
+    if (capability[2] != '0' && n >= 1 && n <= kFunctionKeys) return kKeyFunction + n;
   }
   return kKeyOther;
 }

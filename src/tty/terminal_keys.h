@@ -1,9 +1,10 @@
-// Key codes: the library's KEY_ constants (which the terminfo key table is named by) as
-// the listed keys' codes or codes of 256 and above, and typed characters as their code
-// page 437 byte.
+// Key codes: the terminfo key capabilities (which the terminal's key table is named by)
+// as the listed keys' codes or codes of 256 and above, and typed characters as their
+// code page 437 byte.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/utf8.h"
 
@@ -30,9 +31,9 @@ class Utf8Keys {
   Utf8Reader reader_;
 };
 
-// The code the program gives the special key the library names by `library_code` (its
-// KEY_ constant); kKeyOther for a key without a code of its own.
-int special_key_code(int library_code);
+// The code the program gives the special key of terminfo capability `capability`
+// ("kcuu1", "kf1"); kKeyOther for a key without a code of its own.
+int special_key_code(std::string_view capability);
 // A typed character; `utf8` tells whether the locale is UTF-8 (elsewhere only ASCII is
 // known). A character without a code page 437 byte gives kKeyOther.
 KeyRead decode_character(char32_t ch, bool utf8);

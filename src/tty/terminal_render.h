@@ -1,53 +1,44 @@
-// Draws the screen model through ncursesw once the terminal is started: the 80 x 25
-// cells at the top left in the colour mode's styles, the rest of the terminal black; on
-// a terminal of 24 rows the 24-row window of tty/terminal_view.h, and on a smaller one
-// its notice. Only cells that changed since the last drawing are handed to the library.
+// What the terminal is to show of the screen model at its size: the 80 x 25 cells at
+// the top left, on a terminal of 24 rows the 24-row window of tty/terminal_view.h, and
+// on a smaller one its notice; handed to the output engine, which makes the bytes.
+// Pure code: the size is handed in, the bytes handed out.
 #pragma once
 
-#include <curses.h>
+#include <string>
 
-#include <array>
-
-#include "screen/palette.h"
 #include "screen/screen.h"
+#include "tty/output_engine.h"
+#include "tty/palette.h"
 #include "tty/terminal_view.h"
+#include "tty/terminfo.h"
 
 namespace tabscope {
 
 class TerminalPainter {
  public:
-  // Needs the library started (and its colours, unless `mode` is kMono); `utf8` tells
-  // whether the locale is UTF-8.
-  TerminalPainter(ColorMode mode, bool utf8);
+  // `caps`: the terminal's entry; `utf8`: whether the locale is UTF-8.
+  TerminalPainter(const TerminalCaps& caps, ColorMode mode, bool utf8);
 
-  // Copies the model and brings the terminal up to date with it.
-  void present(const CellGrid& cells, Cursor cursor);
-  // Draws everything again from the last model: after a resize or a resumption, when the
-  // terminal may show anything.
-  void redraw();
-  // Whether the terminal, at its size now, shows the notice instead of the screen.
-  bool notice_shown() const;
+  // What sets the terminal up for drawing, and what puts it back (tty/output_engine.h).
+  std::string start() { return engine_.start(); }
+  std::string finish() { return engine_.finish(); }
+
+  // Copies the model; the bytes that bring a terminal of `size` up to date with it.
+  std::string present(const CellGrid& cells, Cursor cursor, WindowSize size);
+  // The bytes that draw everything again from the last model: after a resize or a
+  // resumption, when the terminal may show anything.
+  std::string redraw(WindowSize size);
+  // What the terminal shows is unknown (an update did not reach it whole).
+  void forget() { engine_.forget(); }
+  // Whether a terminal of `size` shows the notice instead of the screen.
+  bool notice_shown(WindowSize size) const;
 
  private:
-  void paint();
-  void paint_all(const TerminalView& view);
-  void paint_changed(const TerminalView& view);
-  void paint_rows(const TerminalView& view);
-  // The library's character for model cell `index`, its colour pair taken (and the one
-  // the cell held before given back).
-  cchar_t cell_char(int index);
-  void show_notice();
-  int blank_pair();
+  Frame frame_for(WindowSize size) const;
 
-  ColorMode mode_;
-  bool utf8_;
-  ColorPairs pairs_;
+  OutputEngine engine_;
   CellGrid model_{};
   Cursor cursor_{};
-  CellGrid shown_{};
-  bool shown_valid_ = false;  // the rows of shown_ from top_ on are what the terminal has
-  int top_ = 0;               // the model row on the terminal's top row
-  std::array<int, kRows * kCols> cell_pair_{};  // the pair each shown cell uses
 };
 
 }  // namespace tabscope

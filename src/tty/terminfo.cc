@@ -2,35 +2,83 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <string_view>
+#include <utility>
 
+#include "runtime/keys.h"
 #include "tty/terminal_keys.h"
 
 namespace tabscope {
 
-const char* terminfo_string(const char* name) {
+namespace {
+std::string string_cap(const char* name) {
   const char* value = tigetstr(name);
-  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
 }
 
-void send_terminfo_string(const char* sequence) {
-  tputs(sequence, 1, [](int c) { return std::putchar(c); });
-  std::fflush(stdout);
+bool flag_cap(const char* name) {
+  return tigetflag(name) > 0;
 }
 
-std::vector<NamedSequence> terminfo_keys() {
+TerminalCaps caps_of_current() {
+  TerminalCaps c;
+  const std::pair<std::string*, const char*> strings[] = {
+      {&c.cup, "cup"},   {&c.home, "home"},   {&c.cr, "cr"},       {&c.cud1, "cud1"},
+      {&c.cuu1, "cuu1"}, {&c.cuf1, "cuf1"},   {&c.cub1, "cub1"},   {&c.cud, "cud"},
+      {&c.cuu, "cuu"},   {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.hpa, "hpa"},
+      {&c.vpa, "vpa"},   {&c.clear, "clear"}, {&c.el, "el"},       {&c.ech, "ech"},
+      {&c.rep, "rep"},   {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.smul, "smul"},
+      {&c.rev, "rev"},   {&c.smso, "smso"},   {&c.setaf, "setaf"}, {&c.setab, "setab"},
+      {&c.op, "op"},     {&c.smacs, "smacs"}, {&c.rmacs, "rmacs"}, {&c.enacs, "enacs"},
+      {&c.acsc, "acsc"}, {&c.smir, "smir"},   {&c.rmir, "rmir"},   {&c.ich, "ich"},
+      {&c.ich1, "ich1"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.smkx, "smkx"},
+      {&c.rmkx, "rmkx"}, {&c.civis, "civis"}, {&c.cnorm, "cnorm"},
+  };
+  for (const auto& [field, name] : strings) *field = string_cap(name);
+  c.am = flag_cap("am");
+  c.xenl = flag_cap("xenl");
+  c.bce = flag_cap("bce");
+  c.msgr = flag_cap("msgr");
+  const int colors = tigetnum("colors");
+  c.colors = colors > 0 ? colors : 0;
+  return c;
+}
+
+// The key capabilities of the entry; a sequence that several of them name gives the
+// first code of our own among them.
+std::vector<NamedSequence> keys_of_current() {
   std::vector<NamedSequence> keys;
   for (int i = 0; i < STRCOUNT; ++i) {
     const char* name = strnames[i];
-    if (name == nullptr || name[0] != 'k') continue;  // the key capabilities
-    const char* value = terminfo_string(name);
-    if (value == nullptr || *value == '\0') continue;
-    // The library's own binding of the string to its KEY_ constant (0 for none, -1
-    // where it is bound to several): each without a code of ours gives kKeyOther.
-    keys.push_back({value, special_key_code(key_defined(value))});
+    if (name == nullptr || name[0] != 'k') continue;
+    std::string value = string_cap(name);
+    if (value.empty()) continue;
+    const int code = special_key_code(name);
+    bool seen = false;
+    for (NamedSequence& known : keys) {
+      if (known.bytes != value) continue;
+      seen = true;
+      if (known.code == kKeyOther) known.code = code;
+    }
+    if (!seen) keys.push_back({std::move(value), code});
   }
   return keys;
+}
+}  // namespace
+
+std::optional<TerminfoEntry> load_terminfo(const char* term) {
+  // The size is the terminal's, asked of it when drawing; the entry's lines and columns
+  // and LINES and COLUMNS mean nothing here.
+  use_env(FALSE);
+  use_tioctl(FALSE);
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) return std::nullopt;
+  TerminfoEntry entry{caps_of_current(), keys_of_current()};
+  del_curterm(cur_term);
+  return entry;
 }
 
 }  // namespace tabscope

@@ -1,25 +1,48 @@
-// What the terminal's terminfo entry says, once the terminal library has loaded it: its
-// strings, and the key sequences it names. The only code that includes term.h (whose
-// capability macros would clash with ordinary names elsewhere).
+// What a terminal's terminfo entry says, read once with the terminal library (libtinfo)
+// and copied out: the strings and flags the output engine draws with, and the key
+// sequences the entry names. The only code that includes term.h (whose capability macros
+// would clash with ordinary names elsewhere); nothing of the library is kept afterwards.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tty/key_sequences.h"
 
 namespace tabscope {
 
-// The entry's string `name` ("cup", "smcup"), or null when the terminal has none. The
-// string belongs to the library and lives as long as the terminal is started.
-const char* terminfo_string(const char* name);
+// The capabilities the engine uses, as the entry has them, padding left in; an empty
+// string where the entry has none.
+struct TerminalCaps {
+  // Cursor movement.
+  std::string cup, home, cr, cud1, cuu1, cuf1, cub1, cud, cuu, cuf, cub, hpa, vpa;
+  // Clearing and repeating.
+  std::string clear, el, ech, rep;
+  // Attributes and colours.
+  std::string sgr0, bold, smul, rev, smso, setaf, setab, op;
+  // The line-drawing set: switching in and out, enabling, and the letters it has.
+  std::string smacs, rmacs, enacs, acsc;
+  // Insert mode and inserting blanks, for the last cell of the screen.
+  std::string smir, rmir, ich, ich1;
+  // Start and end: the alternate screen, the keypad's mode, the cursor's look.
+  std::string smcup, rmcup, smkx, rmkx, civis, cnorm;
+  bool am = false;    // writing the last column wraps to the next line
+  bool xenl = false;  // ... only when the next character comes
+  bool bce = false;   // clearing uses the current background colour
+  bool msgr = false;  // moving in an attribute mode is safe
+  int colors = 0;     // 0 without colours
+};
 
-// Writes `sequence` (a string of the entry, with its padding) to standard output at
-// once, outside the library's own drawing (after endwin()).
-void send_terminfo_string(const char* sequence);
+struct TerminfoEntry {
+  TerminalCaps caps;
+  // Every key sequence the entry names (its key capabilities: kcuu1, kf1, kbs ...) with
+  // the key code the program gives it; keys without a code of their own give kKeyOther.
+  std::vector<NamedSequence> keys;
+};
 
-// Every key sequence the entry names (its key capabilities: kcuu1, kf1, kbs ...) with
-// the key code the program gives it; keys without a code of their own give kKeyOther.
-// Needs the library started with the keypad on.
-std::vector<NamedSequence> terminfo_keys();
+// The entry of terminal type `term` from the terminfo database, or nullopt when there is
+// none. Neither LINES and COLUMNS nor the window's size play any part in it.
+std::optional<TerminfoEntry> load_terminfo(const char* term);
 
 }  // namespace tabscope

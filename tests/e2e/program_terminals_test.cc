@@ -55,9 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
     Program, ProgramTerminals,
     ::testing::Values(TerminalCase{"EightColours", "xterm", "C.UTF-8", kEightColorScheme},
                       TerminalCase{"Screen", "screen", "C.UTF-8", kEightColorScheme},
-                      // Not xterm-256color: ncurses repeats line-drawing letters there with
-                      // REP, and libvterm 0.1.4 wraps the letter after a REP that ends
-                      // next to the right margin, so the emulator would lose column 79.
                       TerminalCase{"NotUtf8", "screen-256color", "C", kColorScheme},
                       TerminalCase{"NotUtf8Monochrome", "vt100", "C", kMonoScheme}),
     [](const auto& info) { return std::string(info.param.name); });

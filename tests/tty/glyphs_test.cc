@@ -1,4 +1,4 @@
-#include "screen/glyphs.h"
+#include "tty/glyphs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,69 @@
+#include "tty/terminal_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace tabscope {
+
+namespace {
+// The terminal of standard output opened anew (an open file description of our own),
+// or -1.
+int open_again() {
+  std::array<char, 256> name{};
+  if (ttyname_r(STDOUT_FILENO, name.data(), name.size()) != 0) return -1;
+  const int fd = open(name.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat ours {
+  }, theirs{};
+  if (fstat(fd, &ours) != 0 || fstat(STDOUT_FILENO, &theirs) != 0 ||
+      ours.st_rdev != theirs.st_rdev || !S_ISCHR(ours.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+}  // namespace
+
+TerminalOutput::TerminalOutput() : fd_(open_again()) {
+  if (fd_ < 0) fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "dup");
+}
+
+TerminalOutput::~TerminalOutput() {
+  close(fd_);
+}
+
+bool TerminalOutput::send(std::string_view bytes, int signal_fd, int limit_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms < 0 ? 0 : limit_ms);
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;  // the terminal is gone: nothing to show
+    int timeout = -1;
+    if (limit_ms >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      timeout = static_cast<int>(left.count());
+    }
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {signal_fd, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout);
+    if (ready < 0 && errno != EINTR) return false;
+    if (fds[1].revents & POLLIN) return false;
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+  }
+  return true;
+}
+
+}  // namespace tabscope
