@@ -126,7 +126,6 @@ struct Terminal::Backend {
   TerminalPainter painter;
   KeyInput input;
   WindowSize size = window_size();
-  bool redraw_pending = false;
 
   Backend(TerminfoEntry terminfo, bool utf8)
       : entry(std::move(terminfo)),
@@ -138,7 +137,7 @@ struct Terminal::Backend {
     }
     send(painter.start());
   }
-  ~Backend() { output.send(painter.finish(), signals.fd(), kRestoreWaitMs); }
+  ~Backend() { output.send(painter.finish(), signals.fd_without_stop(), kRestoreWaitMs); }
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
@@ -207,37 +206,21 @@ int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
 }
 
 void Terminal::Backend::take_signals() {
-  bool resized = false;
-  for (const int sig : signals.take()) {
-    switch (sig) {
-      case SIGTSTP:
-        suspend();
-        resized = true;  // the window may have changed while we were stopped
-        break;
-      case SIGCONT:
-        redraw_pending = true;
-        break;
-      case SIGWINCH:
-        resized = true;
-        break;
-      default:
-        if (is_ending_signal(sig)) throw ProgramExit{128 + sig, sig};
-        break;
-    }
-  }
+  const SignalEvents events = signals.take();
+  if (events.ending) throw ProgramExit{128 + *events.ending, *events.ending};
+  // The window may have changed while we were stopped.
+  const bool resized = events.resized || events.stop;
+  if (events.stop) suspend();
   if (resized) size = window_size();
-  if (resized || redraw_pending) {
-    redraw_pending = false;
-    send(painter.redraw(size));
-  }
+  if (resized || events.continued) send(painter.redraw(size));
 }
 
 void Terminal::Backend::suspend() {
-  output.send(painter.finish(), signals.fd(), kRestoreWaitMs);
+  output.send(painter.finish(), signals.fd_without_stop(), kRestoreWaitMs);
   modes.restore();
-  // Stops us even where the shell's job control would discard a SIGTSTP; execution
-  // goes on here after SIGCONT, and the redraw that follows shows the screen again.
-  raise(SIGSTOP);
+  // Execution goes on here after SIGCONT, or at once where the stop is dropped; the
+  // redraw that follows shows the screen again.
+  signals.stop();
   // Closed while we were stopped: SIGHUP is on its way, and ends the program as it does.
   if (!modes.set_program_modes()) hang_up();
   send(painter.start());

@@ -1,11 +1,10 @@
 #include "tty/terminal_signals.h"
 
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -13,65 +12,156 @@
 namespace tabscope {
 
 namespace {
-constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
-                                       SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU};
+// The signals whose default action is not to end the process: ignore, or stop.
+bool default_keeps_process(int sig) {
+  switch (sig) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool left_out(int sig) {
+  switch (sig) {
+    case SIGKILL:
+    case SIGXFSZ:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGSEGV:
+    case SIGSYS:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool ignored(int sig) {
   struct sigaction action {};
   return sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
-sigset_t handled_signals() {
+[[noreturn]] void refused(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+sigset_t just(int sig) {
   sigset_t set;
   sigemptyset(&set);
-  // A signal ignored from the start (nohup, a background job of a script) is left so: a
-  // blocked signal would reach the descriptor even though it is ignored.
-  for (int sig : kEndingSignals) {
-    if (!ignored(sig)) sigaddset(&set, sig);
-  }
-  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, sig);
+  sigaddset(&set, sig);
   return set;
+}
+
+// The signals read from the main descriptor. A signal ignored from the start (nohup, a
+// background job of a script) is left so: a blocked signal would reach the descriptor
+// even though it is ignored.
+sigset_t read_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (is_ending_signal(sig) && !ignored(sig)) sigaddset(&set, sig);
+  }
+  sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGWINCH);
+  return set;
+}
+
+// Reads every signal pending on `fd` (non-blocking), passing each to `take`.
+template <typename Take>
+void drain(int fd, Take take) {
+  signalfd_siginfo info;
+  for (;;) {
+    const ssize_t n = read(fd, &info, sizeof info);
+    if (n == static_cast<ssize_t>(sizeof info)) {
+      take(static_cast<int>(info.ssi_signo));
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;  // EAGAIN: nothing more pending
+    }
+  }
 }
 }  // namespace
 
 bool is_ending_signal(int sig) {
-  return std::find(kEndingSignals.begin(), kEndingSignals.end(), sig) != kEndingSignals.end();
+  sigset_t probe;
+  sigemptyset(&probe);
+  // Numbers the C library keeps for itself (its threads' signals) are refused here.
+  if (sig < 1 || sig > SIGRTMAX || sigaddset(&probe, sig) != 0) return false;
+  return !default_keeps_process(sig) && !left_out(sig);
 }
 
 SignalSource::SignalSource() {
-  const sigset_t set = handled_signals();
-  if (sigprocmask(SIG_BLOCK, &set, &old_mask_) != 0) {
-    throw std::system_error(errno, std::generic_category(), "sigprocmask");
-  }
-  fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fd_ < 0) {
-    const int err = errno;
+  const sigset_t read_set = read_signals();
+  sigset_t blocked = read_set;
+  // SIGTSTP stays pending in the kernel until stop() lets it act, so that a SIGCONT that
+  // comes after it still cancels it; its descriptor only tells that it is there.
+  const bool takes_stops = !ignored(SIGTSTP);
+  if (takes_stops) sigaddset(&blocked, SIGTSTP);
+  if (sigprocmask(SIG_BLOCK, &blocked, &old_mask_) != 0) refused("sigprocmask");
+  try {
+    fd_ = signalfd(-1, &read_set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0) refused("signalfd");
+    const sigset_t stops = just(SIGTSTP);
+    if (takes_stops) stop_fd_ = signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (takes_stops && stop_fd_ < 0) refused("signalfd");
+    wake_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    if (wake_fd_ < 0) refused("epoll_create1");
+    for (const int fd : {fd_, stop_fd_}) {
+      epoll_event event{};
+      event.events = EPOLLIN;
+      if (fd >= 0 && epoll_ctl(wake_fd_, EPOLL_CTL_ADD, fd, &event) != 0) refused("epoll_ctl");
+    }
+  } catch (...) {
+    for (const int fd : {fd_, stop_fd_, wake_fd_}) {
+      if (fd >= 0) close(fd);
+    }
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
-    throw std::system_error(err, std::generic_category(), "signalfd");
+    throw;
   }
 }
 
 SignalSource::~SignalSource() {
   // A signal still pending would otherwise strike the moment it is unblocked.
-  take();
+  drain(fd_, [](int) {});
+  close(wake_fd_);
   close(fd_);
+  if (stop_fd_ >= 0) {
+    drain(stop_fd_, [](int) {});
+    close(stop_fd_);
+  }
   sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
-std::vector<int> SignalSource::take() {
-  std::vector<int> signals;
-  signalfd_siginfo info;
-  for (;;) {
-    const ssize_t n = read(fd_, &info, sizeof info);
-    if (n == static_cast<ssize_t>(sizeof info)) {
-      signals.push_back(static_cast<int>(info.ssi_signo));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // EAGAIN: nothing more pending
+SignalEvents SignalSource::take() {
+  SignalEvents events;
+  drain(fd_, [&events](int sig) {
+    if (sig == SIGCONT) {
+      events.continued = true;
+    } else if (sig == SIGWINCH) {
+      events.resized = true;
+    } else if (!events.ending) {
+      events.ending = sig;
     }
-  }
-  return signals;
+  });
+  sigset_t pending;
+  events.stop = stop_fd_ >= 0 && sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP) == 1;
+  return events;
+}
+
+void SignalSource::stop() {
+  const sigset_t stops = just(SIGTSTP);
+  // The kernel delivers the pending SIGTSTP as the mask opens, or has dropped it.
+  if (sigprocmask(SIG_UNBLOCK, &stops, nullptr) != 0) refused("sigprocmask");
+  if (sigprocmask(SIG_BLOCK, &stops, nullptr) != 0) refused("sigprocmask");
 }
 
 void die_by_signal(int sig) {
@@ -86,9 +176,7 @@ void die_by_signal(int sig) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(sig, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
+  const sigset_t set = just(sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
   _exit(128 + sig);

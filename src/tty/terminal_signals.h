@@ -1,36 +1,57 @@
 // The signals the terminal acts on, taken as readable events rather than by handlers:
-// they are blocked for the life of the object and read from a descriptor that poll()
+// they are blocked for the life of the object and read from descriptors that poll()
 // can wait on together with the terminal, so nothing runs inside a signal handler.
 #pragma once
 
 #include <csignal>
-#include <vector>
+#include <optional>
 
 namespace tabscope {
 
+// What arrived since the last look, in the order the program acts on it.
+struct SignalEvents {
+  std::optional<int> ending;  // the first ending signal that came, if any
+  bool stop = false;          // a stop (Ctrl-Z) is pending: call SignalSource::stop()
+  bool continued = false;     // SIGCONT came: the screen may have been drawn over
+  bool resized = false;       // SIGWINCH came
+};
+
 class SignalSource {
  public:
-  // Blocks the signals whose default action ends a process (HUP INT QUIT TERM USR1 USR2
-  // ALRM PIPE VTALRM PROF XCPU; those ignored when the program started stay ignored),
-  // and SIGTSTP, SIGCONT and SIGWINCH, and opens the descriptor. Throws
-  // std::system_error when the system refuses.
+  // Blocks the ending signals (is_ending_signal; those ignored when the program started
+  // stay ignored), SIGTSTP (unless ignored at start), SIGCONT and SIGWINCH, and opens
+  // the descriptors. Throws std::system_error when the system refuses.
   SignalSource();
-  // Discards what is still pending, closes the descriptor and restores the signal mask.
+  // Discards what is still pending, closes the descriptors and restores the signal mask.
   ~SignalSource();
   SignalSource(const SignalSource&) = delete;
   SignalSource& operator=(const SignalSource&) = delete;
 
-  // The descriptor to poll for POLLIN.
-  int fd() const { return fd_; }
-  // The signals that arrived since the last call, in order; never waits.
-  std::vector<int> take();
+  // The descriptor to poll for POLLIN: readable while anything waits to be taken.
+  int fd() const { return wake_fd_; }
+  // Readable while anything but a stop waits: for what must still go out to the
+  // terminal before the stop (the terminal put back), or an ending signal cut short.
+  int fd_without_stop() const { return fd_; }
+  // What arrived since the last call; never waits. A stop followed by a SIGCONT is no
+  // stop: the kernel drops a pending stop when SIGCONT comes.
+  SignalEvents take();
+  // Lets the pending stop take its default action, for after the terminal is put back:
+  // the process stops until SIGCONT, as any program would, or goes straight on where the
+  // kernel drops it (an orphaned process group, where nobody could resume it, or a
+  // SIGCONT that came meanwhile).
+  void stop();
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;       // the signals read
+  int stop_fd_ = -1;  // readable while a SIGTSTP is pending; never read but to discard it
+  int wake_fd_ = -1;  // an epoll set of both
   sigset_t old_mask_{};
 };
 
-// Whether `sig` is one of the signals that end the program.
+// Whether `sig` ends the program in order: every signal of the system whose default
+// action ends a process, but SIGKILL (which cannot be caught), SIGXFSZ (ignored, so that
+// a write past the file size limit fails) and the signals of a program fault (ILL, TRAP,
+// ABRT, BUS, FPE, SEGV, SYS), after which nothing is safe to run.
 bool is_ending_signal(int sig);
 
 // Ends the process by `sig` as its default action does (without a core dump), so that

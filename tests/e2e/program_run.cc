@@ -71,7 +71,8 @@ std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch) {
                      .env = launch.env,
                      .cwd = launch.dir,
                      .rows = launch.rows,
-                     .cols = launch.cols};
+                     .cols = launch.cols,
+                     .job_control = launch.job_control};
   if (launch.as_nobody) {
     options.argv = {system_program("setpriv"), "--reuid=nobody", "--regid=nogroup",
                     "--clear-groups"};
@@ -80,6 +81,15 @@ std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch) {
     const std::string limit = std::to_string(*launch.file_size_limit);
     options.argv.insert(options.argv.end(),
                         {system_program("prlimit"), "--fsize=" + limit + ":" + limit});
+  }
+  if (!launch.ignored_signals.empty()) {
+    options.argv.insert(options.argv.end(),
+                        {system_program("env"), "--ignore-signal=" + launch.ignored_signals});
+  }
+  if (!launch.run_through.empty()) {
+    options.argv.push_back(system_program(launch.run_through.front()));
+    options.argv.insert(options.argv.end(), launch.run_through.begin() + 1,
+                        launch.run_through.end());
   }
   options.argv.push_back(TABSCOPE_BIN);
   options.argv.insert(options.argv.end(), launch.args.begin(), launch.args.end());

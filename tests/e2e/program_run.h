@@ -33,7 +33,7 @@ namespace tabscope::e2e {
 // ---- Starting the program
 
 struct Launch {
-  std::string dir;                                     // the working directory
+  std::string dir = {};                                // the working directory
   bool as_nobody = false;                              // drop root for nobody:nogroup before exec
   std::optional<long> file_size_limit = std::nullopt;  // RLIMIT_FSIZE in bytes
   int rows = 25;
@@ -42,6 +42,9 @@ struct Launch {
   std::string lang = "C.UTF-8";
   std::vector<std::pair<std::string, std::string>> env = {};  // as PtyOptions::env
   std::vector<std::string> args = {};                         // tabscope's arguments
+  bool job_control = false;                                   // as PtyOptions::job_control
+  std::string ignored_signals = "";           // "HUP,USR1": ignored from the start, as under nohup
+  std::vector<std::string> run_through = {};  // a command that starts it: {"setsid", "-c"}
 };
 
 // The full path of a program on the system's PATH (the harness execs without a search).

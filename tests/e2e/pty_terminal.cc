@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,12 +108,16 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) : rows_(options.rows), cols_
   int slave = -1;
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) fail("openpty");
   if (tcgetattr(slave, &initial_modes_) != 0) fail("tcgetattr");
-  pid_ = fork();
-  if (pid_ < 0) fail("fork");
-  if (pid_ == 0) {
-    close(master_);
-    if (login_tty(slave) != 0) _exit(126);
-    exec_child(options);
+  if (options.job_control) {
+    start_as_job(options, slave);
+  } else {
+    pid_ = fork();
+    if (pid_ < 0) fail("fork");
+    if (pid_ == 0) {
+      close(master_);
+      if (login_tty(slave) != 0) _exit(126);
+      exec_child(options);
+    }
   }
   close(slave);
   set_flags(master_, O_NONBLOCK);
@@ -136,10 +141,86 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) : rows_(options.rows), cols_
   vterm_screen_reset(screen_, 1);
 }
 
+namespace {
+void write_pid(int fd, pid_t pid) {
+  if (write(fd, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) _exit(126);
+}
+
+pid_t read_pid(int fd) {
+  pid_t pid = -1;
+  if (read(fd, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) return -1;
+  return pid;
+}
+
+// The placeholder of the program's process group: alive, and deaf to the terminal's
+// signals, until it is killed.
+[[noreturn]] void keep_group() {
+  for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_IGN);
+  for (;;) pause();
+}
+}  // namespace
+
+// The session leader A (a child of ours) puts the placeholder C into a new process group
+// and makes that the terminal's foreground; a short-lived child X of A starts the program
+// B in that group and ends, so that B, orphaned, becomes our child (we are its subreaper).
+// C's parent A stands in the same session, outside the group: the group is not orphaned.
+void PtyTerminal::start_as_job(const PtyOptions& options, int slave) {
+  if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) fail("prctl");
+  int pids[2];
+  if (pipe2(pids, O_CLOEXEC) != 0) fail("pipe");
+  session_leader_ = fork();
+  if (session_leader_ < 0) fail("fork");
+  if (session_leader_ == 0) {
+    close(master_);
+    close(pids[0]);
+    reset_signals();
+    if (login_tty(slave) != 0) _exit(126);
+    const pid_t keeper = fork();
+    if (keeper == 0) keep_group();
+    if (keeper < 0 || setpgid(keeper, keeper) != 0 || tcsetpgrp(STDIN_FILENO, keeper) != 0) {
+      _exit(126);
+    }
+    write_pid(pids[1], keeper);
+    const pid_t starter = fork();
+    if (starter == 0) {
+      const pid_t program = fork();
+      if (program == 0) {
+        if (setpgid(0, keeper) != 0) _exit(126);
+        exec_child(options);
+      }
+      write_pid(pids[1], program);
+      _exit(0);
+    }
+    while (waitpid(starter, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    write_pid(pids[1], 0);  // the program is ours to wait for now
+    close(pids[1]);
+    while (wait(nullptr) >= 0 || errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(pids[1]);
+  group_keeper_ = read_pid(pids[0]);
+  pid_ = read_pid(pids[0]);
+  const pid_t ready = read_pid(pids[0]);
+  close(pids[0]);
+  if (group_keeper_ <= 0 || pid_ <= 0 || ready != 0) {
+    errno = ECHILD;
+    fail("starting the program as a job");
+  }
+}
+
 PtyTerminal::~PtyTerminal() {
   if (!exit_) {
     kill(pid_, SIGKILL);
     reap(true);
+  }
+  if (session_leader_ > 0) {
+    kill(group_keeper_, SIGKILL);
+    kill(session_leader_, SIGKILL);
+    while (waitpid(session_leader_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    waitpid(group_keeper_, nullptr, 0);  // ours, should the leader have gone first
   }
   if (master_ >= 0) close(master_);
   close(child_events_);

@@ -47,6 +47,11 @@ struct PtyOptions {
   std::filesystem::path cwd = {};  // empty: the test's own directory
   int rows = 25;
   int cols = 80;
+  // false: the program leads the pty's session, as under ssh -t or setsid, where its
+  // process group is orphaned and the kernel drops the terminal's stop signals. true: it
+  // runs as a job-control shell runs it, in a foreground process group of its own in a
+  // session led by another process, so that Ctrl-Z stops it.
+  bool job_control = false;
 };
 
 // A terminal colour as the program set it.
@@ -147,10 +152,13 @@ class PtyTerminal {
   void reap(bool block);
   void write_all(std::string_view bytes);
   void send_key_bytes();
+  void start_as_job(const PtyOptions& options, int slave);
 
   int master_ = -1;
   int child_events_ = -1;  // signalfd for SIGCHLD
   pid_t pid_ = -1;
+  pid_t session_leader_ = -1;  // with job control: the session's leader and the placeholder
+  pid_t group_keeper_ = -1;    // that keeps the program's process group from being orphaned
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int rows_ = 0;

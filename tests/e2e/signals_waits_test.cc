@@ -3,8 +3,16 @@
 // signal restores the terminal modes, erases the scratch table and ends the program by
 // that signal; a closed terminal ends it as SIGHUP does, without spinning; a terminal
 // made too small and then right again, or suspended and resumed, gets exactly the
-// screen it had.
+// screen it had. Every signal of the system whose default action ends a process does
+// so; one ignored from the start stays ignored; Ctrl-Z where nobody could resume the
+// program does not stop it; a burst of stops and continues leaves it running.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -83,9 +91,10 @@ Wait wait_named(const std::string& label) {
 
 // Makes the directory for the wait, starts the program there and brings it to the wait;
 // null (with the screen in the failure) when it never gets there.
-std::unique_ptr<PtyTerminal> start_at(const TempDir& dir, const Wait& w) {
+std::unique_ptr<PtyTerminal> start_at(const TempDir& dir, const Wait& w, Launch launch = {}) {
   w.make(dir);
-  auto pty = start_tabscope({.dir = dir.path()});
+  launch.dir = dir.path();
+  auto pty = start_tabscope(launch);
   if (reached(*pty, w)) return pty;
   ADD_FAILURE() << "never reached " << w.label << "\n" << pty->screen_text();
   return nullptr;
@@ -111,6 +120,60 @@ struct SignalAtWait {
   std::string name;
 };
 
+// Left out of the ending signals: SIGKILL cannot be caught, SIGXFSZ is ignored so that a
+// write past the limit fails, and after a program fault nothing is safe to run.
+bool left_out(int sig) {
+  for (int s : {SIGKILL, SIGXFSZ, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
+// Whether the default action of `sig` ends a process, asked of the kernel: a child
+// raises it and the way it ends tells.
+bool ends_a_process(int sig) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(sig, SIG_DFL);
+    raise(sig);
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, WUNTRACED) != child) return false;
+  if (WIFSTOPPED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == sig;
+}
+
+std::string signal_name(int sig) {
+  if (sig >= SIGRTMIN) return "Rtmin" + std::to_string(sig - SIGRTMIN);
+  std::string name = sigabbrev_np(sig);
+  for (std::size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(name[i]));
+  return name;
+}
+
+// Every signal of the system that ends the program in order, from the kernel's own
+// table; numbers the C library keeps for itself cannot be sent to it.
+std::vector<int> ending_signals() {
+  std::vector<int> found;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    sigset_t probe;
+    sigemptyset(&probe);
+    if (sigaddset(&probe, sig) == 0 && !left_out(sig) && ends_a_process(sig)) {
+      found.push_back(sig);
+    }
+  }
+  return found;
+}
+
 std::vector<SignalAtWait> signals_at_waits() {
   std::vector<SignalAtWait> all;
   for (const Wait& w : waits()) {
@@ -119,12 +182,12 @@ std::vector<SignalAtWait> signals_at_waits() {
     all.push_back({w, SIGHUP, false, w.label + "_Hup"});
     all.push_back({w, SIGINT, true, w.label + "_CtrlC"});
   }
-  // The other signals whose default action ends a process, where a scratch table stands.
+  // Every other one where a scratch table stands.
   const Wait page = wait_named("PageWait");
-  const std::pair<int, const char*> others[] = {
-      {SIGQUIT, "Quit"}, {SIGUSR1, "Usr1"},     {SIGUSR2, "Usr2"}, {SIGALRM, "Alrm"},
-      {SIGPIPE, "Pipe"}, {SIGVTALRM, "Vtalrm"}, {SIGPROF, "Prof"}, {SIGXCPU, "Xcpu"}};
-  for (const auto& [sig, name] : others) all.push_back({page, sig, false, page.label + "_" + name});
+  for (int sig : ending_signals()) {
+    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) continue;
+    all.push_back({page, sig, false, page.label + "_" + signal_name(sig)});
+  }
   all.push_back({page, SIGQUIT, true, page.label + "_CtrlBackslash"});
   return all;
 }
@@ -213,7 +276,8 @@ TEST_P(TerminalEvent, TooSmallAndBackRedrawsTheScreenExactly) {
 // A program suspended when its terminal goes away is not left stopped for ever.
 TEST(SuspendedWhenClosed, EndsAndErasesTheScratchTable) {
   TempDir dir;
-  auto pty = start_at(dir, wait_named("PageWait"));  // the scratch table stands
+  // The scratch table stands.
+  auto pty = start_at(dir, wait_named("PageWait"), {.job_control = true});
   ASSERT_NE(pty, nullptr);
   pty->send("\x1a");
   ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
@@ -241,7 +305,7 @@ TEST(StartedTooSmall, ThenRightShowsThePickerExactly) {
 
 TEST_P(TerminalEvent, SuspendedAndResumedRedrawsTheScreenExactly) {
   TempDir dir;
-  auto pty = start_at(dir, GetParam());
+  auto pty = start_at(dir, GetParam(), {.job_control = true});
   ASSERT_NE(pty, nullptr);
   const Shown before = shown(*pty);
   pty->send("\x1a");
@@ -256,6 +320,57 @@ TEST_P(TerminalEvent, SuspendedAndResumedRedrawsTheScreenExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, TerminalEvent, ::testing::ValuesIn(waits()),
                          [](const auto& info) { return info.param.label; });
+
+// Where nobody could resume it, Ctrl-Z does not stop the program, as the kernel does
+// not stop an orphaned process group for the terminal's own stop keys: leading its
+// session (ssh -t host tabscope), or in a new session of its own (setsid -c -w). It
+// goes on at once and answers the next key.
+TEST(CtrlZ, DoesNotStopAProgramNobodyCouldResume) {
+  const std::pair<const char*, std::vector<std::string>> starts[] = {
+      {"LeadingItsSession", {}},
+      {"UnderSetsid", {"setsid", "-c", "-w"}},
+  };
+  for (const auto& [name, through] : starts) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    auto pty = start_at(dir, wait_named("ReplyPrompt"), {.run_through = through});
+    ASSERT_NE(pty, nullptr);
+    const Shown before = shown(*pty);
+    pty->send("\x1a");
+    pty->inject_output("\x1b[2J");
+    // The screen comes back whole (the stop was dropped) and the next key is taken.
+    EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
+    pty->send("n");
+    EXPECT_EQ(exit_code(*pty), 0);
+  }
+}
+
+// A burst of stops and continues ends with the program running, however the signals
+// fall into its reads (a stop and a continue read together are no stop), and a SIGTERM
+// after the burst ends it in order.
+TEST(StopContinueBurst, LeavesItRunningAndATermEndsIt) {
+  TempDir dir;
+  auto pty = start_at(dir, wait_named("PageWait"), {.job_control = true});
+  ASSERT_NE(pty, nullptr);
+  for (int i = 0; i < 200; ++i) {
+    pty->signal(SIGTSTP);
+    pty->signal(SIGCONT);
+  }
+  pty->signal(SIGTERM);
+  EXPECT_TRUE(died_by(*pty, SIGTERM));
+  EXPECT_EQ(scratch_files(dir.path()), std::vector<std::string>{});
+}
+
+// A signal ignored when the program starts (nohup) stays ignored.
+TEST(IgnoredAtStart, StaysIgnored) {
+  TempDir dir;
+  auto pty = start_at(dir, wait_named("ReplyPrompt"), {.ignored_signals = "HUP,USR1"});
+  ASSERT_NE(pty, nullptr);
+  pty->signal(SIGHUP);
+  pty->signal(SIGUSR1);
+  pty->send("n");
+  EXPECT_EQ(exit_code(*pty), 0);
+}
 
 }  // namespace
 }  // namespace tabscope::e2e

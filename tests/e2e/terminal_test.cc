@@ -20,6 +20,7 @@ struct ProbeRun {
   std::vector<std::string> args = {};
   int rows = 25;
   int cols = 80;
+  bool job_control = false;
 };
 
 std::unique_ptr<PtyTerminal> start_probe(const ProbeRun& run = {}) {
@@ -31,6 +32,7 @@ std::unique_ptr<PtyTerminal> start_probe(const ProbeRun& run = {}) {
   options.env = run.env;
   options.rows = run.rows;
   options.cols = run.cols;
+  options.job_control = run.job_control;
   auto pty = std::make_unique<PtyTerminal>(options);
   return pty;
 }
@@ -351,7 +353,7 @@ void expect_probe_screen(const PtyTerminal& pty) {
 }
 
 TEST(TerminalSuspend, CtrlZRestoresTheModesAndFgRedraws) {
-  auto pty = start_probe();
+  auto pty = start_probe({.job_control = true});
   ASSERT_TRUE(wait_ready(*pty)) << pty->screen_text();
   pty->send("\x1a");
   ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
