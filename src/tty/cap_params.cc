@@ -65,7 +65,7 @@ class Expansion {
         out_ += '%';
         return;
       case 'c':
-        out_ += static_cast<char>(pop());
+        character();
         return;
       case 'p':
         param();
@@ -162,6 +162,12 @@ class Expansion {
         break;
     }
     return true;
+  }
+
+  // A NUL would end the string on its way out: it goes as 80h, as the library sends it.
+  void character() {
+    const int c = pop();
+    out_ += c == 0 ? '\x80' : static_cast<char>(c);
   }
 
   void param() {

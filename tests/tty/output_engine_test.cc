@@ -1,0 +1,315 @@
+// The output engine against an emulator: for each terminal type, random pairs of
+// pictures are drawn one after the other and libvterm, fed the bytes, must show every
+// cell and the cursor exactly as the second one.
+#include "tty/output_engine.h"
+
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "support/dbf_fixture.h"
+#include "tty/glyphs.h"
+
+namespace tabscope {
+namespace {
+
+bool one_column(char32_t cp) {
+  return wcwidth(static_cast<wchar_t>(cp)) == 1;
+}
+
+// A libvterm screen fed what the engine sends.
+class Emulator {
+ public:
+  explicit Emulator(WindowSize size) : vt_(vterm_new(size.rows, size.cols)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void resize(WindowSize size) { vterm_set_size(vt_, size.rows, size.cols); }
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+    return c;
+  }
+  VTermPos cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// What libvterm shows for the DEC line-drawing letters the engine sends.
+char32_t line_drawing(char32_t letter) {
+  const std::u32string letters = U"jklmnqtuvwx";
+  const std::u32string shapes = U"┘┐┌└┼─├┤┴┬│";
+  const auto at = letters.find(letter);
+  return at == std::u32string::npos ? letter : shapes[at];
+}
+
+int color_index(const VTermColor& color, bool is_default) {
+  if (is_default) return -1;
+  return VTERM_COLOR_IS_INDEXED(&color) ? color.indexed.idx : -2;
+}
+
+struct EngineCase {
+  const char* term;
+  bool utf8 = true;
+  bool no_color = false;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) {
+  *os << c.term << (c.utf8 ? "" : " not UTF-8") << (c.no_color ? " NO_COLOR" : "");
+}
+
+ColorMode mode_for(const TerminalCaps& caps, bool no_color) {
+  if (no_color || caps.setaf.empty()) return ColorMode::kMono;
+  return caps.colors >= 16 ? ColorMode::kSixteen : ColorMode::kEight;
+}
+
+// Where `emulator` differs from `frame`, in words; empty when it shows it exactly. Beyond
+// the frame the terminal is blank: light grey on black where erasing can make it so.
+std::string difference(const Emulator& emulator, const Frame& frame, WindowSize size,
+                       const TerminalCaps& caps, ColorMode mode, bool utf8) {
+  std::ostringstream out;
+  const CellStyle outside = style_for(0x07, mode);
+  for (int row = 0; row < size.rows; ++row) {
+    for (int col = row < frame.rows ? frame.cols : 0; col < size.cols; ++col) {
+      const VTermScreenCell got = emulator.cell(row, col);
+      const bool colored = caps.bce || mode == ColorMode::kMono;
+      if ((got.chars[0] != 0 && got.chars[0] != ' ') ||
+          (colored && (color_index(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg)) != outside.fg ||
+                       color_index(got.bg, VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) != outside.bg))) {
+        out << "cell " << row << "," << col << " beyond the frame is not blank";
+        return out.str();
+      }
+    }
+  }
+  for (int row = 0; row < frame.rows; ++row) {
+    for (int col = 0; col < frame.cols; ++col) {
+      const Cell want = frame.cells[row * kCols + col];
+      const CellStyle style = style_for(want.attr, mode);
+      const Glyph glyph = style.blank ? Glyph{} : glyph_for(want.ch, utf8, one_column);
+      const char32_t ch = glyph.line_drawing ? line_drawing(glyph.ch) : glyph.ch;
+      const VTermScreenCell got = emulator.cell(row, col);
+      const char32_t got_ch = got.chars[0] == 0 ? U' ' : got.chars[0];
+      const int fg = color_index(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg));
+      const int bg = color_index(got.bg, VTERM_COLOR_IS_DEFAULT_BG(&got.bg));
+      if (got_ch != ch || fg != style.fg || bg != style.bg || bool(got.attrs.bold) != style.bold ||
+          bool(got.attrs.underline) != style.underline ||
+          bool(got.attrs.reverse) != style.reverse) {
+        out << "cell " << row << "," << col << " byte " << int(want.ch) << " attr "
+            << int(want.attr) << ": got U+" << std::hex << uint32_t(got_ch) << std::dec << " fg "
+            << fg << " bg " << bg << " bold " << got.attrs.bold << " ul " << got.attrs.underline
+            << " rev " << got.attrs.reverse;
+        return out.str();
+      }
+    }
+  }
+  const VTermPos at = emulator.cursor();
+  if (at.row != frame.cursor.row || at.col != frame.cursor.col) {
+    out << "cursor at " << at.row << "," << at.col << ", want " << frame.cursor.row << ","
+        << frame.cursor.col;
+  }
+  return out.str();
+}
+
+Cell random_cell(std::mt19937& rng) {
+  return {static_cast<uint8_t>(rng() % 256), static_cast<uint8_t>(rng() % 256)};
+}
+
+// A picture with what screens have: areas of one cell, runs of text in one attribute,
+// and cells of any byte and attribute.
+void scribble(std::mt19937& rng, Frame& frame, int strokes) {
+  for (int i = 0; i < strokes; ++i) {
+    const int row = static_cast<int>(rng() % frame.rows);
+    const int col = static_cast<int>(rng() % frame.cols);
+    const Cell cell = random_cell(rng);
+    switch (rng() % 3) {
+      case 0: {  // an area
+        const int bottom = std::min(frame.rows, row + 1 + static_cast<int>(rng() % 8));
+        const int right = std::min(frame.cols, col + 1 + static_cast<int>(rng() % 40));
+        for (int r = row; r < bottom; ++r) {
+          for (int c = col; c < right; ++c) frame.cells[r * kCols + c] = cell;
+        }
+        break;
+      }
+      case 1: {  // a run of text
+        const int right = std::min(frame.cols, col + 1 + static_cast<int>(rng() % 30));
+        for (int c = col; c < right; ++c) {
+          frame.cells[row * kCols + c] = {static_cast<uint8_t>(rng() % 256), cell.attr};
+        }
+        break;
+      }
+      default:
+        frame.cells[row * kCols + col] = cell;
+        break;
+    }
+  }
+  frame.cursor = {static_cast<int>(rng() % frame.rows), static_cast<int>(rng() % frame.cols)};
+}
+
+WindowSize random_size(std::mt19937& rng) {
+  switch (rng() % 6) {
+    case 0:
+      return {24, 80};
+    case 1:
+      return {30, 100};
+    default:
+      return {25, 80};
+  }
+}
+
+Frame new_frame(std::mt19937& rng, WindowSize size) {
+  Frame frame;
+  frame.rows = std::min(size.rows, kRows);
+  frame.cols = std::min(size.cols, kCols);
+  frame.cells.fill(random_cell(rng));
+  scribble(rng, frame, 1 + static_cast<int>(rng() % 60));
+  return frame;
+}
+
+// The entries the test compiles for itself: a terminal without bce and without xenl,
+// whose last cell cannot be written straight.
+class OutputEngineTerms : public ::testing::TestWithParam<EngineCase> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    const std::string source = dir_->file("tabscope-test.ti");
+    std::ofstream(source) << "tabscope-nobce|xterm-256color without bce and xenl,\n"
+                             "\tbce@, xenl@, use=xterm-256color,\n";
+    const std::string tic = "tic -x -o '" + dir_->path() + "' '" + source + "' 2>/dev/null";
+    ASSERT_EQ(std::system(tic.c_str()), 0) << "tic could not compile the test entry";
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static TerminalCaps caps_of(const char* term) {
+    setenv("TERMINFO", dir_->path().c_str(), 1);
+    const std::optional<TerminfoEntry> entry = load_terminfo(term);
+    unsetenv("TERMINFO");
+    EXPECT_TRUE(entry) << term;
+    return entry ? entry->caps : TerminalCaps{};
+  }
+
+  static test::TempDir* dir_;
+};
+
+test::TempDir* OutputEngineTerms::dir_ = nullptr;
+
+constexpr int kPairs = 300;
+
+TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  const EngineCase& c = GetParam();
+  const TerminalCaps caps = caps_of(c.term);
+  ASSERT_FALSE(caps.cup.empty()) << c.term;
+  const ColorMode mode = mode_for(caps, c.no_color);
+  const unsigned base = static_cast<unsigned>(std::random_device{}());
+  for (int pair = 0; pair < kPairs; ++pair) {
+    const unsigned seed = base + static_cast<unsigned>(pair);
+    std::mt19937 rng(seed);
+    WindowSize size = random_size(rng);
+    Emulator emulator(size);
+    OutputEngine engine(caps, mode, c.utf8, one_column);
+    emulator.feed(engine.start());
+    Frame frame = new_frame(rng, size);
+    emulator.feed(engine.update(frame, size));
+    std::string wrong = difference(emulator, frame, size, caps, mode, c.utf8);
+    ASSERT_EQ(wrong, "") << c.term << ": the first picture, seed " << seed;
+    // The second: a few changes, or another picture, or another size.
+    switch (rng() % 3) {
+      case 0:
+        scribble(rng, frame, 1 + static_cast<int>(rng() % 6));
+        break;
+      case 1:
+        frame = new_frame(rng, size);
+        break;
+      default:
+        size = random_size(rng);
+        emulator.resize(size);
+        frame = new_frame(rng, size);
+        break;
+    }
+    emulator.feed(engine.update(frame, size));
+    wrong = difference(emulator, frame, size, caps, mode, c.utf8);
+    ASSERT_EQ(wrong, "") << c.term << ": the second picture, seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, OutputEngineTerms,
+                         ::testing::Values(EngineCase{"xterm-256color"}, EngineCase{"xterm"},
+                                           EngineCase{"screen"}, EngineCase{"screen-256color"},
+                                           EngineCase{"tmux-256color"}, EngineCase{"linux"},
+                                           EngineCase{"vt100"}, EngineCase{"vt220"},
+                                           EngineCase{"xterm-mono"}, EngineCase{"rxvt-unicode"},
+                                           EngineCase{"tabscope-nobce"},
+                                           EngineCase{"xterm-256color", false},
+                                           EngineCase{"vt100", false}, EngineCase{"screen", false},
+                                           EngineCase{"xterm-256color", true, true}),
+                         [](const auto& info) {
+                           std::string name = info.param.term;
+                           for (char& ch : name) {
+                             if (ch == '-') ch = '_';
+                           }
+                           if (!info.param.utf8) name += "_NotUtf8";
+                           if (info.param.no_color) name += "_NoColor";
+                           return name;
+                         });
+
+// Only the frame is drawn, and nothing else grows with the window: a huge one costs what
+// a slightly larger one does, but for the digits of its moves.
+TEST_F(OutputEngineTerms, AHugeWindowCostsNoMoreThanTheScreen) {
+  const TerminalCaps caps = caps_of("xterm-256color");
+  std::mt19937 rng(7);
+  const Frame frame = new_frame(rng, {30, 100});
+  std::size_t bytes[2] = {};
+  const WindowSize sizes[2] = {{30, 100}, {65535, 65535}};
+  for (int i = 0; i < 2; ++i) {
+    OutputEngine engine(caps, ColorMode::kSixteen, true, one_column);
+    bytes[i] = engine.update(frame, sizes[i]).size();
+  }
+  EXPECT_LE(bytes[1], bytes[0] + 16);
+}
+
+// Where writing the last cell would scroll the screen (am without xenl), it is written
+// the column before and pushed into place in insert mode.
+TEST_F(OutputEngineTerms, TheLastCellIsInsertedWhereWritingItWouldScroll) {
+  const TerminalCaps caps = caps_of("tabscope-nobce");
+  ASSERT_TRUE(caps.am && !caps.xenl);
+  Frame frame;
+  frame.cells.fill({' ', 0x07});
+  OutputEngine engine(caps, ColorMode::kSixteen, true, one_column);
+  engine.update(frame, {25, 80});
+  frame.cells[kRows * kCols - 1] = {'#', 0x1F};
+  frame.cells[kRows * kCols - 2] = {'!', 0x07};
+  const std::string bytes = engine.update(frame, {25, 80});
+  const std::size_t hash = bytes.find('#');
+  const std::size_t insert = bytes.find("\x1b[4h");
+  ASSERT_NE(hash, std::string::npos) << bytes;
+  ASSERT_NE(insert, std::string::npos) << bytes;
+  EXPECT_LT(hash, insert);
+  EXPECT_LT(insert, bytes.rfind('!'));
+}
+
+}  // namespace
+}  // namespace tabscope
