@@ -27,7 +27,8 @@ namespace tabscope {
 
 namespace {
 // How long putting the terminal back may wait for room in its output (held by Ctrl-S,
-// say) before it gives up on the bytes and restores the modes alone.
+// say) before it gives up on the bytes and restores the modes alone; not at all once an
+// update could not go out.
 constexpr int kRestoreWaitMs = 1000;
 
 // The terminal modes as they were before the program; put back last of all.
@@ -126,6 +127,7 @@ struct Terminal::Backend {
   TerminalPainter painter;
   KeyInput input;
   WindowSize size = window_size();
+  bool held = false;  // the last update did not go out whole: the terminal holds its output
 
   Backend(TerminfoEntry terminfo, bool utf8)
       : entry(std::move(terminfo)),
@@ -137,14 +139,19 @@ struct Terminal::Backend {
     }
     send(painter.start());
   }
-  ~Backend() { output.send(painter.finish(), signals.fd_without_stop(), kRestoreWaitMs); }
+  ~Backend() { restore_output(); }
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
   // Sends an update; one that cannot go out whole leaves the terminal showing what
   // nobody knows, and the next one draws everything.
   void send(const std::string& bytes) {
-    if (!output.send(bytes, signals.fd())) painter.forget();
+    held = !output.send(bytes, signals.fd());
+    if (held) painter.forget();
+  }
+  // What puts the terminal back, sent as far as the terminal takes it.
+  void restore_output() {
+    output.send(painter.finish(), signals.fd_without_stop(), held ? 0 : kRestoreWaitMs);
   }
   void take_signals();
   void suspend();
@@ -216,7 +223,7 @@ void Terminal::Backend::take_signals() {
 }
 
 void Terminal::Backend::suspend() {
-  output.send(painter.finish(), signals.fd_without_stop(), kRestoreWaitMs);
+  restore_output();
   modes.restore();
   // Execution goes on here after SIGCONT, or at once where the stop is dropped; the
   // redraw that follows shows the screen again.
