@@ -19,12 +19,15 @@ bool is_final(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
 }
 
+// Each scanner below looks at `s` from `from` on: the bytes before it were seen by an
+// earlier call that found the sequence unfinished, so a long one is scanned once.
+
 // CSI and SS3: bytes from `lowest` to 3Fh (CSI: parameters and intermediates; SS3: the
 // parameters a few terminals send for modifiers), then a final byte. A byte of neither
 // kind ends the sequence before it (and is taken afresh). 0: the final byte is still
 // to come.
-std::size_t final_byte_length(std::string_view s, unsigned char lowest) {
-  for (std::size_t i = 2; i < s.size(); ++i) {
+std::size_t final_byte_length(std::string_view s, unsigned char lowest, std::size_t from) {
+  for (std::size_t i = std::max<std::size_t>(2, from); i < s.size(); ++i) {
     const unsigned char c = at(s, i);
     if (c >= lowest && c <= 0x3F) continue;
     return is_final(c) ? i + 1 : i;
@@ -33,8 +36,9 @@ std::size_t final_byte_length(std::string_view s, unsigned char lowest) {
 }
 
 // A control string (DCS, OSC, SOS, PM, APC): up to BEL or the string terminator ESC \.
-std::size_t control_string_length(std::string_view s) {
-  for (std::size_t i = 2; i < s.size(); ++i) {
+// The byte before `from` is seen again: it may be the ESC of a terminator cut in two.
+std::size_t control_string_length(std::string_view s, std::size_t from) {
+  for (std::size_t i = std::max<std::size_t>(3, from) - 1; i < s.size(); ++i) {
     if (s[i] == kBel) return i + 1;
     if (s[i] != kEsc) continue;
     if (i + 1 == s.size()) return 0;
@@ -66,16 +70,16 @@ bool opens_sequence(char c) {
 
 // The length of the sequence the shape of `s` (which begins with ESC) makes, or 0 when
 // it is not complete yet.
-std::size_t shape_length(std::string_view s, bool utf8) {
+std::size_t shape_length(std::string_view s, bool utf8, std::size_t from) {
   if (s.size() < 2) return 0;
   const char opener = s[1];
-  if (opener == '[') return final_byte_length(s, 0x20);
-  if (opener == 'O') return final_byte_length(s, 0x30);
-  if (opens_control_string(opener)) return control_string_length(s);
+  if (opener == '[') return final_byte_length(s, 0x20, from);
+  if (opener == 'O') return final_byte_length(s, 0x30, from);
+  if (opens_control_string(opener)) return control_string_length(s, from);
   if (opener == kEsc) {  // Alt with a key that sends a sequence, or Alt-Escape
     if (s.size() < 3) return 0;
     if (!opens_sequence(s[2])) return 2;
-    const std::size_t inner = shape_length(s.substr(1), utf8);
+    const std::size_t inner = shape_length(s.substr(1), utf8, from == 0 ? 0 : from - 1);
     return inner == 0 ? 0 : inner + 1;
   }
   // Alt and a character
@@ -83,13 +87,17 @@ std::size_t shape_length(std::string_view s, bool utf8) {
   return ch == 0 ? 0 : ch + 1;
 }
 
+// An X10 mouse report: ESC [ M and three bytes of any value (button, column, row).
+constexpr std::string_view kX10Mouse = "\x1b[M";
+constexpr std::size_t kX10MouseLength = 6;
+
 bool is_control_byte(unsigned char c) {
   return c < 0x20 || c == 0x7F;
 }
 }  // namespace
 
 KeySequences::KeySequences(std::vector<NamedSequence> named, bool utf8)
-    : named_(std::move(named)), utf8_(utf8) {}
+    : named_(std::move(named)), utf8_(utf8), x10_mouse_(code_of(kX10Mouse) == kKeyOther) {}
 
 void KeySequences::feed(std::string_view bytes, std::vector<InputPiece>& out) {
   pending_.append(bytes);
@@ -98,6 +106,12 @@ void KeySequences::feed(std::string_view bytes, std::vector<InputPiece>& out) {
 
 void KeySequences::flush(std::vector<InputPiece>& out) {
   split(out, true);
+}
+
+void KeySequences::discard() {
+  pending_.clear();
+  scanned_ = 0;
+  overlong_ = false;
 }
 
 void KeySequences::split(std::vector<InputPiece>& out, bool final) {
@@ -113,13 +127,31 @@ void KeySequences::split(std::vector<InputPiece>& out, bool final) {
     }
     const std::size_t length = escape_length(rest, final);
     if (length == 0) break;
-    out.push_back({InputPiece::kKey, code_of(rest.substr(0, length))});
+    out.push_back({InputPiece::kKey, overlong_ ? kKeyOther : code_of(rest.substr(0, length))});
     done += length;
+    scanned_ = 0;
+    overlong_ = false;
   }
   pending_.erase(0, done);
+  if (pending_.size() > kMaxKept) shorten();
 }
 
-std::size_t KeySequences::escape_length(std::string_view s, bool final) const {
+// What a sequence still unfinished needs of itself is its opening (up to ESC ESC and
+// the opener), to know its shape, and its last byte (an ESC that may begin the string
+// terminator); the bytes between only carry it on. They are dropped, and it ends as a
+// key of no use.
+void KeySequences::shorten() {
+  constexpr std::size_t kOpening = 3;
+  pending_.erase(kOpening, pending_.size() - kOpening - 1);
+  scanned_ = pending_.size();
+  overlong_ = true;
+}
+
+std::size_t KeySequences::escape_length(std::string_view s, bool final) {
+  if (x10_mouse_ && s.substr(0, kX10Mouse.size()) == kX10Mouse) {
+    if (s.size() >= kX10MouseLength) return kX10MouseLength;
+    return final ? s.size() : 0;
+  }
   std::size_t named = 0;
   bool may_grow = false;  // the input so far begins a longer named sequence
   for (const NamedSequence& n : named_) {
@@ -131,12 +163,12 @@ std::size_t KeySequences::escape_length(std::string_view s, bool final) const {
       may_grow = true;
     }
   }
+  const std::size_t shape = shape_length(s, utf8_, scanned_);
+  if (shape == 0) scanned_ = s.size();
   if (may_grow && !final) return 0;
-  const std::size_t shape = shape_length(s, utf8_);
-  if (shape == 0) {
-    if (named > 0) return named;
-    return final ? s.size() : 0;
-  }
+  // A named sequence that an unfinished one begins with (the mouse's ESC [ <) does not
+  // end it: the rest of it would be taken for typed characters.
+  if (shape == 0) return final ? s.size() : 0;
   return std::max(named, shape);
 }
 

@@ -3,11 +3,14 @@
 // one by one to be read as characters. Pure code: the table comes from terminfo
 // (tty/terminfo.h), the escape delay is kept by KeyInput (tty/key_input.h).
 //
-// Where a sequence ends is told first by the key table (the longest sequence it names
-// that the input begins with) and otherwise by the shapes terminals send: CSI (ESC [,
+// Where a sequence ends is told by the key table (the longest sequence it names that the
+// input begins with) and by the shapes terminals send, whichever is longer: CSI (ESC [,
 // parameter and intermediate bytes, one final byte), SS3 (ESC O, a final byte), a
 // control string (ESC P, ESC ], ESC X, ESC ^, ESC _ up to BEL or ESC \), ESC ESC before
-// any of these (Alt), or ESC and one character (Alt and that key).
+// any of these (Alt), or ESC and one character (Alt and that key); an X10 mouse report
+// is ESC [ M and three bytes, unless the table names ESC [ M as a key of its own. The
+// bytes are scanned once however they are split into reads, and a sequence longer than
+// kMaxKept keeps only what tells where it ends.
 #pragma once
 
 #include <string>
@@ -31,6 +34,9 @@ struct InputPiece {
 
 class KeySequences {
  public:
+  // The most bytes of one unfinished sequence kept back.
+  static constexpr std::size_t kMaxKept = 4096;
+
   // `named`: the terminal's key table (sequences that begin with ESC, and single control
   // bytes such as DEL for Backspace); `utf8`: whether an Alt-typed character may take
   // several bytes.
@@ -45,18 +51,23 @@ class KeySequences {
   // Escape, anything longer one key).
   void flush(std::vector<InputPiece>& out);
   // Forgets the bytes kept back.
-  void discard() { pending_.clear(); }
+  void discard();
 
  private:
   void split(std::vector<InputPiece>& out, bool final);
+  void shorten();
   // The length of the key at the start of `s` (which begins with ESC), or 0 when more
-  // bytes are needed to tell; `final`: no more bytes will come.
-  std::size_t escape_length(std::string_view s, bool final) const;
+  // bytes are needed to tell; `final`: no more bytes will come. Notes how far the shape
+  // of an unfinished one was scanned.
+  std::size_t escape_length(std::string_view s, bool final);
   int code_of(std::string_view sequence) const;
 
   std::vector<NamedSequence> named_;
   bool utf8_;
-  std::string pending_;
+  bool x10_mouse_;           // ESC [ M begins a mouse report
+  std::string pending_;      // the bytes of an unfinished sequence, or none
+  std::size_t scanned_ = 0;  // how much of it was scanned without finding its end
+  bool overlong_ = false;    // some of it was dropped: it is a key of no use
 };
 
 }  // namespace tabscope

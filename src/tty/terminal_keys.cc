@@ -44,8 +44,11 @@ KeyRead decode_character(char32_t ch, bool utf8) {
   if (ch == U'\n' || ch == U'\r') return key(kKeyEnter);
   if (ch < 0x80) return key(static_cast<int>(ch));
   if (!utf8) return key(kKeyOther);
+  // A character whose glyph stands for a control byte (U+2190 for ESC) is typed, not a
+  // control key: those come only from the control bytes themselves.
   const auto byte = unicode_to_cp437(ch);
-  return key(byte ? *byte : kKeyOther);
+  if (!byte || *byte < 0x20 || *byte == 0x7F) return key(kKeyOther);
+  return key(*byte);
 }
 
 KeyRead Utf8Keys::feed(uint8_t byte) {

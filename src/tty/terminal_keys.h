@@ -35,7 +35,8 @@ class Utf8Keys {
 // ("kcuu1", "kf1"); kKeyOther for a key without a code of its own.
 int special_key_code(std::string_view capability);
 // A typed character; `utf8` tells whether the locale is UTF-8 (elsewhere only ASCII is
-// known). A character without a code page 437 byte gives kKeyOther.
+// known). A character without a code page 437 byte gives kKeyOther, and so does one
+// whose byte is a control byte (its glyph typed is no control key).
 KeyRead decode_character(char32_t ch, bool utf8);
 
 }  // namespace tabscope

@@ -1,7 +1,8 @@
 // Key sequences as terminals send them, written raw to the pty: each is one key. One the
-// terminfo entry names gives its code; any other one code that only the page wait takes,
-// never Escape and never stray characters, in term_probe and in the real program at the
-// picker, the page wait and the reply.
+// terminfo entry names gives its code; any other (mouse reports too) one code that only
+// the page wait takes, never Escape and never stray characters, in term_probe and in the
+// real program at the picker, the page wait and the reply. So does a typed character
+// whose glyph is that of a control byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,15 @@ const Sequence kUnnamed[] = {
     {"CtrlUp", "\x1b[1;5A"},
     {"AltUp", "\x1b\x1bOA"},
     {"F1Ss3OnXtermMono", "\x1bOP", "xterm-mono"},
+    {"SgrMouse", "\x1b[<0;12;5M"},
+    {"X10MouseClickInColumn46", "\x1b[M N%"},
+    // Characters typed or pasted whose glyphs are those of control bytes.
+    {"GlyphOfEscape", "←"},
+    {"GlyphOfEnter", "♪"},
+    {"GlyphOfDown", "↑"},
+    {"GlyphOfUp", "♣"},
+    {"GlyphOfBackspace", "◘"},
+    {"GlyphOfRubout", "⌂"},
 };
 
 std::unique_ptr<PtyTerminal> start_probe(const std::string& term) {
@@ -105,6 +115,27 @@ TEST_P(UnnamedSequence, ActsOnNothingButThePageWait) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, UnnamedSequence, ::testing::ValuesIn(kUnnamed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Mouse reports that the terminal's reads cut in two are one key each, also where the
+// cut falls after the start the entry names (xterm's kmous, ESC [ <). The burst goes out
+// in one write and the program reads it 512 bytes at a time: the first read ends in the
+// middle of a report.
+TEST(MouseReports, CutByAReadAreOneKeyEach) {
+  const std::string report = "\x1b[<0;10;10M";
+  const std::string lead(11, 'b');
+  std::string burst = lead;
+  for (int i = 0; i < 60; ++i) burst += report;
+  ASSERT_EQ((511 - lead.size()) % report.size(), 5u);  // the read ends after "ESC [ < 0 ;"
+  auto pty = start_probe("xterm-256color");
+  ASSERT_TRUE(pty->wait_text(24, 0, "ready")) << pty->screen_text();
+  pty->send(burst + "a");
+  ASSERT_TRUE(pty->wait_until([&] { return keys_shown(*pty).ends_with(" 97"); }))
+      << pty->screen_text();
+  EXPECT_EQ(trimmed(pty->row_text(19)), "count: 72");
+  EXPECT_TRUE(keys_shown(*pty).ends_with("511 511 97")) << keys_shown(*pty);
+  pty->send("Q");
+  EXPECT_EQ(exit_code(*pty), 0);
+}
 
 // Sequences the entry names give their keys, also where they do not fit the shapes of
 // the others (the linux console's F1), and keys typed after them come in order.

@@ -21,8 +21,10 @@ constexpr int kF1 = kKeyFunction + 1;
 // A key table as terminfo gives one: xterm's application cursor keys and Page Up, the
 // linux console's F1, keypad Enter, and DEL for Backspace.
 std::vector<NamedSequence> table() {
-  return {{"\x1bOA", kKeyUp},    {"\x1bOB", kKeyDown},    {"\x1b[5~", kKeyPageUp}, {"\x1b[[A", kF1},
-          {"\x1bOM", kKeyEnter}, {"\x7f", kKeyBackspace}, {"\x1b[3~", kKeyDelete}};
+  return {{"\x1bOA", kKeyUp},      {"\x1bOB", kKeyDown},  {"\x1b[5~", kKeyPageUp},
+          {"\x1b[[A", kF1},        {"\x1bOM", kKeyEnter}, {"\x7f", kKeyBackspace},
+          {"\x1b[3~", kKeyDelete}, {"\x1b[<", kKeyOther}};  // xterm's kmous, the start of its SGR
+                                                            // mouse reports
 }
 
 InputPiece key(int code) {
@@ -84,6 +86,13 @@ TEST(KeySequences, EveryBurstThatBeginsWithEscapeIsOneKey) {
       {"EscapeEscape", {"\x1b\x1b"}, true, {other}},
       {"UnterminatedString", {"\x1bPq#0"}, true, {other}},
       {"NamedPrefixThenShape", {"\x1b[["}, true, {other}},
+      {"SgrMouse", {"\x1b[<0;12;5Mx"}, false, std::vector{other} + bytes("x")},
+      {"SgrMouseSplitAfterTheNamedStart", {"\x1b[<0;", "12;5M"}, false, {other}},
+      {"SgrMouseSplitAtTheNamedStart", {"\x1b[<", "0;12;5m"}, false, {other}},
+      {"X10Mouse", {"\x1b[M N%x"}, false, std::vector{other} + bytes("x")},
+      {"X10MouseOfControlBytes", {"\x1b[M\x7f\x1b\r"}, false, {other}},
+      {"X10MouseSplit", {"\x1b[M", " N", "%"}, false, {other}},
+      {"X10MouseCutShort", {"\x1b[M "}, true, {other}},
   };
   for (const Case& c : cases) {
     KeySequences keys(table(), true);
@@ -109,6 +118,37 @@ TEST(KeySequences, BytesThatMayGrowWaitAndNothingComesOutMeanwhile) {
   keys.feed("~", got);
   EXPECT_FALSE(keys.waiting());
   EXPECT_EQ(got, std::vector{key(kKeyDelete)});
+}
+
+// However long an unfinished sequence grows and however it is split, it is one key,
+// and only a few bytes of it are kept back; the characters after it are characters.
+TEST(KeySequences, AnOverlongSequenceIsOneKeyKeptShort) {
+  struct Long {
+    const char* name;
+    std::string opening;
+    std::string filler;  // repeated
+    std::string end;     // split from the rest after its first byte
+  } cases[] = {
+      {"Csi", "\x1b[", "1;", "~"},
+      {"ControlStringEndingInBel", "\x1b]", "a", "\x07"},
+      {"ControlStringEndingInStringTerminator", "\x1b]", "a", "\x1b\\"},
+      {"AltCsi", "\x1b\x1b[", "9", "A"},
+  };
+  for (const Long& c : cases) {
+    KeySequences keys(table(), true);
+    std::vector<InputPiece> got;
+    keys.feed(c.opening, got);
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i) chunk += c.filler;
+    for (int i = 0; i < 100; ++i) {
+      keys.feed(chunk, got);
+      EXPECT_TRUE(keys.waiting()) << c.name;
+    }
+    keys.feed(c.end.substr(0, 1), got);
+    keys.feed(c.end.substr(1) + "z", got);
+    EXPECT_FALSE(keys.waiting()) << c.name;
+    EXPECT_EQ(got, std::vector{key(kKeyOther)} + bytes("z")) << c.name;
+  }
 }
 
 TEST(KeySequences, OutsideUtf8AnAltCharacterIsOneByte) {

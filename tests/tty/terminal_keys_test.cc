@@ -52,9 +52,23 @@ TEST(TerminalKeys, TypedCharactersBecomeTheirCodes) {
     bool utf8;
     int code;
   } cases[] = {
-      {U'\r', true, kKeyEnter}, {U'\n', false, kKeyEnter}, {U'a', false, 'a'},
-      {0x1B, true, kKeyEscape}, {0x05, true, kKeyUp},      {U'é', true, 0x82},
-      {U'é', false, kKeyOther}, {U'€', true, kKeyOther},   {U'½', true, 0xAB},
+      {U'\r', true, kKeyEnter},
+      {U'\n', false, kKeyEnter},
+      {U'a', false, 'a'},
+      {0x1B, true, kKeyEscape},
+      {0x05, true, kKeyUp},
+      {U'é', true, 0x82},
+      {U'é', false, kKeyOther},
+      {U'€', true, kKeyOther},
+      {U'½', true, 0xAB},
+      // The glyphs of control bytes, typed or pasted: no control keys.
+      {U'←', true, kKeyOther},
+      {U'♪', true, kKeyOther},
+      {U'↑', true, kKeyOther},
+      {U'♣', true, kKeyOther},
+      {U'◘', true, kKeyOther},
+      {U'⌂', true, kKeyOther},
+      {0xA0, true, 0xFF},
   };
   for (const Case& c : cases) {
     const KeyRead read = decode_character(c.ch, c.utf8);
