@@ -48,7 +48,17 @@ ssize_t read_at(int fd, uint64_t offset, std::span<uint8_t> buffer) {
 OpenedFile open_regular_file(const std::string& path) {
   OpenedFile out;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid() || ::fstat(fd.get(), &out.st) != 0) {
+  if (!fd.valid()) {
+    const int err = errno;
+    // What cannot be opened for being what it is (a socket, a device with nothing
+    // behind it such as /dev/tty without a controlling terminal) is no regular file.
+    struct stat st {};
+    out.status = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
+                     ? Status::dos(kDosAccessDenied, path)
+                     : Status::dos_from_errno(err, path);
+    return out;
+  }
+  if (::fstat(fd.get(), &out.st) != 0) {
     out.status = Status::dos_from_errno(errno, path);
     return out;
   }

@@ -67,7 +67,8 @@ struct OpenedFile {
 };
 
 // Opens `path` read-only without blocking and without becoming a controlling terminal,
-// and requires a regular file (a directory, FIFO or device gives error 5).
+// and requires a regular file (a directory, FIFO, socket or device gives error 5, also
+// where it could not be opened at all).
 OpenedFile open_regular_file(const std::string& path);
 
 // Creates `path` for reading and writing with `mode` (less the umask). It must not exist

@@ -37,8 +37,11 @@ std::string failure_words(int code, const std::string& path) {
     }
     case kDosReadFault:
       return "input/output error";
-    default:
+    default: {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0 && errno == ELOOP) return "a symbolic link that loops";
       return "cannot be opened (DOS error " + std::to_string(code) + ")";
+    }
   }
 }
 

@@ -42,6 +42,18 @@ std::string in_dir(std::string text, const TempDir& dir) {
   return text;
 }
 
+// A Unix socket bound at `path`; it stays when the descriptor goes.
+void make_socket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
 TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
   test::DbfOddities foxpro;
   foxpro.version = 0x30;
@@ -56,6 +68,11 @@ TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
        "  DOS error 5, @/T.DBF", "a FIFO, not a regular file"},
       {"a device", [](const TempDir& d) { ::symlink("/dev/null", d.file("T.DBF").c_str()); },
        "T.DBF", "  DOS error 5, @/T.DBF", "a device, not a regular file"},
+      {"a socket", [](const TempDir& d) { make_socket(d.file("T.DBF")); }, "T.DBF",
+       "  DOS error 5, @/T.DBF", "a socket, not a regular file"},
+      {"a symbolic link that loops",
+       [](const TempDir& d) { ::symlink("T.DBF", d.file("T.DBF").c_str()); }, "T.DBF",
+       "  DOS error 31, @/T.DBF", "a symbolic link that loops"},
       {"a text file",
        [](const TempDir& d) {
          write_bytes(d.file("T.DBF"), {'h', 'i'});

@@ -286,6 +286,17 @@ TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
             refused("DEV.DBF", "DOS error 5, DEV.DBF", "a device, not a regular file"), good,
             refused("GONE.DBF", "DOS error 2, GONE.DBF", "no such file")}));
 
+  // What cannot be opened for being what it is says which it is; /dev/tty, in a
+  // session of its own, has no controlling terminal behind it.
+  ::symlink("LOOP.DBF", file("LOOP.DBF").c_str());
+  ::symlink("/dev/tty", file("TTY.DBF").c_str());
+  const PlainRun odd =
+      run_without_terminal({system_program("setsid"), "-w", system_program("env"), "-C", dir(),
+                            TABSCOPE_BIN, "--json", "LOOP.DBF", "TTY.DBF"});
+  EXPECT_EQ(Json::parse(odd.out)["tables"],
+            Json({refused("LOOP.DBF", "DOS error 31, LOOP.DBF", "a symbolic link that loops"),
+                  refused("TTY.DBF", "DOS error 5, TTY.DBF", "a device, not a regular file")}));
+
   const PlainRun one = listing(dir(), {"--list", "GOOD.DBF"});
   EXPECT_EQ(one.code, 0);
   EXPECT_EQ(one.out,
