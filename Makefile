@@ -13,7 +13,7 @@ CTEST_FLAGS ?=
 export NO_DEPS
 
 .PHONY: all deps-build deps-check deps-bench configured-program configured-all build asan \
-	check unit e2e demo bench install uninstall package screenshots format clean fuzz \
+	check unit e2e stress demo bench install uninstall package screenshots format clean fuzz \
 	fuzz-check
 
 all: build
@@ -59,6 +59,14 @@ unit: configured-all
 e2e: configured-all
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target e2e_tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L e2e $(CTEST_FLAGS)
+
+# The end-to-end tests 20 times over under load (one busy loop per core, ctest at twice
+# the cores): each must pass every time. STRESS_RUNS=3 for a shorter look.
+STRESS_RUNS ?= 20
+
+stress: configured-all
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target e2e_tests
+	scripts/stress.sh $(BUILD) $(STRESS_RUNS)
 
 # Fuzzing needs clang and a build folder of its own. `make fuzz FUZZ_SECONDS=600` runs
 # every target that long; `make check` gives each a short budget.

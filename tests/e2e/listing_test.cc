@@ -34,7 +34,8 @@ PlainRun listing(const std::string& dir, const std::vector<std::string>& args,
   if (as_nobody) {
     argv = {system_program("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   }
-  argv.insert(argv.end(), {system_program("env"), "-C", dir, TABSCOPE_BIN});
+  argv.insert(argv.end(),
+              {system_program("env"), "-C", dir, as_nobody ? binary_for_nobody() : TABSCOPE_BIN});
   argv.insert(argv.end(), args.begin(), args.end());
   return run_without_terminal(argv);
 }
@@ -311,6 +312,7 @@ TEST_F(ListingTest, AReadOnlyFolderIsListedByAnUnprivilegedUser) {
   write_table(file("LOCKED.DBF"), {{"NAME", 'C', 8, 0}});
   ASSERT_EQ(::chmod(file("LOCKED.DBF").c_str(), 0), 0);
   ASSERT_EQ(::chmod(dir().c_str(), 0555), 0);
+  if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
   const FolderContents was = before();
   const PlainRun run = listing(dir(), {"--json"}, true);
   ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
@@ -330,6 +332,7 @@ TEST_F(ListingTest, AReadOnlyFolderIsListedByAnUnprivilegedUser) {
 TEST_F(ListingTest, AFolderThatCannotBeReadFails) {
   write_table(file("A.DBF"), {{"NAME", 'C', 8, 0}});
   ASSERT_EQ(::chmod(dir().c_str(), 0311), 0);
+  if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
   const PlainRun run = listing(dir(), {"--json"}, true);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");

@@ -192,6 +192,11 @@ TEST_P(MalformedTable, GetsItsReportOrItsStructure) {
   const Case& c = GetParam();
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  if (c.as_nobody) {
+    if (const std::string why = why_nobody_cannot_run(dir.path()); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
   c.make(dir);
   const auto before = folder_contents(dir.path());
 

@@ -111,6 +111,7 @@ TEST_F(ProgramPaths, NAtTheFirstTableQuits) {
 // in the table's folder, not in the one tabscope was started in.
 TEST_F(ProgramPaths, TheScratchTableIsMadeInTheTablesFolder) {
   ASSERT_EQ(::chmod(work().c_str(), 0555), 0);
+  if (const std::string why = why_nobody_cannot_run(work()); !why.empty()) GTEST_SKIP() << why;
   {
     auto pty = start_tabscope({.dir = work(), .as_nobody = true, .args = {"../data/ORDERS.DBF"}});
     ASSERT_TRUE(wait_for_screen(

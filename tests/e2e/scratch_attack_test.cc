@@ -150,6 +150,7 @@ TEST(ScratchFailure, ReadOnlyDirectoryIsDosError5AndGoesOnAfterIgnore) {
   TempDir dir;
   test::write_table(dir.file("T.DBF"), kFields, 3);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  if (const std::string why = why_nobody_cannot_run(dir.path()); !why.empty()) GTEST_SKIP() << why;
   const auto before = folder_contents(dir.path());
 
   auto pty = start_at_picker({.dir = dir.path(), .as_nobody = true});
