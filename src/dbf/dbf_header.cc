@@ -6,39 +6,24 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "dbf/table_header.h"
 
 namespace tabscope {
 namespace {
 
-// The smallest header: the prefix and the descriptor terminator.
-constexpr std::size_t kMinHeaderLength = kDbfPrefixSize + 1;
+// The name bytes the screens read: at most 10.
+std::string strict_name(const TableField& f) {
+  return f.stored_name.substr(0, std::min(f.stored_name.size(), kDbfNameBytes));
+}
 
 bool valid_type(uint8_t type) {
   return type == 'C' || type == 'N' || type == 'L' || type == 'D' || type == 'M';
 }
 
-std::string stored_name(std::span<const uint8_t> descriptor) {
-  std::string name;
-  for (std::size_t i = 0; i < kDbfNameBytes && descriptor[i] != 0; ++i) {
-    name.push_back(static_cast<char>(descriptor[i]));
-  }
-  return name;
-}
-
-// The field a descriptor describes; `stored` is its stored_name.
-DbfField decode_descriptor(std::span<const uint8_t> descriptor, std::string_view stored) {
-  DbfField field;
-  field.name = ascii_upper(stored);
-  field.type = static_cast<char>(descriptor[kDbfTypeAt]);
-  field.length = descriptor[kDbfLengthAt];
-  field.decimals = descriptor[kDbfDecimalsAt];
-  return field;
-}
-
-std::string hex_byte(uint8_t byte) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", byte);
-  return std::string(text) + "h";
+// The field a descriptor describes, as the screens know it: at most 10 name bytes,
+// ASCII letters upper-cased.
+DbfField strict_field(const TableField& f) {
+  return {ascii_upper(strict_name(f)), f.type, f.length, f.decimals_byte};
 }
 
 // A type byte as the reason shows it: a printable ASCII letter as itself, anything else
@@ -48,32 +33,19 @@ std::string type_shown(uint8_t type) {
   return "byte " + hex_byte(type);
 }
 
-std::string field_type_reason(std::size_t number, std::span<const uint8_t> descriptor) {
-  const std::string name = cp437_to_utf8(ascii_upper(stored_name(descriptor)));
+std::string field_type_reason(std::size_t number, const TableField& f) {
+  const std::string name = cp437_to_utf8(ascii_upper(strict_name(f)));
   return "field " + std::to_string(number) + (name.empty() ? "" : " " + name) + " has type " +
-         type_shown(descriptor[kDbfTypeAt]);
+         type_shown(static_cast<uint8_t>(f.type));
 }
 
-struct HeaderSize {
-  std::size_t length = 0;  // 0: not a dBASE III table
-  std::string reason;      // why not, when length is 0
-};
-
-HeaderSize header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
-  if (prefix.size() < kDbfPrefixSize) {
-    return {0, "file of " + std::to_string(prefix.size()) + " bytes, too short for a header"};
-  }
+// Why the prefix is no dBASE III prefix, or "" when it may be one: the listing's dialects
+// count only from there.
+std::string version_reason(std::span<const uint8_t> prefix) {
+  if (prefix.size() < kDbfPrefixSize) return "";
   const uint8_t version = prefix[kDbfVersionAt];
-  if ((version & kDbfVersionBits) != kDbfVersion) return {0, "version byte " + hex_byte(version)};
-  const std::size_t length = get_le16(prefix, kDbfHeaderLengthAt);
-  if (length < kMinHeaderLength) {
-    return {0, "header length " + std::to_string(length) + ", too short"};
-  }
-  if (length > file_size) {
-    return {0, "header length " + std::to_string(length) + " past the end of the file (" +
-                   std::to_string(file_size) + " bytes)"};
-  }
-  return {length, ""};
+  if ((version & kDbfVersionBits) == kDbfVersion) return "";
+  return "version byte " + hex_byte(version);
 }
 
 }  // namespace
@@ -105,39 +77,35 @@ bool has_memo_field(const std::vector<DbfField>& fields) {
 }
 
 std::size_t dbf_header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
-  return header_size(prefix, file_size).length;
+  if (!version_reason(prefix).empty()) return 0;
+  return table_header_size(prefix, file_size);
 }
 
 HeaderDecode decode_dbf_header(std::span<const uint8_t> bytes, uint64_t file_size) {
   HeaderDecode result;
-  HeaderSize size = header_size(bytes, file_size);
-  // Fewer bytes than the header: the file ended (or shrank) before it.
-  if (size.length > bytes.size()) size = header_size(bytes, bytes.size());
-  if (size.length == 0) {
+  result.reason = version_reason(bytes);
+  TableHeaderDecode any;
+  if (result.reason.empty()) any = decode_table_header(bytes, file_size);
+  if (!any.ok) {
     result.fault = HeaderFault::kNotDbase;
-    result.reason = std::move(size.reason);
+    if (result.reason.empty()) result.reason = std::move(any.reason);
     return result;
   }
-  const std::size_t length = size.length;
+  const TableHeader& t = any.header;
   DbfHeader& header = result.header;
-  header.version = bytes[kDbfVersionAt];
-  header.last_update = {bytes[kDbfDateAt], bytes[kDbfDateAt + 1], bytes[kDbfDateAt + 2]};
-  header.record_count = get_le32(bytes, kDbfRecordCountAt);
-  header.header_length = static_cast<uint16_t>(length);
-  header.record_length = get_le16(bytes, kDbfRecordLengthAt);
-  // The header length decides where the descriptors end; the terminator only ends
-  // them early.
-  for (std::size_t at = kDbfPrefixSize;
-       at + kDbfDescriptorSize <= length && bytes[at] != kDbfDescriptorEnd;
-       at += kDbfDescriptorSize) {
-    const auto descriptor = bytes.subspan(at, kDbfDescriptorSize);
-    if (!valid_type(descriptor[kDbfTypeAt])) {
+  header.version = t.version;
+  header.last_update = t.last_update;
+  header.record_count = t.record_count;
+  header.header_length = t.header_length;
+  header.record_length = t.record_length;
+  for (std::size_t i = 0; i < t.fields.size(); ++i) {
+    if (!valid_type(static_cast<uint8_t>(t.fields[i].type))) {
       result.fault = HeaderFault::kFieldType;
-      result.reason = field_type_reason(header.fields.size() + 1, descriptor);
+      result.reason = field_type_reason(i + 1, t.fields[i]);
       return result;
     }
-    header.stored_names.push_back(stored_name(descriptor));
-    header.fields.push_back(decode_descriptor(descriptor, header.stored_names.back()));
+    header.stored_names.push_back(strict_name(t.fields[i]));
+    header.fields.push_back(strict_field(t.fields[i]));
   }
   return result;
 }

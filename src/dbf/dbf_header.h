@@ -1,5 +1,7 @@
-// The dBASE III table header: decoding the fixed 32-byte prefix and the field
-// descriptors from bytes already in memory. No file access happens here.
+// The dBASE III table header as the screens take it: the strict check (version byte 03h
+// or 83h, the types C, N, L, D and M, names of up to 10 bytes) on top of the decoder of
+// every dialect (table_header.h), from bytes already in memory. No file access happens
+// here.
 #pragma once
 
 #include <cstddef>

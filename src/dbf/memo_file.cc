@@ -9,19 +9,53 @@ std::string memo_file_name(const std::string& table_name) {
   return std::string(split_extension(table_name).stem) + ".DBT";
 }
 
-MemoFile open_memo_file(const std::string& table_name) {
-  const std::string upper = memo_file_name(table_name);
-  const std::string lower = upper.substr(0, upper.size() - 4) + ".dbt";
+namespace {
+
+uint64_t size_of(const OpenedFile& file) {
+  return file.status.is_ok() ? static_cast<uint64_t>(file.st.st_size) : 0;
+}
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The rules of both lookups: `upper`, then the name with its extension in lower case,
+// then what `any_case` finds for `upper`.
+template <typename AnyCase>
+MemoFile open_by_rules(const std::string& upper, std::size_t extension_size, AnyCase any_case) {
+  const std::size_t stem = upper.size() - extension_size;
+  const std::string lower = upper.substr(0, stem) + lower_ascii(upper.substr(stem));
   for (const std::string& candidate : {upper, lower}) {
     OpenedFile file = open_regular_file(candidate);
     if (file.status.dos_code() != kDosFileNotFound) {
-      return {std::move(file.status), std::move(file.fd), candidate};
+      return {std::move(file.status), std::move(file.fd), candidate, size_of(file)};
     }
   }
-  const std::string found = find_in_any_case(upper);
+  const std::string found = any_case(upper);
   if (found.empty()) return {Status::dos(kDosFileNotFound, upper), {}, upper};
   OpenedFile file = open_regular_file(found);
-  return {std::move(file.status), std::move(file.fd), found};
+  return {std::move(file.status), std::move(file.fd), found, size_of(file)};
+}
+
+}  // namespace
+
+MemoFile open_memo_file(const std::string& table_name) {
+  return open_by_rules(memo_file_name(table_name), 3, find_in_any_case);
+}
+
+MemoFile open_memo_file(const std::string& table_name, std::string_view extension,
+                        const FolderIndex& folder) {
+  const std::string upper =
+      std::string(split_extension(table_name).stem) + "." + std::string(extension);
+  return open_by_rules(upper, extension.size(), [&](const std::string& name) -> std::string {
+    const std::size_t slash = name.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const auto found = folder.find_any_case(std::string_view(name).substr(prefix.size()));
+    return found ? prefix + *found : "";
+  });
 }
 
 }  // namespace tabscope

@@ -22,7 +22,8 @@ std::string not_regular(const std::string& path) {
   return "a device, not a regular file";
 }
 
-// Plain words for the DOS error `code` met on `path`.
+}  // namespace
+
 std::string failure_words(int code, const std::string& path) {
   switch (code) {
     case kDosFileNotFound:
@@ -44,6 +45,8 @@ std::string failure_words(int code, const std::string& path) {
     }
   }
 }
+
+namespace {
 
 // A failed read of the table's header: the DOS error for errno, with its words.
 void read_failed(OpenedTable& t, const std::string& name) {

@@ -31,6 +31,10 @@ struct OpenedTable {
   std::string memo_name;  // the memo file's name as found, when a field is M
 };
 
+// Plain words for the DOS error `code` met opening `path` ("no such file", "permission
+// denied", "a directory, not a regular file").
+std::string failure_words(int code, const std::string& path);
+
 // The name a table is opened by: `name` with ".DBF" added when its last component has no
 // extension (so "" becomes ".DBF").
 std::string table_file_name(const std::string& name);

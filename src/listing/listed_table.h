@@ -1,22 +1,24 @@
-// One table of the listing for scripts, as both of its forms show it: the name it was
-// listed by, what inspecting it found, and the figures and words drawn from that.
+// One table of the listing for scripts, as every form shows it: the name it was listed
+// by and what surveying it found.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "base/status.h"
-#include "dbf/dbf_header.h"
-#include "dbf/table_open.h"
+#include "listing/table_survey.h"
 
 namespace tabscope {
 
-// One table of the listing: its name as given or found, and what inspecting it found.
+// One table of the listing: its name as given or found, and what surveying it found.
 struct ListedTable {
   std::string file;
-  TableInspection inspection;
+  TableSurvey survey;
 };
+
+// The two figures of the summary line for a table of any dialect: the deletion flag and
+// every field kept in the record, and the fields kept in the memo file (see
+// is_memo_type); for a dBASE III table those of record_bytes().
+RecordBytes table_bytes(const TableHeader& header);
 
 // The error words of a table that could not be read, as the error report shows them
 // after its line number ("DOS error 2, ROADS.DBT", "Database error no dbf"); "" for ok.

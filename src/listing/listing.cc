@@ -40,6 +40,8 @@ struct Writer {
     if (format == ListingFormat::kJson) {
       put(out, json_listing_separator(written++));
       put(out, t.text);
+    } else if (format == ListingFormat::kCheck) {
+      put(out, t.text);
     } else if (!t.ok) {
       put(err, t.text);
     } else {
@@ -90,12 +92,14 @@ int run_listing(ListingFormat format, const std::vector<std::string>& named, std
   BatchRenderer renderer(format, listing_threads(tables.names.size()));
   Writer writer{format, out, err};
   bool all_read = true;
+  bool all_sound = true;
   writer.begin();
   const std::span<const std::string> names(tables.names);
   for (std::size_t at = 0; at < names.size() && !writer.failed; at += kBatch) {
     for (const RenderedTable& t :
          renderer.render(names.subspan(at, std::min(kBatch, names.size() - at)))) {
       all_read = all_read && t.ok;
+      all_sound = all_sound && t.sound;
       writer.table(t);
     }
   }
@@ -105,6 +109,7 @@ int run_listing(ListingFormat format, const std::vector<std::string>& named, std
     return 1;
   }
   std::fflush(err);
+  if (format == ListingFormat::kCheck) return all_sound ? 0 : 1;
   return all_read ? 0 : 1;
 }
 

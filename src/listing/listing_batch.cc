@@ -4,7 +4,6 @@
 #include <exception>
 #include <thread>
 
-#include "dbf/table_open.h"
 #include "listing/listing_text.h"
 
 namespace tabscope {
@@ -26,10 +25,12 @@ BatchRenderer::BatchRenderer(ListingFormat format, std::size_t threads)
     : format_(format), writers_(std::max<std::size_t>(1, threads)) {}
 
 RenderedTable BatchRenderer::render_one(const std::string& name, JsonTableWriter& writer) const {
-  const ListedTable t{name, inspect_table(name)};
-  const bool ok = t.inspection.status.is_ok();
-  if (format_ == ListingFormat::kJson) return {ok, writer.write(t)};
-  return {ok, ok ? text_table(t) : text_error_line(t)};
+  const ListedTable t{name, survey_table(name, folders_)};
+  const bool ok = t.survey.status.is_ok();
+  const bool sound = ok && t.survey.problems.empty();
+  if (format_ == ListingFormat::kJson) return {ok, sound, writer.write(t)};
+  if (!ok) return {ok, sound, text_error_line(t)};
+  return {ok, sound, format_ == ListingFormat::kCheck ? check_lines(t) : text_table(t)};
 }
 
 std::vector<RenderedTable> BatchRenderer::render(std::span<const std::string> names) {

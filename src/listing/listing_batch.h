@@ -8,17 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "base/folder_index.h"
 #include "listing/listing_json.h"
 
 namespace tabscope {
 
-enum class ListingFormat { kText, kJson };
+enum class ListingFormat { kText, kJson, kCheck };
 
-// One table inspected and rendered: whether it could be read, and its text (the JSON
-// form: its object on one line; the text form: its lines, or its error line when it
-// could not be read).
+// One table surveyed and rendered: whether it could be read, whether it is sound (read,
+// and no problem found), and its text (the JSON form: its object on one line; the text
+// form: its lines, or its error line when it could not be read; the check: a line per
+// problem, or its error line).
 struct RenderedTable {
   bool ok = false;
+  bool sound = false;
   std::string text;
 };
 
@@ -31,7 +34,7 @@ class BatchRenderer {
   // Renders in `format` on `threads` threads (at least 1; the calling one among them).
   BatchRenderer(ListingFormat format, std::size_t threads);
 
-  // Inspects each table of `names` (see inspect_table) and renders it; the results are
+  // Surveys each table of `names` (see survey_table) and renders it; the results are
   // in the order of `names`. Returns when all are done; an exception in any thread is
   // thrown here.
   std::vector<RenderedTable> render(std::span<const std::string> names);
@@ -41,6 +44,9 @@ class BatchRenderer {
 
   ListingFormat format_;
   std::vector<JsonTableWriter> writers_;  // one per thread, kept from batch to batch
+  // The folders beside whose tables memo and .cpg files are looked up, each read once
+  // per listing; shared by the threads.
+  mutable FolderIndexes folders_;
 };
 
 }  // namespace tabscope

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "base/cp437.h"
-
 namespace tabscope {
 namespace {
 
@@ -26,14 +24,38 @@ enum TableKey {
   kFields,
   kBytesUsed,
   kMemoBytes,
-  kMemoFile
+  kMemoFile,
+  kDialect,
+  kLanguageDriver,
+  kEncoding,
+  kEncodingFrom,
+  kMemo,
+  kProblems,
+  kViewable,
+  kViewError
 };
-constexpr std::array<const char*, 11> kTableKeys = {
-    "file",          "ok",     "version",    "last_update", "records",  "header_length",
-    "record_length", "fields", "bytes_used", "memo_bytes",  "memo_file"};
-enum FieldKey { kNumber, kName, kType, kLength, kDecimals, kSize };
-constexpr std::array<const char*, 6> kFieldKeys = {"number", "name",     "type",
-                                                   "length", "decimals", "size"};
+constexpr std::array<const char*, 19> kTableKeys = {"file",
+                                                    "ok",
+                                                    "version",
+                                                    "last_update",
+                                                    "records",
+                                                    "header_length",
+                                                    "record_length",
+                                                    "fields",
+                                                    "bytes_used",
+                                                    "memo_bytes",
+                                                    "memo_file",
+                                                    "dialect",
+                                                    "language_driver",
+                                                    "encoding",
+                                                    "encoding_from",
+                                                    "memo",
+                                                    "problems",
+                                                    "viewable",
+                                                    "view_error"};
+enum FieldKey { kNumber, kName, kType, kLength, kDecimals, kSize, kOffset, kFlags };
+constexpr std::array<const char*, 8> kFieldKeys = {"number",   "name", "type",   "length",
+                                                   "decimals", "size", "offset", "flags"};
 
 // `j` as an object of exactly `keys` in order, made anew unless it is one already.
 template <std::size_t N>
@@ -58,25 +80,43 @@ void set_text(Json& value, std::string_view text) {
   }
 }
 
-void fill_field(Json& j, std::size_t number, const DbfField& f, const std::string& stored_name) {
+void fill_field(Json& j, std::size_t number, const TableField& f, const std::string& name) {
   Json::object_t& o = shaped(j, kFieldKeys);
   value_at(o, kNumber) = number;
-  set_text(value_at(o, kName), cp437_to_utf8(stored_name));
+  set_text(value_at(o, kName), name);
   set_text(value_at(o, kType), std::string_view(&f.type, 1));
   value_at(o, kLength) = f.length;
-  value_at(o, kDecimals) = listed_decimals(f);
-  value_at(o, kSize) = field_width(f);
+  value_at(o, kDecimals) = f.decimals;
+  value_at(o, kSize) = f.size;
+  value_at(o, kOffset) = f.offset;
+  Json& flags = value_at(o, kFlags);
+  flags = Json::array();
+  for (const std::string_view flag : field_flag_names(f.flags)) flags.push_back(flag);
 }
 
-void fill_fields(Json& j, const DbfHeader& h) {
+void fill_fields(Json& j, const TableSurvey& t) {
   if (!j.is_array()) j = Json::array();
   Json::array_t& fields = j.get_ref<Json::array_t&>();
-  fields.resize(h.fields.size());
-  for (std::size_t i = 0; i < h.fields.size(); ++i) {
-    // Decoded headers hold a stored name per field; one made otherwise may not.
-    const std::string& stored = i < h.stored_names.size() ? h.stored_names[i] : h.fields[i].name;
-    fill_field(fields[i], i + 1, h.fields[i], stored);
+  const std::vector<TableField>& f = t.header.fields;
+  fields.resize(f.size());
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    fill_field(fields[i], i + 1, f[i], i < t.names.size() ? t.names[i] : f[i].stored_name);
   }
+}
+
+Json memo_json(const TableSurvey& t) {
+  if (!t.memo_file) return nullptr;
+  Json memo = Json::object();
+  memo["file"] = *t.memo_file;
+  memo["block_size"] = t.memo_header ? Json(t.memo_header->block_size) : Json(nullptr);
+  memo["next_block"] = t.memo_header ? Json(t.memo_header->next_block) : Json(nullptr);
+  return memo;
+}
+
+Json problems_json(const std::vector<HeaderProblem>& problems) {
+  Json list = Json::array();
+  for (const HeaderProblem& p : problems) list.push_back({{"code", p.code}, {"text", p.text}});
+  return list;
 }
 
 template <typename T>
@@ -88,15 +128,16 @@ Json unreadable_json(const ListedTable& table) {
   Json j;
   j["file"] = table.file;
   j["ok"] = false;
-  j["error"] = error_words(table.inspection.status);
-  j["reason"] = table.inspection.reason;
+  j["error"] = error_words(table.survey.status);
+  j["reason"] = table.survey.reason;
   return j;
 }
 
 // Fills `j` with the object of the readable `table`, reusing what `j` holds.
 void fill_readable(Json& j, const ListedTable& table) {
-  const DbfHeader& h = table.inspection.header;
-  const RecordBytes bytes = record_bytes(h.fields);
+  const TableSurvey& t = table.survey;
+  const TableHeader& h = t.header;
+  const RecordBytes bytes = table_bytes(h);
   Json::object_t& o = shaped(j, kTableKeys);
   set_text(value_at(o, kFile), table.file);
   value_at(o, kOk) = true;
@@ -105,10 +146,18 @@ void fill_readable(Json& j, const ListedTable& table) {
   value_at(o, kRecords) = h.record_count;
   value_at(o, kHeaderLength) = h.header_length;
   value_at(o, kRecordLength) = h.record_length;
-  fill_fields(value_at(o, kFields), h);
+  fill_fields(value_at(o, kFields), t);
   value_at(o, kBytesUsed) = bytes.used;
   value_at(o, kMemoBytes) = bytes.memo;
-  value_at(o, kMemoFile) = or_null(table.inspection.memo_file);
+  value_at(o, kMemoFile) = or_null(t.memo_file);
+  set_text(value_at(o, kDialect), dialect_name(h.dialect));
+  value_at(o, kLanguageDriver) = h.language_driver;
+  value_at(o, kEncoding) = t.encoding.name.empty() ? Json(nullptr) : Json(t.encoding.name);
+  set_text(value_at(o, kEncodingFrom), encoding_source_name(t.encoding.from));
+  value_at(o, kMemo) = memo_json(t);
+  value_at(o, kProblems) = problems_json(t.problems);
+  value_at(o, kViewable) = !t.view_error.has_value();
+  value_at(o, kViewError) = or_null(t.view_error);
 }
 
 std::string dumped(const Json& j) {
@@ -129,20 +178,20 @@ std::optional<std::string> last_update_text(const DbfDate& date) {
 }
 
 Json table_json(const ListedTable& table) {
-  if (!table.inspection.status.is_ok()) return unreadable_json(table);
+  if (!table.survey.status.is_ok()) return unreadable_json(table);
   Json j;
   fill_readable(j, table);
   return j;
 }
 
 std::string JsonTableWriter::write(const ListedTable& table) {
-  if (!table.inspection.status.is_ok()) return dumped(unreadable_json(table));
+  if (!table.survey.status.is_ok()) return dumped(unreadable_json(table));
   fill_readable(last_readable_, table);
   return dumped(last_readable_);
 }
 
 std::string json_listing_begin() {
-  return "{\"tables\": [";
+  return "{\"format\": 1, \"tables\": [";
 }
 
 std::string json_listing_separator(std::size_t index) {

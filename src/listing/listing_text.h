@@ -18,6 +18,11 @@ namespace tabscope {
 // Memo Bytes  N Records". Pure.
 std::string text_table(const ListedTable& table);
 
+// The check's lines of a table that could be read: "FILE: TEXT" and a newline for each
+// of its problems, control characters shown as '?' in the file name and as glyphs in the
+// text; "" for a sound table. Pure.
+std::string check_lines(const ListedTable& table);
+
 // "FILE: words (reason)" and a newline for a table that could not be read, with control
 // characters shown as '?'. Pure.
 std::string text_error_line(const ListedTable& table);

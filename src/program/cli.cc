@@ -16,6 +16,7 @@ constexpr std::string_view kSynopsis =
     "Usage: tabscope [FOLDER | TABLE]\n"
     "       tabscope --list [TABLE...]\n"
     "       tabscope --json [TABLE...]\n"
+    "       tabscope --check [TABLE...]\n"
     "       tabscope --help | --version\n";
 
 // The help after the synopsis.
@@ -106,6 +107,7 @@ bool is_option(std::string_view arg) {
 std::optional<CliAction> listing_action(std::string_view arg) {
   if (arg == "--list") return CliAction::kList;
   if (arg == "--json") return CliAction::kJson;
+  if (arg == "--check") return CliAction::kCheck;
   return std::nullopt;
 }
 
@@ -137,7 +139,7 @@ CliRequest parse_cli(int argc, const char* const* argv) {
       version = true;
     } else if (const auto action = listing_action(arg)) {
       if (listing && *listing != *action)
-        return usage_error("--list and --json exclude each other");
+        return usage_error("--list, --json and --check exclude each other");
       listing = action;
     } else {
       return usage_error("unrecognized argument '" + std::string(arg) + "'");
@@ -148,7 +150,7 @@ CliRequest parse_cli(int argc, const char* const* argv) {
   if (listing) return {*listing, "", 0, std::move(paths)};
   if (paths.size() > 1) {
     return usage_error("one FOLDER or TABLE at most for the screens ('" + paths[1] +
-                       "' is a second); --list and --json take any number");
+                       "' is a second); --list, --json and --check take any number");
   }
   return {CliAction::kRun, "", 0, std::move(paths)};
 }
@@ -161,6 +163,8 @@ std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FI
       return run_listing(ListingFormat::kText, request.paths, out, err);
     case CliAction::kJson:
       return run_listing(ListingFormat::kJson, request.paths, out, err);
+    case CliAction::kCheck:
+      return run_listing(ListingFormat::kCheck, request.paths, out, err);
     default:
       break;
   }

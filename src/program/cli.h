@@ -1,7 +1,7 @@
 // The command line: tabscope runs the screens, in the current folder or in the one
 // folder or table named; --help (-h) and --version (-V) print and exit; --list and
-// --json [TABLE...] print the structure of tables for scripts; anything else is a usage
-// error.
+// --json [TABLE...] print the structure of tables for scripts, --check [TABLE...] their
+// problems; anything else is a usage error.
 #pragma once
 
 #include <cstdio>
@@ -11,25 +11,25 @@
 
 namespace tabscope {
 
-enum class CliAction { kRun, kHelp, kVersion, kList, kJson, kUsageError };
+enum class CliAction { kRun, kHelp, kVersion, kList, kJson, kCheck, kUsageError };
 
 struct CliRequest {
   CliAction action = CliAction::kRun;
   // What to print: the help text, the version line or the usage error, each ending in a
-  // newline; empty for kRun, kList and kJson.
+  // newline; empty for kRun and the listings (kList, kJson, kCheck).
   std::string message;
   // 0 for help and version, 2 for a usage error, 0 otherwise (unused there).
   int exit_code = 0;
-  // The paths named, in order: the tables of kList and kJson; for kRun none or the one
-  // folder or table to start in; empty for every other action.
+  // The paths named, in order: the tables of a listing; for kRun none or the one folder
+  // or table to start in; empty for every other action.
   std::vector<std::string> paths = {};
 };
 
 // Reads argv[1..argc-1] (argv[0] is not looked at). The options are --help, -h,
-// --version, -V, --list and --json, in any order; help wins over version, and both
+// --version, -V, --list, --json and --check, in any order; help wins over version, and both
 // over a listing and over the paths. Any other argument is a path; after "--" every
 // argument is one. The screens take at most one path, a listing any number. A usage
-// error names the argument at fault (an unknown option, --list with --json) or says
+// error names the argument at fault (an unknown option, two listings) or says
 // what is allowed (a second path for the screens), with control characters shown as '?'.
 CliRequest parse_cli(int argc, const char* const* argv);
 

@@ -74,27 +74,41 @@ Json date_of(int year, int month, int day) {
   return text;
 }
 
-// What --json must say of the readable table `file` in `dir`, from the file's bytes.
-Json expected_table(const std::string& dir, const std::string& file, Json memo_file = nullptr) {
+// What --json must say of the readable table `file` in `dir`, from the file's bytes (of
+// the 32-byte layouts, code page 437), its memo file's and the problem codes given; the
+// problems' texts are left out (see codes_only). Version 30h is Visual FoxPro, any
+// other the writer's dBASE III.
+Json expected_table(const std::string& dir, const std::string& file, Json memo_file = nullptr,
+                    Json problems = Json::array(), Json view_error = nullptr) {
   const std::vector<uint8_t> b = test::read_bytes(dir + "/" + file);
   const uint32_t header_length = le(b, 8, 2);
+  const bool vfp = b[0] == 0x30;
   Json fields = Json::array();
   int64_t used = 1;
   int64_t memo = 0;
   for (std::size_t at = 32; at + 32 <= header_length && b[at] != 0x0D; at += 32) {
     std::string name;
-    for (std::size_t i = at; i < at + 10 && b[i] != 0; ++i) name.push_back(static_cast<char>(b[i]));
+    for (std::size_t i = at; i < at + 11 && b[i] != 0; ++i) name.push_back(static_cast<char>(b[i]));
     const char type = static_cast<char>(b[at + 11]);
     const int length = b[at + 16];
     const int decimals = b[at + 17];
     const int size = type == 'C' ? length + 256 * decimals : length;
+    const int64_t offset = vfp ? le(b, at + 12, 4) : used + memo;
     (type == 'M' ? memo : used) += size;
-    fields.push_back({{"number", fields.size() + 1},
-                      {"name", from_cp437(name)},
-                      {"type", std::string(1, type)},
-                      {"length", length},
-                      {"decimals", type == 'C' || type == 'N' ? decimals : 0},
-                      {"size", size}});
+    fields.push_back(
+        {{"number", fields.size() + 1},
+         {"name", from_cp437(name)},
+         {"type", std::string(1, type)},
+         {"length", length},
+         {"decimals", std::string("CNFBY").find(type) != std::string::npos ? decimals : 0},
+         {"size", size},
+         {"offset", offset},
+         {"flags", Json::array()}});
+  }
+  Json memo_object = nullptr;
+  if (!memo_file.is_null()) {
+    const std::vector<uint8_t> m = test::read_bytes(dir + "/" + memo_file.get<std::string>());
+    memo_object = {{"file", memo_file}, {"block_size", 512}, {"next_block", le(m, 0, 4)}};
   }
   return {{"file", file},
           {"ok", true},
@@ -106,7 +120,24 @@ Json expected_table(const std::string& dir, const std::string& file, Json memo_f
           {"fields", fields},
           {"bytes_used", used},
           {"memo_bytes", memo},
-          {"memo_file", memo_file}};
+          {"memo_file", memo_file},
+          {"dialect", vfp ? "Visual FoxPro" : "dBASE III"},
+          {"language_driver", b[29]},
+          {"encoding", "cp437"},
+          {"encoding_from", "default"},
+          {"memo", memo_object},
+          {"problems", problems},
+          {"viewable", view_error.is_null()},
+          {"view_error", view_error}};
+}
+
+// `doc_tables` with each problem given by its code alone.
+Json codes_only(Json doc_tables) {
+  for (Json& t : doc_tables) {
+    if (!t.contains("problems")) continue;
+    for (Json& p : t["problems"]) p = p["code"];
+  }
+  return doc_tables;
 }
 
 Json refused(const std::string& file, const std::string& error, const std::string& reason) {
@@ -173,11 +204,11 @@ class ListingTest : public ::testing::Test {
   Json expected_tables() const {
     return {
         expected_table(dir(), "ALL.DBF", "ALL.DBT"),
-        refused("BADTYPE.DBF", "Database error field type", "field 3 PRICE has type F"),
-        refused("FOX.DBF", "Database error no dbf", "version byte 30h"),
-        expected_table(dir(), "HUGE.DBF"),
+        expected_table(dir(), "BADTYPE.DBF", nullptr, Json::array(), "Database error field type"),
+        expected_table(dir(), "FOX.DBF", nullptr, Json::array(), "Database error no dbf"),
+        expected_table(dir(), "HUGE.DBF", nullptr, {"file_short", "date"}),
         expected_table(dir(), "MANY.DBF"),
-        refused("NOMEMO.DBF", "DOS error 2, NOMEMO.DBT", "no memo file NOMEMO.DBT"),
+        expected_table(dir(), "NOMEMO.DBF", nullptr, {"memo_missing"}, "DOS error 2, NOMEMO.DBT"),
         expected_table(dir(), "NONE.DBF"),
         refused("TEXT.DBF", "Database error no dbf", "file of 6 bytes, too short for a header"),
         expected_table(dir(), "WIDE.DBF"),
@@ -206,9 +237,10 @@ TEST_F(ListingTest, JsonOfEveryKindOfTableMatchesTheirBytes) {
   EXPECT_EQ(run.err, "");
   const Json doc = Json::parse(run.out);
   const Json want = expected_tables();
-  ASSERT_EQ(doc["tables"].size(), want.size()) << run.out;
+  const Json got = codes_only(doc["tables"]);
+  ASSERT_EQ(got.size(), want.size()) << run.out;
   for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(doc["tables"][i], want[i]) << i;
+    EXPECT_EQ(got[i], want[i]) << i;
   }
   EXPECT_TRUE(same_folder(was, folder_contents(dir())));
 
@@ -223,7 +255,11 @@ TEST_F(ListingTest, JsonOfEveryKindOfTableMatchesTheirBytes) {
   EXPECT_TRUE(tables[3]["last_update"].is_null());
   EXPECT_EQ(tables[4]["fields"].size(), 200u);
   EXPECT_EQ(tables[8]["fields"][0], Json::parse(R"({"number": 1, "name": "TEXT", "type": "C",
-      "length": 44, "decimals": 1, "size": 300})"));
+      "length": 44, "decimals": 1, "size": 300, "offset": 1, "flags": []})"));
+  EXPECT_EQ(tables[8]["fields"][1]["offset"], 301);
+  EXPECT_EQ(tables[2]["dialect"], "Visual FoxPro");
+  EXPECT_EQ(tables[5]["problems"][0]["text"],
+            "the table has memo fields, but there is no memo file NOMEMO.DBT");
   EXPECT_EQ(tables[8]["fields"][1]["size"], 65000);
   EXPECT_EQ(tables[8]["bytes_used"], 1 + 300 + 65000);
   EXPECT_EQ(tables[10]["file"], "esc\x1b[31m.Dbf");
@@ -238,34 +274,44 @@ TEST_F(ListingTest, TextShowsTheReadableTablesAndSaysWhyOfTheOthers) {
   const PlainRun run = listing(dir(), {"--list"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out.substr(0, run.out.find("\n\n") + 2),
-            "ALL.DBF\n"
+            "ALL.DBF (dBASE III, cp437)\n"
             "  1 NAME       C   20  0\n"
             "  2 PRICE      N   10  2\n"
             "  3 PAID       L    1  0\n"
             "  4 WHEN       D    8  0\n"
             "  5 NOTES      M   10  0\n"
             "Bytes Used: 40  Plus 10 Memo Bytes  3 Records\n\n");
-  EXPECT_NE(run.out.find("\n\nHUGE.DBF\n  1 ID         N   10  0\n"
-                         "Bytes Used: 11  Plus 0 Memo Bytes  4294967295 Records\n\n"),
+  EXPECT_NE(run.out.find("\n\nHUGE.DBF (dBASE III, cp437)\n  1 ID         N   10  0\n"
+                         "Bytes Used: 11  Plus 0 Memo Bytes  4294967295 Records\n"
+                         "  problem: the file holds "),
             std::string::npos);
-  EXPECT_NE(run.out.find("\n\nNONE.DBF\nBytes Used: 1  Plus 0 Memo Bytes  0 Records\n"),
+  EXPECT_NE(run.out.find("\n  problem: the last-update date 2023-02-29 is no day\n\n"),
             std::string::npos);
+  EXPECT_NE(run.out.find("\n\nNONE.DBF (dBASE III, cp437)\nBytes Used: 1  Plus 0 Memo Bytes  0 "
+                         "Records\n\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\n\nNOMEMO.DBF (dBASE III, cp437)\n  1 NOTES      M   10  0\n"
+                         "Bytes Used: 1  Plus 10 Memo Bytes  0 Records\n"
+                         "  problem: the table has memo fields, but there is no memo file "
+                         "NOMEMO.DBT\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\n\nBADTYPE.DBF (dBASE III, cp437)\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n\nFOX.DBF (Visual FoxPro, cp437)\n"), std::string::npos);
   EXPECT_NE(run.out.find("\n200 F200       N    5  1\n"), std::string::npos);
-  EXPECT_NE(run.out.find("\n\nWIDE.DBF\n  1 TEXT       C   44   1\n  2 HUGE       C  232 253\n"
-                         "Bytes Used: 65301  Plus 0 Memo Bytes  0 Records\n"),
-            std::string::npos);
-  EXPECT_NE(run.out.find("\n\nesc?[31m.Dbf\n"), std::string::npos);
-  EXPECT_NE(run.out.find("\n\nnames.dbf\n  1 LOWER      C    4  0\n  2 STRA\u00DF"
-                         "E     C    6  0\n"
-                         "  3 \u00FC"
-                         "BER       L    1  0\n"),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find(
+          "\n\nWIDE.DBF (dBASE III, cp437)\n  1 TEXT       C   44   1\n  2 HUGE       C  232 253\n"
+          "Bytes Used: 65301  Plus 0 Memo Bytes  0 Records\n"),
+      std::string::npos);
+  EXPECT_NE(run.out.find("\n\nesc?[31m.Dbf (dBASE III, cp437)\n"), std::string::npos);
+  EXPECT_NE(
+      run.out.find("\n\nnames.dbf (dBASE III, cp437)\n  1 LOWER      C    4  0\n  2 STRA\u00DF"
+                   "E     C    6  0\n"
+                   "  3 \u00FC"
+                   "BER       L    1  0\n"),
+      std::string::npos);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(run.err,
-            "BADTYPE.DBF: Database error field type (field 3 PRICE has type F)\n"
-            "FOX.DBF: Database error no dbf (version byte 30h)\n"
-            "NOMEMO.DBF: DOS error 2, NOMEMO.DBT (no memo file NOMEMO.DBT)\n"
-            "TEXT.DBF: Database error no dbf (file of 6 bytes, too short for a header)\n");
+  EXPECT_EQ(run.err, "TEXT.DBF: Database error no dbf (file of 6 bytes, too short for a header)\n");
   EXPECT_TRUE(same_folder(was, folder_contents(dir())));
 }
 
@@ -279,6 +325,7 @@ TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
   EXPECT_EQ(run.code, 1);
   const Json doc = Json::parse(run.out);
   Json good = expected_table(dir(), "GOOD.DBF");
+  good["problems"] = Json::array();
   good["file"] = "GOOD";  // as given; the table rules add the extension
   EXPECT_EQ(
       doc["tables"],
@@ -301,7 +348,8 @@ TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
   const PlainRun one = listing(dir(), {"--list", "GOOD.DBF"});
   EXPECT_EQ(one.code, 0);
   EXPECT_EQ(one.out,
-            "GOOD.DBF\n  1 ID         N    4  0\nBytes Used: 5  Plus 0 Memo Bytes  2 Records\n");
+            "GOOD.DBF (dBASE III, cp437)\n  1 ID         N    4  0\nBytes Used: 5  Plus 0 Memo "
+            "Bytes  2 Records\n");
   EXPECT_EQ(one.err, "");
 }
 
@@ -344,7 +392,7 @@ TEST_F(ListingTest, AFolderThatCannotBeReadFails) {
 TEST_F(ListingTest, AnEmptyFolderAndWrongArguments) {
   const PlainRun empty = listing(dir(), {"--json"});
   EXPECT_EQ(empty.code, 0);
-  EXPECT_EQ(empty.out, "{\"tables\": []}\n");
+  EXPECT_EQ(empty.out, "{\"format\": 1, \"tables\": []}\n");
   const PlainRun text = listing(dir(), {"--list"});
   EXPECT_EQ(text.code, 0);
   EXPECT_EQ(text.out + text.err, "");

@@ -42,25 +42,36 @@ TEST(ListingJson, AReadableTableHasEveryKeyInOrder) {
               {"WHEN", 'D', 8, 4}};
   h.stored_names = {"name", "Price", "NOTES", "TEXT", "WHEN"};
   ListedTable t = readable_table("ROADS.DBF", h);
-  t.inspection.memo_file = "ROADS.DBT";
+  t.survey.memo_file = "ROADS.DBT";
+  t.survey.memo_header = MemoHeader{512, 3};
   const std::string dumped = table_json(t).dump();
   EXPECT_TRUE(dumped.starts_with(R"({"file":"ROADS.DBF","ok":true,"version":131,)")) << dumped;
   EXPECT_EQ(Json::parse(dumped), Json::parse(R"({
     "file": "ROADS.DBF", "ok": true, "version": 131, "last_update": "2024-05-01",
     "records": 12, "header_length": 161, "record_length": 331,
     "fields": [
-      {"number": 1, "name": "name", "type": "C", "length": 10, "decimals": 0, "size": 10},
-      {"number": 2, "name": "Price", "type": "N", "length": 8, "decimals": 2, "size": 8},
-      {"number": 3, "name": "NOTES", "type": "M", "length": 10, "decimals": 0, "size": 10},
-      {"number": 4, "name": "TEXT", "type": "C", "length": 44, "decimals": 1, "size": 300},
-      {"number": 5, "name": "WHEN", "type": "D", "length": 8, "decimals": 0, "size": 8}],
-    "bytes_used": 327, "memo_bytes": 10, "memo_file": "ROADS.DBT"})"));
+      {"number": 1, "name": "name", "type": "C", "length": 10, "decimals": 0, "size": 10,
+       "offset": 1, "flags": []},
+      {"number": 2, "name": "Price", "type": "N", "length": 8, "decimals": 2, "size": 8,
+       "offset": 11, "flags": []},
+      {"number": 3, "name": "NOTES", "type": "M", "length": 10, "decimals": 0, "size": 10,
+       "offset": 19, "flags": []},
+      {"number": 4, "name": "TEXT", "type": "C", "length": 44, "decimals": 1, "size": 300,
+       "offset": 29, "flags": []},
+      {"number": 5, "name": "WHEN", "type": "D", "length": 8, "decimals": 0, "size": 8,
+       "offset": 329, "flags": []}],
+    "bytes_used": 327, "memo_bytes": 10, "memo_file": "ROADS.DBT",
+    "dialect": "dBASE III", "language_driver": 0, "encoding": "cp437",
+    "encoding_from": "default", "memo": {"file": "ROADS.DBT", "block_size": 512, "next_block": 3},
+    "problems": [], "viewable": true, "view_error": null})"));
   const auto keys = table_json(t);
   std::vector<std::string> order;
   for (const auto& [key, value] : keys.items()) order.push_back(key);
-  EXPECT_EQ(order, (std::vector<std::string>{"file", "ok", "version", "last_update", "records",
-                                             "header_length", "record_length", "fields",
-                                             "bytes_used", "memo_bytes", "memo_file"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{
+                "file", "ok", "version", "last_update", "records", "header_length", "record_length",
+                "fields", "bytes_used", "memo_bytes", "memo_file", "dialect", "language_driver",
+                "encoding", "encoding_from", "memo", "problems", "viewable", "view_error"}));
 }
 
 TEST(ListingJson, WithoutMemoFieldsTheMemoFileIsNull) {
@@ -107,14 +118,15 @@ TEST(ListingJson, NamesBecomeUnicode) {
                              unreadable_table("bad\xe2\x82.dbf", Status::dos(5, "bad\xe2\x82.dbf"),
                                               "a FIFO, not a regular file")});
   EXPECT_EQ(doc["tables"][0]["file"], "caf\u00e9\uFFFD\uFFFD.dbf");
-  EXPECT_EQ(doc["tables"][0]["fields"][0]["name"], "\u00FC\u263Ax");
+  // Decoded as code page 437 is: a control byte stays one (JSON escapes it).
+  EXPECT_EQ(doc["tables"][0]["fields"][0]["name"], "\u00FC\u0001x");
   EXPECT_EQ(doc["tables"][1]["file"], "bad\uFFFD.dbf");
   EXPECT_EQ(doc["tables"][1]["error"], "DOS error 5, bad\uFFFD.dbf");
 }
 
 TEST(ListingJson, TheDocumentHoldsOneTableALine) {
-  EXPECT_EQ(document_text({}), "{\"tables\": []}\n");
-  EXPECT_EQ(document({}), Json::parse(R"({"tables": []})"));
+  EXPECT_EQ(document_text({}), "{\"format\": 1, \"tables\": []}\n");
+  EXPECT_EQ(document({}), Json::parse(R"({"format": 1, "tables": []})"));
   const std::vector<ListedTable> tables = {
       readable_table("A.DBF", {}), unreadable_table("B.DBF", Status::database("no dbf"), "x"),
       readable_table("C.DBF", {})};
@@ -123,7 +135,7 @@ TEST(ListingJson, TheDocumentHoldsOneTableALine) {
   std::vector<std::string> read;
   for (std::string line; std::getline(lines, line);) read.push_back(line);
   ASSERT_EQ(read.size(), 5u);
-  EXPECT_EQ(read[0], "{\"tables\": [");
+  EXPECT_EQ(read[0], "{\"format\": 1, \"tables\": [");
   EXPECT_EQ(read[1].substr(0, 16), "{\"file\":\"A.DBF\",");
   EXPECT_EQ(read[2].substr(0, 16), "{\"file\":\"B.DBF\",");
   EXPECT_EQ(read[4], "]}");

@@ -90,19 +90,19 @@ TEST(Listing, TextHasABlankLineBetweenTablesAndFailuresOnTheErrorStream) {
   const Listed all = list(dir, ListingFormat::kText);
   EXPECT_EQ(all.code, 1);
   EXPECT_EQ(all.out,
-            "A.DBF\n"
+            "A.DBF (dBASE III, cp437)\n"
             "  1 NAME       C   10  0\n"
             "Bytes Used: 11  Plus 0 Memo Bytes  2 Records\n"
             "\n"
-            "C.DBF\n"
+            "C.DBF (dBASE III, cp437)\n"
             "Bytes Used: 1  Plus 0 Memo Bytes  0 Records\n");
   EXPECT_EQ(all.err, "B.DBF: Database error no dbf (file of 2 bytes, too short for a header)\n");
 
   const Listed good = list(dir, ListingFormat::kText, {"C.DBF", "A"});
   EXPECT_EQ(good.code, 0);
   EXPECT_EQ(good.err, "");
-  EXPECT_EQ(good.out.substr(0, 6), "C.DBF\n");
-  EXPECT_NE(good.out.find("\n\nA\n  1 NAME"), std::string::npos);
+  EXPECT_EQ(good.out.substr(0, 6), "C.DBF ");
+  EXPECT_NE(good.out.find("\n\nA (dBASE III, cp437)\n  1 NAME"), std::string::npos);
 }
 
 TEST(Listing, JsonHoldsEveryTableAndNothingGoesToTheErrorStream) {
@@ -128,7 +128,7 @@ TEST(Listing, AnEmptyFolderListsNothing) {
   EXPECT_EQ(l.out + l.err, "");
   const Listed j = list(dir, ListingFormat::kJson);
   EXPECT_EQ(j.code, 0);
-  EXPECT_EQ(j.out, "{\"tables\": []}\n");
+  EXPECT_EQ(j.out, "{\"format\": 1, \"tables\": []}\n");
 }
 
 TEST(Listing, AFailedWriteIsReportedAndFails) {

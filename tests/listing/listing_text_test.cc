@@ -30,35 +30,35 @@ TEST(ListingText, TablesAsHeadingFieldLinesAndSummary) {
   } cases[] = {
       {"three fields",
        readable("ROADS.DBF", {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}, {"OK", 'L', 1, 0}}, 12),
-       "ROADS.DBF\n"
+       "ROADS.DBF (dBASE III, cp437)\n"
        "  1 NAME       C   10  0\n"
        "  2 AMOUNT     N   10  2\n"
        "  3 OK         L    1  0\n"
        "Bytes Used: 22  Plus 0 Memo Bytes  12 Records\n"},
       {"memo fields and a wide character field",
        readable("m.dbf", {{"NOTES", 'M', 10, 0}, {"TEXT", 'C', 44, 1}, {"MORE", 'M', 10, 0}}),
-       "m.dbf\n"
+       "m.dbf (dBASE III, cp437)\n"
        "  1 NOTES      M   10  0\n"
        "  2 TEXT       C   44  1\n"
        "  3 MORE       M   10  0\n"
        "Bytes Used: 301  Plus 20 Memo Bytes  0 Records\n"},
       {"decimals only for C and N",
        readable("d.dbf", {{"WHEN", 'D', 8, 3}, {"FLAG", 'L', 1, 9}, {"BIG", 'N', 20, 255}}),
-       "d.dbf\n"
+       "d.dbf (dBASE III, cp437)\n"
        "  1 WHEN       D    8   0\n"
        "  2 FLAG       L    1   0\n"
        "  3 BIG        N   20 255\n"
        "Bytes Used: 30  Plus 0 Memo Bytes  0 Records\n"},
       {"no fields, every record", readable("E.DBF", {}, 4294967295u),
-       "E.DBF\nBytes Used: 1  Plus 0 Memo Bytes  4294967295 Records\n"},
+       "E.DBF (dBASE III, cp437)\nBytes Used: 1  Plus 0 Memo Bytes  4294967295 Records\n"},
       {"glyphs of code page 437 and a ten-byte name",
        readable("g.dbf", {{"\x81\x01\xC9", 'C', 1, 0}, {"ABCDEFGHIJ", 'N', 3, 0}}),
-       "g.dbf\n"
+       "g.dbf (dBASE III, cp437)\n"
        "  1 \u00FC\u263A\u2554        C    1  0\n"
        "  2 ABCDEFGHIJ N    3  0\n"
        "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n"},
       {"control bytes in the file name", readable("a\x1b[2Jb\x9b.dbf", {}),
-       "a?[2Jb?.dbf\nBytes Used: 1  Plus 0 Memo Bytes  0 Records\n"},
+       "a?[2Jb?.dbf (dBASE III, cp437)\nBytes Used: 1  Plus 0 Memo Bytes  0 Records\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

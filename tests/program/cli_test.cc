@@ -44,6 +44,7 @@ TEST(Cli, ArgumentsChooseTheAction) {
       {{"--list", "-"}, CliAction::kList, 0, {"-"}},
       {{"--list", "--", "-x.dbf", "--json"}, CliAction::kList, 0, {"-x.dbf", "--json"}},
       {{"--json", "--"}, CliAction::kJson, 0},
+      {{"--check", "A.DBF"}, CliAction::kCheck, 0, {"A.DBF"}},
       {{"--list", "--help"}, CliAction::kHelp, 0},
       {{"--json", "-V"}, CliAction::kVersion, 0},
       {{"--list", "--json"}, CliAction::kUsageError, 2},
@@ -86,16 +87,17 @@ TEST(Cli, UsageErrorNamesTheArgumentSafely) {
       "Usage: tabscope [FOLDER | TABLE]\n"
       "       tabscope --list [TABLE...]\n"
       "       tabscope --json [TABLE...]\n"
+      "       tabscope --check [TABLE...]\n"
       "       tabscope --help | --version\n"
       "Try 'tabscope --help' for more information.\n";
   EXPECT_EQ(parse({"-x", "other"}).message, "tabscope: unrecognized argument '-x'\n" + usage);
   EXPECT_EQ(parse({"ROADS.DBF", "-v"}).message, "tabscope: unrecognized argument '-v'\n" + usage);
   EXPECT_EQ(parse({"ROADS.DBF", "~/data", "X"}).message,
             "tabscope: one FOLDER or TABLE at most for the screens ('~/data' is a second); "
-            "--list and --json take any number\n" +
+            "--list, --json and --check take any number\n" +
                 usage);
   EXPECT_EQ(parse({"--json", "--list"}).message,
-            "tabscope: --list and --json exclude each other\n" + usage);
+            "tabscope: --list, --json and --check exclude each other\n" + usage);
   // An escape sequence in an argument must not reach the terminal as one.
   for (const std::vector<const char*>& evil :
        {std::vector<const char*>{"--\x1b]0;owned\a"}, {"A", "\x1b]0;owned\a"}}) {

@@ -1,0 +1,150 @@
+#include "dbf/header_faults.h"
+
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <unordered_map>
+
+#include "base/text.h"
+
+namespace tabscope {
+namespace {
+
+std::string n(uint64_t value) {
+  return std::to_string(value);
+}
+
+std::string records(uint64_t count) {
+  return n(count) + (count == 1 ? " record" : " records");
+}
+
+std::string field_words(std::size_t i, const std::vector<std::string>& names) {
+  const std::string& name = i < names.size() ? names[i] : std::string();
+  return "field " + n(i + 1) + (name.empty() ? "" : " " + name);
+}
+
+using Problems = std::vector<HeaderProblem>;
+
+// The records' bytes held against the file's size.
+void check_size(Problems& out, const TableHeader& h, uint64_t file_size) {
+  const uint64_t length = h.record_length;
+  const uint64_t counted = h.header_length + uint64_t{h.record_count} * length;
+  const uint64_t after_header = file_size - std::min<uint64_t>(file_size, h.header_length);
+  if (file_size < counted) {
+    const uint64_t whole = length == 0 ? 0 : after_header / length;
+    out.push_back({"file_short", "the file holds " + n(file_size) + " bytes, fewer than the " +
+                                     n(counted) + " of its header and " + records(h.record_count) +
+                                     " of " + n(length) + " bytes: " + n(whole) +
+                                     (whole == 1 ? " whole record is" : " whole records are") +
+                                     " there"});
+    return;
+  }
+  // The bytes after the counted records, less the end mark, that make whole records.
+  const uint64_t rest = file_size - counted;
+  if (length == 0 || rest < 1 + length) return;
+  const uint64_t held = (after_header - 1) / length;
+  out.push_back({"file_long", "the file holds " + records(held) + " of " + n(length) +
+                                  " bytes after its header, but the header counts " +
+                                  n(h.record_count) + ": the count is probably too low"});
+}
+
+void check_layout(Problems& out, const TableHeader& h) {
+  int64_t sum = 1;
+  for (const TableField& f : h.fields) sum += f.size;
+  if (h.record_length != sum) {
+    out.push_back({"record_length", "the record length is " + n(h.record_length) +
+                                        ", but the deletion flag and the fields take " +
+                                        n(static_cast<uint64_t>(sum)) + " bytes"});
+  }
+  if (!h.terminated) {
+    out.push_back({"no_terminator", "no 0Dh byte ends the field descriptors"});
+  } else if (!h.length_fits) {
+    out.push_back({"header_length", "the header length is " + n(h.header_length) + ", but " +
+                                        n(h.fields.size()) + " fields make a header of " +
+                                        n(h.fitting_length) + " bytes"});
+  }
+}
+
+void check_date(Problems& out, const DbfDate& d) {
+  const std::chrono::year_month_day day{std::chrono::year(1900 + d.year),
+                                        std::chrono::month(d.month), std::chrono::day(d.day)};
+  if (day.ok()) return;
+  char text[48];
+  std::snprintf(text, sizeof text, "the last-update date %04d-%02u-%02u is no day", 1900 + d.year,
+                static_cast<unsigned>(d.month), static_cast<unsigned>(d.day));
+  out.push_back({"date", text});
+}
+
+bool name_character(uint8_t c) {
+  // Bytes of 80h and above are letters of the table's code page as often as not.
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c >= 0x80;
+}
+
+void check_names(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {
+  std::unordered_map<std::string, std::size_t> seen;
+  for (std::size_t i = 0; i < h.fields.size(); ++i) {
+    const TableField& f = h.fields[i];
+    const auto [first, fresh] = seen.emplace(ascii_upper(f.stored_name), i);
+    if (!fresh) {
+      out.push_back({"duplicate_name", field_words(i, names) + " has the name of " +
+                                           field_words(first->second, names)});
+    }
+    bool odd = f.stored_name.empty();
+    for (const char c : f.stored_name) odd = odd || !name_character(static_cast<uint8_t>(c));
+    if (f.bytes_after_nul) {
+      out.push_back(
+          {"name_bytes", field_words(i, names) + " has bytes after the NUL that ends its name"});
+    } else if (odd) {
+      out.push_back({"name_bytes", field_words(i, names) +
+                                       (f.stored_name.empty()
+                                            ? " has no name"
+                                            : " has a name of other than letters, digits and _")});
+    }
+  }
+}
+
+void check_decimals(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < h.fields.size(); ++i) {
+    const TableField& f = h.fields[i];
+    if ((f.type == 'N' || f.type == 'F') && f.decimals_byte >= f.length) {
+      out.push_back({"decimals", field_words(i, names) + " has " + n(f.decimals_byte) +
+                                     " decimals in a length of " + n(f.length)});
+    }
+  }
+}
+
+void check_memo(Problems& out, const TableHeader& h, const MemoFacts& memo) {
+  if (!has_memo_fields(h)) return;
+  if (!memo.found) {
+    out.push_back(
+        {"memo_missing", "the table has memo fields, but there is no memo file " + memo.name});
+    return;
+  }
+  if (!memo.header || memo.header->next_block == 0) return;
+  // The last block in use begins here; it need not be padded to the block's end.
+  const uint64_t last = uint64_t{memo.header->next_block - 1} * memo.header->block_size;
+  if (last < kMemoHeaderBytes || memo.size > last) return;
+  out.push_back({"memo_short", "the memo file " + memo.name + " holds " + n(memo.size) +
+                                   " bytes and ends before block " +
+                                   n(memo.header->next_block - 1) + " at byte " + n(last) +
+                                   ", the last in use by its next free block " +
+                                   n(memo.header->next_block)});
+}
+
+}  // namespace
+
+std::vector<HeaderProblem> header_problems(const TableHeader& header, uint64_t file_size,
+                                           const MemoFacts& memo,
+                                           const std::vector<std::string>& names) {
+  Problems out;
+  check_size(out, header, file_size);
+  check_layout(out, header);
+  check_date(out, header.last_update);
+  check_names(out, header, names);
+  check_decimals(out, header, names);
+  check_memo(out, header, memo);
+  return out;
+}
+
+}  // namespace tabscope

@@ -1,0 +1,40 @@
+// What is wrong with a table that can still be read: the faults its header shows when
+// held against itself, the file's size and the memo file's header. Judged from those
+// alone (no record is read), so the cost stays that of a header. Pure.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dbf/memo_header.h"
+#include "dbf/table_header.h"
+
+namespace tabscope {
+
+// One fault: its code (file_short, file_long, record_length, header_length,
+// no_terminator, date, duplicate_name, name_bytes, decimals, memo_missing, memo_short)
+// and a plain sentence that names the figures.
+struct HeaderProblem {
+  std::string code;
+  std::string text;
+};
+
+// What was found of the memo file of a table with memo fields.
+struct MemoFacts {
+  bool found = false;                // a memo file was found and opened
+  std::string name;                  // its name, or the name looked for
+  std::optional<MemoHeader> header;  // when its first bytes hold one
+  uint64_t size = 0;                 // its size in bytes
+};
+
+// The faults of the table whose header is `header`, in a file of `file_size` bytes;
+// `memo` is what was found of its memo file (unused when it has no memo fields). Field
+// names in the sentences are `names[i]` (the names as the listing shows them, one per
+// field). Empty for a sound table.
+std::vector<HeaderProblem> header_problems(const TableHeader& header, uint64_t file_size,
+                                           const MemoFacts& memo,
+                                           const std::vector<std::string>& names);
+
+}  // namespace tabscope

@@ -1,0 +1,224 @@
+#include "dbf/table_header.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace tabscope {
+namespace {
+
+// The smallest header: the prefix and the descriptor terminator.
+constexpr std::size_t kMinHeaderLength = kDbfPrefixSize + 1;
+constexpr uint8_t kAltDescriptorEnd = 0x0A;
+constexpr std::size_t kBacklinkSize = 263;
+
+// dBASE 7: a 68-byte prefix, then descriptors of 48 bytes with 32-byte names.
+constexpr std::size_t kDbase7PrefixSize = 68;
+constexpr std::size_t kDbase7DescriptorSize = 48;
+
+// Where a descriptor layout keeps its parts.
+struct Layout {
+  std::size_t prefix;
+  std::size_t descriptor;
+  std::size_t name_bytes;
+  std::size_t type_at;
+  std::size_t length_at;
+  std::size_t decimals_at;
+};
+constexpr Layout kLayout32{kDbfPrefixSize, kDbfDescriptorSize, 11, 11, 16, 17};
+constexpr Layout kLayout48{kDbase7PrefixSize, kDbase7DescriptorSize, 32, 32, 33, 34};
+
+// Visual FoxPro keeps each field's displacement and flags in its descriptor.
+constexpr std::size_t kDisplacementAt = 12;
+constexpr std::size_t kFlagsAt = 18;
+
+constexpr uint8_t kFlagSystem = 0x01;
+constexpr uint8_t kFlagNullable = 0x02;
+constexpr uint8_t kFlagBinary = 0x04;
+constexpr uint8_t kFlagAutoincrement = 0x08;
+
+struct DialectByte {
+  uint8_t version;
+  Dialect dialect;
+};
+constexpr std::array<DialectByte, 16> kDialects = {{
+    {0x02, Dialect::kFoxBase},
+    {0xFB, Dialect::kFoxBase},
+    {0x03, Dialect::kDbase3},
+    {0x83, Dialect::kDbase3},
+    {0x04, Dialect::kDbase7},
+    {0x8C, Dialect::kDbase7},
+    {0x43, Dialect::kDbase4},
+    {0x63, Dialect::kDbase4},
+    {0x7B, Dialect::kDbase4},
+    {0x8B, Dialect::kDbase4},
+    {0xCB, Dialect::kDbase4},
+    {0xF5, Dialect::kFoxPro},
+    {0xE5, Dialect::kFoxPro},
+    {0x30, Dialect::kVisualFoxPro},
+    {0x31, Dialect::kVisualFoxPro},
+    {0x32, Dialect::kVisualFoxPro},
+}};
+
+bool has_backlink_area(Dialect d) {
+  return d == Dialect::kFoxPro || d == Dialect::kVisualFoxPro;
+}
+
+bool listed_with_decimals(char type) {
+  return type == 'C' || type == 'N' || type == 'F' || type == 'B' || type == 'Y';
+}
+
+struct HeaderSize {
+  std::size_t length = 0;  // 0: no table header
+  std::string reason;      // why not, when length is 0
+};
+
+HeaderSize header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
+  if (prefix.size() < kDbfPrefixSize) {
+    return {0, "file of " + std::to_string(prefix.size()) + " bytes, too short for a header"};
+  }
+  if (!dialect_of(prefix[kDbfVersionAt])) return {0, "version byte " + hex_byte(prefix[0])};
+  const std::size_t length = get_le16(prefix, kDbfHeaderLengthAt);
+  if (length < kMinHeaderLength) {
+    return {0, "header length " + std::to_string(length) + ", too short"};
+  }
+  if (length > file_size) {
+    return {0, "header length " + std::to_string(length) + " past the end of the file (" +
+                   std::to_string(file_size) + " bytes)"};
+  }
+  return {length, ""};
+}
+
+// dBASE 7 uses its own layout only when the header length says so.
+const Layout& layout_for(Dialect dialect, std::size_t length) {
+  const bool own = dialect == Dialect::kDbase7 && length >= kDbase7PrefixSize + 1 &&
+                   (length - kDbase7PrefixSize - 1) % kDbase7DescriptorSize == 0;
+  return own ? kLayout48 : kLayout32;
+}
+
+TableField decode_field(std::span<const uint8_t> d, const Layout& layout, Dialect dialect,
+                        int64_t running_offset) {
+  TableField f;
+  const auto name = d.first(layout.name_bytes);
+  const auto nul = std::find(name.begin(), name.end(), uint8_t{0});
+  f.stored_name.assign(name.begin(), nul);
+  f.bytes_after_nul = std::any_of(nul, name.end(), [](uint8_t b) { return b != 0; });
+  f.type = static_cast<char>(d[layout.type_at]);
+  f.length = d[layout.length_at];
+  f.decimals_byte = d[layout.decimals_at];
+  f.size = field_size(f.type, f.length, f.decimals_byte);
+  f.decimals = listed_with_decimals(f.type) ? f.decimals_byte : 0;
+  f.offset = running_offset;
+  if (dialect == Dialect::kVisualFoxPro) {
+    f.offset = get_le32(d, kDisplacementAt);
+    f.flags = d[kFlagsAt];
+  }
+  return f;
+}
+
+// Whether the byte at `at` ends the descriptors of a header of `length` bytes: 0Dh
+// always; 0Ah, as some writers end them, only where the header length agrees.
+bool ends_descriptors(std::span<const uint8_t> bytes, std::size_t at, std::size_t length,
+                      Dialect dialect) {
+  if (bytes[at] == kDbfDescriptorEnd) return true;
+  if (bytes[at] != kAltDescriptorEnd) return false;
+  return at + 1 == length || (has_backlink_area(dialect) && at + 1 + kBacklinkSize == length);
+}
+
+}  // namespace
+
+std::string hex_byte(uint8_t byte) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", byte);
+  return std::string(text) + "h";
+}
+
+std::string_view dialect_name(Dialect dialect) {
+  switch (dialect) {
+    case Dialect::kFoxBase:
+      return "FoxBASE";
+    case Dialect::kDbase3:
+      return "dBASE III";
+    case Dialect::kDbase4:
+      return "dBASE IV";
+    case Dialect::kDbase7:
+      return "dBASE 7";
+    case Dialect::kFoxPro:
+      return "FoxPro";
+    case Dialect::kVisualFoxPro:
+      return "Visual FoxPro";
+  }
+  return "";
+}
+
+std::optional<Dialect> dialect_of(uint8_t version) {
+  for (const DialectByte& d : kDialects) {
+    if (d.version == version) return d.dialect;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> field_flag_names(uint8_t flags) {
+  std::vector<std::string_view> names;
+  if (flags & kFlagSystem) names.push_back("system");
+  if (flags & kFlagNullable) names.push_back("nullable");
+  if ((flags & kFlagBinary) && !(flags & kFlagAutoincrement)) names.push_back("binary");
+  if (flags & kFlagAutoincrement) names.push_back("autoincrement");
+  return names;
+}
+
+bool is_memo_type(Dialect dialect, char type) {
+  if (type == 'M' || type == 'G' || type == 'P' || type == 'W') return true;
+  return type == 'B' && dialect != Dialect::kVisualFoxPro;
+}
+
+bool has_memo_fields(const TableHeader& header) {
+  return std::ranges::any_of(
+      header.fields, [&](const TableField& f) { return is_memo_type(header.dialect, f.type); });
+}
+
+std::size_t table_header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
+  return header_size(prefix, file_size).length;
+}
+
+TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t file_size) {
+  TableHeaderDecode result;
+  HeaderSize size = header_size(bytes, file_size);
+  // Fewer bytes than the header: the file ended (or shrank) before it.
+  if (size.length > bytes.size()) size = header_size(bytes, bytes.size());
+  if (size.length == 0) {
+    result.reason = std::move(size.reason);
+    return result;
+  }
+  const std::size_t length = size.length;
+  TableHeader& h = result.header;
+  h.version = bytes[kDbfVersionAt];
+  h.dialect = *dialect_of(h.version);
+  h.last_update = {bytes[kDbfDateAt], bytes[kDbfDateAt + 1], bytes[kDbfDateAt + 2]};
+  h.record_count = get_le32(bytes, kDbfRecordCountAt);
+  h.header_length = static_cast<uint16_t>(length);
+  h.record_length = get_le16(bytes, kDbfRecordLengthAt);
+  h.language_driver = bytes[29];
+  const Layout& layout = layout_for(h.dialect, length);
+  // The header length decides where the descriptors end; the terminator only ends
+  // them early.
+  std::size_t at = layout.prefix;
+  int64_t offset = 1;
+  for (; at < length; at += layout.descriptor) {
+    if (ends_descriptors(bytes, at, length, h.dialect)) {
+      h.terminated = true;
+      break;
+    }
+    if (at + layout.descriptor > length) break;
+    h.fields.push_back(
+        decode_field(bytes.subspan(at, layout.descriptor), layout, h.dialect, offset));
+    offset += h.fields.back().size;
+  }
+  h.fitting_length = std::min(at, length) + 1;
+  h.length_fits = length == h.fitting_length ||
+                  (has_backlink_area(h.dialect) && length == h.fitting_length + kBacklinkSize);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace tabscope

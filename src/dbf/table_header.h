@@ -1,0 +1,91 @@
+// Table headers of every dialect the listing reads (FoxBASE, dBASE III, IV and 7,
+// FoxPro, Visual FoxPro), decoded from bytes already in memory: the dialect, the
+// prefix's figures and every field with its type, size, offset and flags. The strict
+// dBASE III check of the screens (dbf_header.h) stands on top of this decoder. No file
+// access happens here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/dbf_header.h"
+
+namespace tabscope {
+
+enum class Dialect { kFoxBase, kDbase3, kDbase4, kDbase7, kFoxPro, kVisualFoxPro };
+
+// The dialect's name as the listing gives it ("FoxBASE", "dBASE III", "dBASE IV",
+// "dBASE 7", "FoxPro", "Visual FoxPro").
+std::string_view dialect_name(Dialect dialect);
+
+// The dialect that version byte `version` (byte 0) stands for, or nothing.
+std::optional<Dialect> dialect_of(uint8_t version);
+
+// One field descriptor of any dialect.
+struct TableField {
+  std::string stored_name;       // the name bytes up to the first NUL, as stored
+  bool bytes_after_nul = false;  // a nonzero byte follows that NUL within the name bytes
+  char type = 'C';               // the type letter as stored, whatever it is
+  uint8_t length = 0;            // byte 16 (dBASE 7: byte 33)
+  uint8_t decimals_byte = 0;     // byte 17 (dBASE 7: byte 34)
+  int64_t size = 0;              // the bytes it takes in a record (see field_size)
+  int decimals = 0;              // byte 17 for C, N, F, B and Y; 0 for the others
+  int64_t offset = 0;            // in the record: the stored displacement (Visual FoxPro), else
+                                 // 1 + the sizes of the fields before it
+  uint8_t flags = 0;             // Visual FoxPro field flags (byte 18); 0 elsewhere
+};
+
+// The names of the Visual FoxPro field flags set in `flags`, in this order: "system"
+// (01h), "nullable" (02h), "binary" (04h, without 08h), "autoincrement" (08h, stored
+// as 0Ch).
+std::vector<std::string_view> field_flag_names(uint8_t flags);
+
+struct TableHeader {
+  Dialect dialect = Dialect::kDbase3;
+  uint8_t version = kDbfVersion;
+  DbfDate last_update;
+  uint32_t record_count = 0;
+  uint16_t header_length = 0;
+  uint16_t record_length = 0;
+  uint8_t language_driver = 0;  // byte 29
+  std::vector<TableField> fields;
+  // Whether a 0Dh (or, where the header length agrees, 0Ah) ends the descriptors.
+  bool terminated = false;
+  // Whether the header length is what the fields take: descriptors and terminator, or
+  // those and the 263-byte backlink area (FoxPro, Visual FoxPro).
+  bool length_fits = false;
+  // The header length the fields take without a backlink area.
+  std::size_t fitting_length = 0;
+};
+
+// Whether `field` keeps its value in the memo file in `dialect`: M, G, P and W
+// everywhere, B except in Visual FoxPro (where it is a double).
+bool is_memo_type(Dialect dialect, char type);
+bool has_memo_fields(const TableHeader& header);
+
+struct TableHeaderDecode {
+  bool ok = false;
+  TableHeader header;  // when ok
+  // Why the bytes hold no table header ("version byte 0Dh", "header length 20, too
+  // short"); "" when ok.
+  std::string reason;
+};
+
+// How many bytes from the start of the file the whole header takes, judged from its
+// first bytes (normally 32) and the file's size; 0 when those already show that the
+// file holds no table header of any dialect.
+std::size_t table_header_size(std::span<const uint8_t> prefix, uint64_t file_size);
+
+// Decodes a header of any dialect from `bytes`, the start of a file of `file_size`
+// bytes; the header length must lie within both. Never reads outside `bytes`.
+TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t file_size);
+
+// A byte as "0Dh".
+std::string hex_byte(uint8_t byte);
+
+}  // namespace tabscope

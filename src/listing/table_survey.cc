@@ -1,0 +1,138 @@
+#include "listing/table_survey.h"
+
+#include <array>
+#include <cerrno>
+
+#include "base/posix_file.h"
+#include "base/text.h"
+#include "dbf/dbf_header.h"
+#include "dbf/memo_file.h"
+#include "dbf/table_open.h"
+#include "listing/listed_table.h"
+
+namespace tabscope {
+namespace {
+
+// A .cpg file holds a code page's name; more than this is not one.
+constexpr std::size_t kCpgBytes = 256;
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+void failed(TableSurvey& t, Status status, const std::string& path) {
+  t.reason = failure_words(status.dos_code(), path);
+  t.status = std::move(status);
+}
+
+// The header's bytes: the prefix first, then as much more as it says, so that no more
+// than the header is ever read. Nothing when a read fails (`t` then says why).
+std::optional<std::vector<uint8_t>> read_header(TableSurvey& t, int fd, uint64_t size,
+                                                const std::string& path) {
+  std::vector<uint8_t> bytes(kDbfPrefixSize);
+  const ssize_t got = read_at(fd, 0, bytes);
+  if (got < 0) {
+    failed(t, Status::dos_from_errno(errno, path), path);
+    return std::nullopt;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+  const std::size_t length = table_header_size(bytes, size);
+  if (length <= bytes.size()) return bytes;
+  bytes.resize(length);
+  const ssize_t rest =
+      read_at(fd, kDbfPrefixSize, std::span<uint8_t>(bytes).subspan(kDbfPrefixSize));
+  if (rest < 0) {
+    failed(t, Status::dos_from_errno(errno, path), path);
+    return std::nullopt;
+  }
+  // The file may have shrunk since fstat; the decoder judges what was really read.
+  bytes.resize(kDbfPrefixSize + static_cast<std::size_t>(rest));
+  return bytes;
+}
+
+// The text of the .cpg file beside `path` (same stem, any case), if there is one.
+std::optional<std::string> cpg_text(const std::string& path, const FolderIndex& folder) {
+  const std::string prefix = folder_of(path);
+  const std::string stem(split_extension(std::string_view(path).substr(prefix.size())).stem);
+  const std::optional<std::string> found = folder.find_any_case(stem + ".cpg");
+  if (!found) return std::nullopt;
+  const OpenedFile file = open_regular_file(prefix + *found);
+  if (!file.status.is_ok()) return std::nullopt;
+  std::array<uint8_t, kCpgBytes> bytes{};
+  const ssize_t got = read_at(file.fd.get(), 0, bytes);
+  if (got < 0) return std::nullopt;
+  return std::string(bytes.begin(), bytes.begin() + got);
+}
+
+// The memo file's facts for the problems, and into `t` its name and header.
+MemoFacts survey_memo(TableSurvey& t, const MemoFile& memo) {
+  MemoFacts facts;
+  facts.name = memo.name;
+  if (!memo.status.is_ok()) return facts;
+  facts.found = true;
+  facts.size = memo.size;
+  t.memo_file = memo.name;
+  std::array<uint8_t, kMemoHeaderBytes> bytes{};
+  const ssize_t got = read_at(memo.fd.get(), 0, bytes);
+  if (got >= 0) {
+    t.memo_header =
+        decode_memo_header({bytes.data(), static_cast<std::size_t>(got)}, t.header.dialect);
+  }
+  facts.header = t.memo_header;
+  return facts;
+}
+
+// The screens' error for a table whose bytes decode to `strict`, and whose memo file (of
+// the dBASE III kind, when it has memo fields) is `memo`.
+std::optional<std::string> view_error(const HeaderDecode& strict, const MemoFile* memo) {
+  if (strict.fault == HeaderFault::kNotDbase) return error_words(Status::database(kNoDbf));
+  if (strict.fault == HeaderFault::kFieldType) return error_words(Status::database(kFieldType));
+  if (memo != nullptr && has_memo_field(strict.header.fields) && !memo->status.is_ok()) {
+    return error_words(memo->status);
+  }
+  return std::nullopt;
+}
+
+void decode_names(TableSurvey& t) {
+  for (const TableField& f : t.header.fields) {
+    t.names.push_back(decode_text(f.stored_name, t.encoding.name));
+    t.upper_names.push_back(decode_text(ascii_upper(f.stored_name), t.encoding.name));
+  }
+}
+
+}  // namespace
+
+TableSurvey survey_table(const std::string& name, FolderIndexes& folders) {
+  TableSurvey t;
+  const std::string path = table_file_name(name);
+  OpenedFile file = open_regular_file(path);
+  if (!file.status.is_ok()) {
+    failed(t, std::move(file.status), path);
+    return t;
+  }
+  const auto size = static_cast<uint64_t>(file.st.st_size);
+  const std::optional<std::vector<uint8_t>> bytes = read_header(t, file.fd.get(), size, path);
+  if (!bytes) return t;
+  TableHeaderDecode any = decode_table_header(*bytes, size);
+  if (!any.ok) {
+    t.status = Status::database(kNoDbf);
+    t.reason = std::move(any.reason);
+    return t;
+  }
+  t.header = std::move(any.header);
+  const FolderIndex& folder = folders.folder(folder_of(path));
+  t.encoding = choose_encoding(cpg_text(path, folder), t.header.language_driver);
+  decode_names(t);
+  std::optional<MemoFile> memo;
+  MemoFacts facts;
+  if (has_memo_fields(t.header)) {
+    memo = open_memo_file(path, memo_extension(t.header.dialect), folder);
+    facts = survey_memo(t, *memo);
+  }
+  t.problems = header_problems(t.header, size, facts, t.upper_names);
+  t.view_error = view_error(decode_dbf_header(*bytes, size), memo ? &*memo : nullptr);
+  return t;
+}
+
+}  // namespace tabscope

@@ -1,0 +1,44 @@
+// What the listing for scripts finds out about one table: the header of whatever
+// dialect it is in, its code page, its memo file's header, what is wrong with it, and
+// whether the screens would show it. Only the header, the file's size, the memo file's
+// first 512 bytes and a .cpg file beside it are read; nothing is written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/folder_index.h"
+#include "base/status.h"
+#include "dbf/code_page.h"
+#include "dbf/header_faults.h"
+#include "dbf/memo_header.h"
+#include "dbf/table_header.h"
+
+namespace tabscope {
+
+struct TableSurvey {
+  // Ok when a header of some dialect was read; otherwise the error as the screens
+  // word it ("DOS error 2, X.DBF", "Database error no dbf") and `reason` says why.
+  Status status;
+  std::string reason;
+  TableHeader header;  // when status is ok, and all below
+  TableEncoding encoding;
+  // Each field's name as stored and in the listing's upper case, decoded from the
+  // table's code page into UTF-8, in the order of the fields.
+  std::vector<std::string> names;
+  std::vector<std::string> upper_names;
+  std::optional<std::string> memo_file;   // the memo file found, for memo fields
+  std::optional<MemoHeader> memo_header;  // its header, when it holds one
+  std::vector<HeaderProblem> problems;
+  // The screens' error for this table ("Database error field type", "DOS error 2,
+  // X.DBT"), or nothing when they show it.
+  std::optional<std::string> view_error;
+};
+
+// Surveys the table named `name` (".DBF" is added to a name without extension, as the
+// screens do); files beside it are looked up in `folders` (shared by the threads of one
+// listing). Never blocks on a FIFO or device.
+TableSurvey survey_table(const std::string& name, FolderIndexes& folders);
+
+}  // namespace tabscope
