@@ -1,0 +1,119 @@
+#include "dbf/header_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tabscope {
+namespace {
+
+TableField field(std::string name, char type, uint8_t length, uint8_t decimals = 0) {
+  TableField f;
+  f.stored_name = std::move(name);
+  f.type = type;
+  f.length = length;
+  f.decimals_byte = decimals;
+  f.size = field_size(type, length, decimals);
+  return f;
+}
+
+// A sound table: two fields, 3 records of 16 bytes, header 97 bytes, file 97 + 48 + 1.
+TableHeader sound() {
+  TableHeader h;
+  h.fields = {field("NAME", 'C', 10), field("QTY", 'N', 5)};
+  h.record_count = 3;
+  h.header_length = 97;
+  h.record_length = 16;
+  h.last_update = {124, 2, 29};
+  h.terminated = h.length_fits = true;
+  h.fitting_length = 97;
+  return h;
+}
+constexpr uint64_t kSoundSize = 97 + 48 + 1;
+
+std::vector<std::string> names_of(const TableHeader& h) {
+  std::vector<std::string> names;
+  for (const TableField& f : h.fields) names.push_back(f.stored_name);
+  return names;
+}
+
+TEST(HeaderFaults, EachFaultByItsCodeAndFigures) {
+  const struct {
+    const char* name;
+    std::function<void(TableHeader&, uint64_t&, MemoFacts&)> damage;
+    std::vector<std::string> codes;
+    std::string first_text = "";
+  } cases[] = {
+      {"sound", [](TableHeader&, uint64_t&, MemoFacts&) {}, {}},
+      {"no end mark", [](TableHeader&, uint64_t& size, MemoFacts&) { --size; }, {}},
+      {"one more record without end mark", [](TableHeader&, uint64_t& size, MemoFacts&) { size += 15; }, {}},
+      {"short", [](TableHeader&, uint64_t& size, MemoFacts&) { size = 97 + 40; },
+       {"file_short"},
+       "the file holds 137 bytes, fewer than the 145 of its header and 3 records of 16 bytes: 2 "
+       "whole records are there"},
+      {"long", [](TableHeader& h, uint64_t&, MemoFacts&) { h.record_count = 1; },
+       {"file_long"},
+       "the file holds 3 records of 16 bytes after its header, but the header counts 1: the "
+       "count is probably too low"},
+      {"record length", [](TableHeader& h, uint64_t& size, MemoFacts&) {
+         h.record_length = 17;
+         size = 97 + 51 + 1;
+       },
+       {"record_length"},
+       "the record length is 17, but the deletion flag and the fields take 16 bytes"},
+      {"header length", [](TableHeader& h, uint64_t& size, MemoFacts&) {
+         h.header_length = 100;
+         h.length_fits = false;
+         size += 3;
+       },
+       {"header_length"},
+       "the header length is 100, but 2 fields make a header of 97 bytes"},
+      {"no terminator", [](TableHeader& h, uint64_t&, MemoFacts&) { h.terminated = false; },
+       {"no_terminator"}},
+      {"date", [](TableHeader& h, uint64_t&, MemoFacts&) { h.last_update = {123, 2, 29}; },
+       {"date"}, "the last-update date 2023-02-29 is no day"},
+      {"duplicate", [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[1].stored_name = "name"; },
+       {"duplicate_name"}, "field 2 name has the name of field 1 NAME"},
+      {"after nul", [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[0].bytes_after_nul = true; },
+       {"name_bytes"}},
+      {"blank in a name", [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[0].stored_name = "A B"; },
+       {"name_bytes"}},
+      {"decimals", [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[1].decimals_byte = 5; },
+       {"decimals"}, "field 2 QTY has 5 decimals in a length of 5"},
+      {"memo missing", [](TableHeader& h, uint64_t& size, MemoFacts& m) {
+         h.fields[0] = field("NOTES", 'M', 10);
+         m.name = "T.DBT";
+         (void)size;
+       },
+       {"memo_missing"}, "the table has memo fields, but there is no memo file T.DBT"},
+      {"memo short", [](TableHeader& h, uint64_t&, MemoFacts& m) {
+         h.fields[0] = field("NOTES", 'M', 10);
+         m = {true, "T.DBT", MemoHeader{512, 4}, 1536};
+       },
+       {"memo_short"}},
+      {"memo last block not padded", [](TableHeader& h, uint64_t&, MemoFacts& m) {
+         h.fields[0] = field("NOTES", 'M', 10);
+         m = {true, "T.DBT", MemoHeader{512, 4}, 1537};
+       },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableHeader h = sound();
+    uint64_t size = kSoundSize;
+    MemoFacts memo;
+    c.damage(h, size, memo);
+    const std::vector<HeaderProblem> found = header_problems(h, size, memo, names_of(h));
+    std::vector<std::string> codes;
+    for (const HeaderProblem& p : found) codes.push_back(p.code);
+    EXPECT_EQ(codes, c.codes);
+    if (!c.first_text.empty() && !found.empty()) {
+      EXPECT_EQ(found[0].text, c.first_text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabscope
