@@ -105,7 +105,8 @@ bench: deps-bench
 # package) and the manual page there; `make uninstall` with the same PREFIX and DESTDIR
 # removes exactly those files. The copyright file is the package's alone.
 installed_files = "$(DESTDIR)$(PREFIX)/bin/tabscope" \
-	"$(DESTDIR)$(PREFIX)/share/man/man1/tabscope.1.gz"
+	"$(DESTDIR)$(PREFIX)/share/man/man1/tabscope.1.gz" \
+	"$(DESTDIR)$(PREFIX)/share/doc/tabscope/listing.schema.json"
 
 install: configured-program
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tabscope manpage

@@ -13,6 +13,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(manpage ALL DEPENDS ${tabscope_man}.gz)
 install(FILES ${tabscope_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The JSON Schema of `tabscope --json`, which the manual page points to.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/listing.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The licence as Debian wants it beside every package: usr/share/doc/tabscope/copyright in
 # the machine-readable format, its text taken from LICENSE. Only the package installs it

@@ -14,13 +14,14 @@ build_pkgs=(
   nlohmann-json3-dev
 )
 # The tests: GoogleTest, libvterm for the end-to-end screens, python3-dbfread as an
-# outside reader of the scratch table, clang and its fuzzing runtime, the manual page
+# outside reader of the scratch table, python3-jsonschema to hold the listing's JSON
+# against its schema, clang and its fuzzing runtime, the manual page
 # linters, dpkg-dev for the package, util-linux for flock, strace to count the opens of
 # the scratch table.
 check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
-  python3 python3-dbfread
+  python3 python3-dbfread python3-jsonschema
   clang libclang-rt-14-dev clang-format
   util-linux groff-base mandoc man-db dpkg-dev
   strace

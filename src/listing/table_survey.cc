@@ -84,13 +84,12 @@ MemoFacts survey_memo(TableSurvey& t, const MemoFile& memo) {
 }
 
 // The screens' error for a table whose bytes decode to `strict`, and whose memo file (of
-// the dBASE III kind, when it has memo fields) is `memo`.
-std::optional<std::string> view_error(const HeaderDecode& strict, const MemoFile* memo) {
+// the dBASE III kind, when it has memo fields) opened with `memo`.
+std::optional<std::string> view_error(const HeaderDecode& strict,
+                                      const std::optional<Status>& memo) {
   if (strict.fault == HeaderFault::kNotDbase) return error_words(Status::database(kNoDbf));
   if (strict.fault == HeaderFault::kFieldType) return error_words(Status::database(kFieldType));
-  if (memo != nullptr && has_memo_field(strict.header.fields) && !memo->status.is_ok()) {
-    return error_words(memo->status);
-  }
+  if (memo && has_memo_field(strict.header.fields) && !memo->is_ok()) return error_words(*memo);
   return std::nullopt;
 }
 
@@ -122,17 +121,24 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders) {
   }
   t.header = std::move(any.header);
   const FolderIndex& folder = folders.folder(folder_of(path));
-  t.encoding = choose_encoding(cpg_text(path, folder), t.header.language_driver);
-  decode_names(t);
-  std::optional<MemoFile> memo;
   MemoFacts facts;
+  std::optional<Status> memo_status;
   if (has_memo_fields(t.header)) {
-    memo = open_memo_file(path, memo_extension(t.header.dialect), folder);
-    facts = survey_memo(t, *memo);
+    const MemoFile memo = open_memo_file(path, memo_extension(t.header.dialect), folder);
+    facts = survey_memo(t, memo);
+    memo_status = memo.status;
   }
-  t.problems = header_problems(t.header, size, facts, t.upper_names);
-  t.view_error = view_error(decode_dbf_header(*bytes, size), memo ? &*memo : nullptr);
+  finish_survey(t, *bytes, size, cpg_text(path, folder), facts, memo_status);
   return t;
+}
+
+void finish_survey(TableSurvey& t, std::span<const uint8_t> bytes, uint64_t file_size,
+                   const std::optional<std::string>& cpg, const MemoFacts& memo,
+                   const std::optional<Status>& memo_status) {
+  t.encoding = choose_encoding(cpg, t.header.language_driver);
+  decode_names(t);
+  t.problems = header_problems(t.header, file_size, memo, t.upper_names);
+  t.view_error = view_error(decode_dbf_header(bytes, file_size), memo_status);
 }
 
 }  // namespace tabscope

@@ -4,7 +4,9 @@
 // first 512 bytes and a .cpg file beside it are read; nothing is written.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,5 +42,13 @@ struct TableSurvey {
 // screens do); files beside it are looked up in `folders` (shared by the threads of one
 // listing). Never blocks on a FIFO or device.
 TableSurvey survey_table(const std::string& name, FolderIndexes& folders);
+
+// The part of surveying that reads nothing: given `t` with its header (status ok) from
+// `bytes`, the start of a file of `file_size` bytes, the text of its .cpg file if there
+// is one, what was found of its memo file (`memo`) and the status of opening it (for the
+// screens' error; nothing without memo fields), sets everything else of `t`.
+void finish_survey(TableSurvey& t, std::span<const uint8_t> bytes, uint64_t file_size,
+                   const std::optional<std::string>& cpg, const MemoFacts& memo,
+                   const std::optional<Status>& memo_status);
 
 }  // namespace tabscope

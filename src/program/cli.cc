@@ -54,18 +54,25 @@ it made.
 
 For scripts, --list prints the same structure as text and --json as one JSON
 document, without a terminal: the tables named, or else every table of the
-current directory, sorted by name. They read only the headers and write no
-file, so they work in read-only folders too. A table that cannot be read is
-reported with the screens' words ("Database error no dbf", "DOS error 2,
-ROADS.DBT") and why; in the text form on standard error as "FILE: words".
+current directory, sorted by name. They read every dialect (FoxBASE, dBASE III,
+IV and 7, FoxPro, Visual FoxPro), decode field names from the table's code page
+(a .cpg file beside it, else its language driver byte, else code page 437) and
+name what is wrong with a table ("problem: ..."). --check prints only those
+problems, one "FILE: problem" line each, and exits 1 when there is any. They
+read only the headers and write no file, so they work in read-only folders
+too. A table that cannot be read at all is reported with the screens' words
+("Database error no dbf", "DOS error 2, ROADS.DBF") and why; in the text form
+on standard error as "FILE: words".
   tabscope --list ROADS.DBF
-  tabscope --json | jq -r '.tables[] | select(.ok) | .file'
+  tabscope --check || echo damaged
+  tabscope --json | jq -r '.tables[] | select(.viewable | not) | .file'
 
 Options:
   -h, --help      show this help and exit
   -V, --version   show the version and exit
       --list      print the structure of the tables as text and exit
       --json      print the structure of the tables as JSON and exit
+      --check     print the problems of the tables and exit
 
 Environment:
   TERM            the terminal type; the terminal needs at least 80x24 cells
@@ -78,7 +85,8 @@ Exit status:
   0       quit from the list, with N, or with Q after an error
   1       A after an error, standard input or output is not a terminal, the
           terminal type is unknown, or the FOLDER or TABLE is not there;
-          with --list or --json, a table or the directory could not be read
+          with --list or --json, a table or the directory could not be read;
+          with --check, also a table has a problem
   2       wrong arguments
   128+n   ended by signal n (130 after Ctrl-C)
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,7 +28,23 @@ using test::wide_char_field;
 using test::write_bytes;
 using test::write_table;
 
-// Runs tabscope with `args` in `dir`, without a terminal, as root or as "nobody".
+// Whether `document` is valid by the JSON Schema of the listing (python3-jsonschema);
+// what it says is wrong otherwise.
+std::string schema_faults(const std::string& document) {
+  const TempDir dir;
+  write_bytes(dir.file("doc.json"), std::vector<uint8_t>(document.begin(), document.end()));
+  const test::ShellRun run = test::run_shell(
+      "python3 -c 'import json, sys, jsonschema\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "jsonschema.Draft202012Validator.check_schema(schema)\n"
+      "jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2])))\n"
+      "print(\"valid\")' " TABSCOPE_SCHEMA " " +
+      dir.file("doc.json") + " 2>&1");
+  return run.out == "valid\n" ? "" : run.out;
+}
+
+// Runs tabscope with `args` in `dir`, without a terminal, as root or as "nobody". Every
+// JSON document it writes is checked against the schema.
 PlainRun listing(const std::string& dir, const std::vector<std::string>& args,
                  bool as_nobody = false) {
   std::vector<std::string> argv;
@@ -37,7 +54,11 @@ PlainRun listing(const std::string& dir, const std::vector<std::string>& args,
   argv.insert(argv.end(),
               {system_program("env"), "-C", dir, as_nobody ? binary_for_nobody() : TABSCOPE_BIN});
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_without_terminal(argv);
+  PlainRun run = run_without_terminal(argv);
+  if (std::find(args.begin(), args.end(), "--json") != args.end() && !run.out.empty()) {
+    EXPECT_EQ(schema_faults(run.out), "");
+  }
+  return run;
 }
 
 // ---- The test's own reader of a table's header
@@ -403,6 +424,76 @@ TEST_F(ListingTest, AnEmptyFolderAndWrongArguments) {
     EXPECT_EQ(wrong.out, "");
     EXPECT_NE(wrong.err.find("Usage: tabscope"), std::string::npos);
   }
+}
+
+TEST_F(ListingTest, CheckSaysEachProblemAndExitsByThem) {
+  write_table(file("SOUND.DBF"), {{"ID", 'N', 4, 0}}, 2);
+  DbfOddities counted;
+  counted.record_count = 5;  // the file holds 2
+  write_table(file("SHORT.DBF"), {{"ID", 'N', 4, 0}, {"ID", 'C', 2, 0}}, 2, counted);
+  write_table(file("NOMEMO.DBF"), {{"NOTES", 'M', 10, 0}});
+  write_bytes(file("TEXT.DBF"), {'h', 'i'});
+  const FolderContents was = before();
+  const PlainRun all = listing(dir(), {"--check"});
+  EXPECT_EQ(all.code, 1);
+  EXPECT_EQ(all.err, "");
+  EXPECT_EQ(all.out,
+            "NOMEMO.DBF: the table has memo fields, but there is no memo file NOMEMO.DBT\n"
+            "SHORT.DBF: the file holds 112 bytes, fewer than the 132 of its header and 5 records "
+            "of 7 bytes: 2 whole records are there\n"
+            "SHORT.DBF: field 2 ID has the name of field 1 ID\n"
+            "TEXT.DBF: Database error no dbf (file of 2 bytes, too short for a header)\n");
+  EXPECT_TRUE(same_folder(was, folder_contents(dir())));
+
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+  } cases[] = {
+      {{"--check", "SOUND.DBF"}, 0, ""},
+      {{"--check", "SOUND"}, 0, ""},
+      {{"--check", "NOMEMO.DBF", "SOUND.DBF"},
+       1,
+       "NOMEMO.DBF: the table has memo fields, but there is no memo file NOMEMO.DBT\n"},
+      {{"--check", "GONE.DBF"}, 1, "GONE.DBF: DOS error 2, GONE.DBF (no such file)\n"},
+      {{"--check", "--json"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    const PlainRun run = listing(dir(), c.args);
+    EXPECT_EQ(run.code, c.code) << c.args.back();
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+  }
+}
+
+TEST_F(ListingTest, TheCodePageOfACpgFileOrByte29DecodesTheNames) {
+  DbfOddities ansi;
+  ansi.raw_descriptors = {encode_descriptor({"NAM\xE9", 'C', 4, 0})};
+  std::vector<uint8_t> bytes = test::odd_dbf({{"A", 'C', 4, 0}}, {}, ansi);
+  bytes[29] = 0x57;  // Windows ANSI
+  write_bytes(file("ANSI.DBF"), bytes);
+  bytes[29] = 0x00;
+  write_bytes(file("cpg.dbf"), bytes);
+  write_bytes(file("CPG.Cpg"), {'1', '2', '5', '2', '\r', '\n'});
+  write_bytes(file("PLAIN.DBF"), bytes);
+  const PlainRun run = listing(dir(), {"--json"});
+  const Json doc = Json::parse(run.out);
+  const struct {
+    const char* name;
+    const char* encoding;
+    const char* from;
+  } want[] = {{"NAM\u00E9", "cp1252", "language driver"},
+              {"NAM\u0398", "cp437", "default"},
+              {"NAM\u00E9", "cp1252", "cpg"}};
+  ASSERT_EQ(doc["tables"].size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(doc["tables"][i]["fields"][0]["name"], want[i].name) << i;
+    EXPECT_EQ(doc["tables"][i]["encoding"], want[i].encoding) << i;
+    EXPECT_EQ(doc["tables"][i]["encoding_from"], want[i].from) << i;
+  }
+  const PlainRun text = listing(dir(), {"--list", "ANSI.DBF"});
+  EXPECT_EQ(text.out,
+            "ANSI.DBF (dBASE III, cp1252)\n  1 NAM\u00E9       C    4  0\n"
+            "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n");
 }
 
 }  // namespace

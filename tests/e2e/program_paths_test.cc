@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"../data", "../data/ORDERS.DBF"},
                 2,
                 "tabscope: one FOLDER or TABLE at most for the screens ('../data/ORDERS.DBF' is a "
-                "second); --list and --json take any number\n"}),
+                "second); --list, --json and --check take any number\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -59,6 +59,7 @@ echo "Depends: $depends"
 dpkg-deb -x "$deb" "$staged"
 needed=$(readelf -d "$staged/usr/bin/tabscope" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -f "$staged/usr/share/man/man1/tabscope.1.gz" ] || fail "the package has no manual page"
+[ -f "$staged/usr/share/doc/tabscope/listing.schema.json" ] || fail "the package has no JSON Schema"
 if readelf -SW "$staged/usr/bin/tabscope" | grep -Eq '\.(symtab|debug_[a-z]+)\b'; then
   fail "the packaged binary is not stripped"
 fi

@@ -28,7 +28,8 @@ if [ -s "$fake/calls" ] || [ -s "$fake/queried" ]; then
 fi
 
 installed=$(cd "$stage" && find . ! -type d | sort)
-expected=$(printf '%s\n' ".$prefix/bin/tabscope" ".$prefix/share/man/man1/tabscope.1.gz")
+expected=$(printf '%s\n' ".$prefix/bin/tabscope" ".$prefix/share/doc/tabscope/listing.schema.json" \
+  ".$prefix/share/man/man1/tabscope.1.gz")
 if [ "$installed" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$installed" "$expected" >&2
   exit 1
