@@ -17,7 +17,7 @@ build_pkgs=(
 # outside reader of the scratch table, python3-jsonschema to hold the listing's JSON
 # against its schema, clang and its fuzzing runtime, the manual page
 # linters, dpkg-dev for the package, util-linux for flock, strace to count the opens of
-# the scratch table.
+# the scratch table, and xterm under Xvfb (driven by xdotool) for the real-terminal check.
 check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
@@ -25,6 +25,7 @@ check_pkgs=(
   clang libclang-rt-14-dev clang-format
   util-linux groff-base mandoc man-db dpkg-dev
   strace
+  xterm xvfb xdotool
 )
 # The bench times and counts with its own pty driver (python3), strace (both in
 # check_pkgs) and valgrind, and runs these peers: dbview, dbfinfo (shapelib), ogrinfo
