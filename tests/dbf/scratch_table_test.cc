@@ -60,6 +60,23 @@ TEST(ScratchTable, TakesTheFirstFreeNameAndTouchesNothingElse) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// Every name up to TEMP9999.DBF is tried, and none past it: with all of them taken the
+// last one tried is named in the error.
+TEST(ScratchTable, TriesTheNamesUpToTemp9999AndNoFurther) {
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  for (int n = 0; n < kLastScratchNumber; ++n) test::write_bytes(scratch_candidate(n), {});
+  ScratchMade last = create_scratch_table({{"A", 'C', 1, 0}});
+  ASSERT_TRUE(last.status.is_ok()) << last.status.text();
+  EXPECT_EQ(last.scratch.name, "TEMP9999.DBF");
+
+  const ScratchMade none = create_scratch_table({{"A", 'C', 1, 0}});
+  EXPECT_EQ(none.status.text(), "  DOS error 80, TEMP9999.DBF");
+  EXPECT_FALSE(exists("TEMP10000.DBF"));
+  erase_scratch_table(last.scratch);
+  EXPECT_FALSE(exists("TEMP9999.DBF"));
+}
+
 TEST(ScratchTable, FileSizeLimitIsDosError29AndLeavesNothing) {
   TempDir dir;
   std::vector<DbfField> fields;

@@ -221,6 +221,22 @@ TEST_F(TablesTest, ViewingATableCalledTempLeavesItAlone) {
   EXPECT_EQ(identity("TEMP.DBF"), id);
 }
 
+// One scratch table at a time: a second copy erases the first before it is made, so it
+// takes the first one's name again and nothing of the first is left behind. (The
+// program erases the copy at the end of every pass, so only these services can show it.)
+TEST_F(TablesTest, ASecondCopyReplacesTheFirst) {
+  write_table("T.DBF", kFields, 1);
+  {
+    Tables tables;
+    ASSERT_TRUE(tables.use("T").is_ok());
+    ASSERT_TRUE(tables.copy_structure().is_ok());
+    ASSERT_TRUE(tables.copy_structure().is_ok());
+    EXPECT_EQ(tables.scratch_name(), "TEMP.DBF");
+    EXPECT_FALSE(exists("TEMP1.DBF"));
+  }
+  EXPECT_FALSE(exists("TEMP.DBF"));
+}
+
 TEST_F(TablesTest, EraseSparesAFileThatReplacedTheScratchTable) {
   write_table("T.DBF", kFields, 1);
   Tables tables;

@@ -349,9 +349,10 @@ ShownTable ProgramTest::add_table(const std::string& name, const std::vector<Sho
   return {name, fields, odd.record_count.value_or(records)};
 }
 
-void ProgramTest::set_terminal(std::string term, std::string lang) {
+void ProgramTest::set_terminal(std::string term, std::string lang, std::string terminfo) {
   term_ = std::move(term);
   lang_ = std::move(lang);
+  terminfo_ = std::move(terminfo);
 }
 
 void ProgramTest::launch(const Scheme& scheme) {
@@ -360,6 +361,7 @@ void ProgramTest::launch(const Scheme& scheme) {
   Launch how{.dir = dir(), .term = term_, .lang = lang_};
   // The colour terminal is made monochrome by NO_COLOR; other terminals are what they are.
   if (scheme.look == Look::kMono && term_ == "xterm-256color") how.env = {{"NO_COLOR", "1"}};
+  if (!terminfo_.empty()) how.env.push_back({"TERMINFO", terminfo_});
   pty_ = start_tabscope(how);
 }
 

@@ -170,8 +170,9 @@ class ProgramTest : public ::testing::Test {
   // Notes what the folder holds, starts tabscope there and waits for the picker over
   // the folder's tables with the bar on the first one.
   ::testing::AssertionResult start(const Scheme& scheme = kColorScheme);
-  // The terminal type and locale of the next start (xterm-256color and C.UTF-8 else).
-  void set_terminal(std::string term, std::string lang);
+  // The terminal type and locale of the next start (xterm-256color and C.UTF-8 else);
+  // `terminfo`: a folder of compiled entries to look in first (TERMINFO), or "".
+  void set_terminal(std::string term, std::string lang, std::string terminfo = "");
   // Notes what the folder holds and starts tabscope there, without waiting.
   void launch(const Scheme& scheme = kColorScheme);
   // Removes the file `name` from the folder while the program runs, as another user of
@@ -198,6 +199,7 @@ class ProgramTest : public ::testing::Test {
   bool started_ = false;
   std::string term_ = "xterm-256color";
   std::string lang_ = "C.UTF-8";
+  std::string terminfo_;
   std::unique_ptr<PtyTerminal> pty_;
 };
 

@@ -202,7 +202,8 @@ TEST_F(Picker, MessagesWaitThreeSecondsOrForAKey) {
     const Screen::Saved before = screen.save();
     EXPECT_EQ(getfile(screen, keyboard, search, kScheme, "*.dbf", kFrame), "");
     EXPECT_EQ(keyboard.lastkey(), c.key == kPause ? 'x' : c.key);
-    EXPECT_EQ(keys.timed_waits(), 1);
+    // The message stands three seconds, unless a key comes first.
+    EXPECT_EQ(keys.timed_waits(), std::vector<std::chrono::milliseconds>{std::chrono::seconds(3)});
     EXPECT_EQ(keys.blocking_waits(), 0);
     EXPECT_EQ(keys.keys_left(), 0u);
     expect_picker(keys.shown().back(), {}, -1, c.message);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "runtime/keys.h"
 #include "support/scripted_console.h"
 
 namespace tabscope {
 namespace {
 
+using namespace std::chrono_literals;
 using test::kPause;
 using test::ScriptedConsole;
 
@@ -29,7 +33,7 @@ TEST(Keyboard, TimedInkeyRunsOutOrTakesTheKey) {
   EXPECT_EQ(kb.lastkey(), 0);
   EXPECT_EQ(kb.inkey(3), kKeyEscape);
   EXPECT_EQ(kb.lastkey(), kKeyEscape);
-  EXPECT_EQ(console.timed_waits(), 2);
+  EXPECT_EQ(console.timed_waits(), (std::vector<std::chrono::milliseconds>{3s, 3s}));
 }
 
 TEST(Keyboard, WaitKeyBlocksAndKeepsOrder) {

@@ -47,6 +47,8 @@ TEST(DisplayName, ShowsShortensAndReplaces) {
       {"\xED\xA0\x80.dbf", 18, "???.dbf"},       // surrogate
       {"\xF4\x90\x80\x80.dbf", 18, "????.dbf"},  // beyond U+10FFFF
       {"\x80z.dbf", 18, "?z.dbf"},
+      // The last printable ASCII character is itself.
+      {"A~B.dbf", 18, "A~B.dbf"},
       // Control characters, raw or encoded.
       {std::string("a\tb\x1b\x7f") + '\0' + ".dbf", 18, "a?b???.dbf"},
       {"\xC2\x85x.dbf", 18, "?x.dbf"},

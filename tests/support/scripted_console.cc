@@ -8,7 +8,7 @@ void ScriptedConsole::present(const Screen& screen) {
 
 int ScriptedConsole::read_key(std::optional<std::chrono::milliseconds> limit) {
   const bool no_wait = limit && limit->count() == 0;
-  if (limit && !no_wait) ++timed_waits_;
+  if (limit && !no_wait) timed_waits_.push_back(*limit);
   if (!limit) {
     ++blocking_waits_;
     while (!keys_.empty() && keys_.front() == kPause) keys_.pop_front();

@@ -34,14 +34,15 @@ class ScriptedConsole : public tabscope::Console {
   // The screens shown, in order (each read presents the screen first).
   const std::vector<Screen::Saved>& shown() const { return shown_; }
   std::size_t keys_left() const { return keys_.size(); }
-  // How many reads waited with a time limit, and how many without.
-  int timed_waits() const { return timed_waits_; }
+  // The time limits of the reads that waited with one, in order, and how many reads
+  // waited without.
+  const std::vector<std::chrono::milliseconds>& timed_waits() const { return timed_waits_; }
   int blocking_waits() const { return blocking_waits_; }
 
  private:
   std::deque<int> keys_;
   std::vector<Screen::Saved> shown_;
-  int timed_waits_ = 0;
+  std::vector<std::chrono::milliseconds> timed_waits_;
   int blocking_waits_ = 0;
 };
 
