@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "program/tabscope.h"
 #include "program_fixture.h"
 #include "runtime/program_exit.h"
@@ -204,11 +209,29 @@ TEST(StructureSummary, TheScratchTableIsReadBackWithoutAnotherDescriptor) {
   EXPECT_FALSE(f.exists("TEMP.DBF"));
 }
 
+// The report lines the manual shows as examples (the lines of its source that begin
+// with "proc:").
+std::vector<std::string> manual_examples() {
+  std::ifstream manual(TABSCOPE_MANUAL_SOURCE);
+  EXPECT_TRUE(manual.is_open()) << TABSCOPE_MANUAL_SOURCE;
+  std::vector<std::string> examples;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.rfind("proc:", 0) == 0) examples.push_back(line);
+  }
+  return examples;
+}
+
+// The manual's examples are what the program reports for a missing ROADS.DBF, each
+// answered I (opening it, then copying its structure), and every failing statement has
+// a number of its own.
 TEST(StructureSummary, StatementNumbersAreTheManualsAndTheirOwn) {
-  EXPECT_EQ(kProcName, "TABSCOPE");
-  EXPECT_EQ(kStatementUse, 57);
-  EXPECT_EQ(kStatementCopyStructure, 59);
-  EXPECT_EQ(kStatementUseScratch, 61);
+  Fixture f;
+  f.console.type({'i', 'i'});
+  EXPECT_EQ(f.run("ROADS.DBF"), -1);
+  const std::vector<std::string> examples = manual_examples();
+  EXPECT_EQ(examples.size(), 2u);
+  EXPECT_EQ(reports(f.console), examples);
+  EXPECT_EQ((std::set{kStatementUse, kStatementCopyStructure, kStatementUseScratch}.size()), 3u);
 }
 
 TEST(StructureSummary, QuitAndAbortEndTheProgramAndEraseTheScratchTable) {

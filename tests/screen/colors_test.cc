@@ -72,16 +72,20 @@ TEST(ColorString, UnderlineOnlyOnMonochrome) {
 }
 
 TEST(ColorString, NeverReadsPastItsText) {
-  // Every short string over a small alphabet: nothing may fault under the sanitizers.
+  // Every short string over a small alphabet, read where more colour text follows it in
+  // memory: what follows must change nothing (and under the sanitizers, a string that
+  // ends the buffer must not fault).
   const std::string alphabet = "NBGRW+*IUX 09,/a";
-  std::string text;
   for (std::size_t a = 0; a < alphabet.size(); ++a) {
     for (std::size_t b = 0; b < alphabet.size(); ++b) {
       for (std::size_t c = 0; c < alphabet.size(); ++c) {
-        text = {alphabet[a], alphabet[b], alphabet[c]};
-        ColorSettings s = ColorSettings::start();
-        read_color_string(std::string_view(text.data(), text.size()), s);
-        (void)pair_attribute(s.standard, true);
+        const std::string text = {alphabet[a], alphabet[b], alphabet[c]};
+        ColorSettings alone = ColorSettings::start();
+        read_color_string(text, alone);
+        const std::string followed = text + "R+/W*,GR";
+        ColorSettings in_longer = ColorSettings::start();
+        read_color_string(std::string_view(followed.data(), text.size()), in_longer);
+        ASSERT_EQ(in_longer, alone) << '"' << text << '"';
       }
     }
   }
