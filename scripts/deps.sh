@@ -13,26 +13,27 @@ build_pkgs=(
   libncurses-dev ncurses-base ncurses-bin
   nlohmann-json3-dev
 )
-# The tests: GoogleTest, libvterm for the end-to-end screens, python3-dbfread as an
-# outside reader of the scratch table, python3-jsonschema to hold the listing's JSON
-# against its schema, clang and its fuzzing runtime, the manual page
+# The tests: GoogleTest, libvterm for the end-to-end screens, python3-dbfread and
+# gdal-bin (ogrinfo) as outside readers of the scratch table and of the real tables of
+# the corpus, python3-jsonschema to hold the listing's JSON against its schema, clang and
+# its fuzzing runtime, the manual page
 # linters, dpkg-dev for the package, util-linux for flock, strace to count the opens of
 # the scratch table, and xterm under Xvfb (driven by xdotool) for the real-terminal check.
 check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
-  python3 python3-dbfread python3-jsonschema
+  python3 python3-dbfread python3-jsonschema gdal-bin
   clang libclang-rt-14-dev clang-format
   util-linux groff-base mandoc man-db dpkg-dev
   strace
   xterm xvfb xdotool
 )
 # The bench times and counts with its own pty driver (python3), strace (both in
-# check_pkgs) and valgrind, and runs these peers: dbview, dbfinfo (shapelib), ogrinfo
-# (gdal-bin), dbf_dump (libdbd-xbase-perl) and python3-dbfread (in check_pkgs).
+# check_pkgs) and valgrind, and runs these peers: dbview, dbfinfo (shapelib), dbf_dump
+# (libdbd-xbase-perl), and ogrinfo (gdal-bin) and python3-dbfread (in check_pkgs).
 bench_pkgs=(
   valgrind
-  dbview shapelib gdal-bin libdbd-xbase-perl
+  dbview shapelib libdbd-xbase-perl
 )
 
 list=no
