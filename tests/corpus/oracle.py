@@ -147,16 +147,20 @@ class Oracle:
             self.table(folder, name, tables[name])
 
     def agree_forms(self, folder, names, json_code, tables):
-        """--check names each problem of the JSON, one line each, and exits 1 for any
-        problem or unreadable table; --list exits as --json does."""
+        """--check gives a line for each problem of the JSON and for each table that
+        cannot be read (its error and why), and exits 1 for any of them; --list exits as
+        --json does."""
         check = run(self.binary, folder, ['--check'] + names)
         expected = []
         for name in names:
             t = tables.get(name, {})
-            expected += ['%s: %s' % (name, p['text']) for p in t.get('problems', [])]
+            if t.get('ok'):
+                expected += ['%s: %s' % (name, p['text']) for p in t['problems']]
+            else:
+                expected.append('%s: %s (%s)' % (name, t.get('error'), t.get('reason')))
         lines = check.stdout.decode('utf-8', 'replace').splitlines()
         if lines != expected:
-            self.fault(folder, '--check says %r, the JSON problems are %r' % (lines, expected))
+            self.fault(folder, '--check says %r, the JSON says %r' % (lines, expected))
         unsound = any(not t.get('ok') or t.get('problems') for t in tables.values())
         if check.returncode != (1 if unsound else 0):
             self.fault(folder, '--check exits %d' % check.returncode)
