@@ -51,7 +51,7 @@ class Apt:
 
     def __init__(self, out):
         self.own = os.path.join(out, 'apt')
-        self.updated = False
+        self.updated = None  # the run of apt-get update, once there was one
 
     # Fail fast when the archive cannot be reached.
     QUICK = ['-o', 'Acquire::Retries=0', '-o', 'Acquire::http::Timeout=20']
@@ -68,8 +68,10 @@ class Apt:
     def download(self, spec, into):
         done = run(['apt-get', '-qq'] + self.QUICK + ['download', spec], into)
         if done.returncode != 0:
-            if not self.updated:
+            if self.updated is None:
                 self.update()
+            if self.updated.returncode != 0:
+                return self.updated  # why the lists could not be had says more
             done = run(['apt-get', '-qq'] + self.options() + ['download', spec], into)
         return done
 
