@@ -2,7 +2,7 @@
 """The listing of the real tables of the corpus, through the real binary, against what
 dbfread (and GDAL's ogrinfo, where it is installed) read of the same files.
 
-Usage: oracle.py TABSCOPE TABLES [SCHEMA]
+Usage: oracle.py TABSCOPE TABLES SCHEMA
 
 For each folder of TABLES that holds tables, `tabscope --json` lists them all (by name,
 from inside the folder, so that memo and .cpg files are found beside them), and
@@ -10,7 +10,7 @@ from inside the folder, so that memo and .cpg files are found beside them), and
 "ok" with dbfread's fields (name, type, length, decimals), record count, header and
 record length, and the encoding: a .cpg file's, else the one dbfread guesses from the
 language driver byte, else (byte 29 = 00h) cp437 by default. The same table found in two
-packages is compared once. With SCHEMA, every document is validated against it.
+packages is compared once. Every document must be valid by the JSON Schema SCHEMA.
 """
 import codecs
 import collections
@@ -23,6 +23,7 @@ import subprocess
 import sys
 
 import dbfread
+import jsonschema
 from dbfread.codepages import codepages
 
 # Python's names for the code pages a .cpg file can name, read here independently of the
@@ -114,11 +115,8 @@ def run(binary, folder, args):
 class Oracle:
     def __init__(self, binary, schema):
         self.binary = binary
-        self.validator = None
-        if schema:
-            import jsonschema
-            with open(schema, encoding='utf-8') as f:
-                self.validator = jsonschema.Draft202012Validator(json.load(f))
+        with open(schema, encoding='utf-8') as f:
+            self.validator = jsonschema.Draft202012Validator(json.load(f))
         self.faults = []
         self.counts = collections.Counter()
         self.ogrinfo = shutil.which('ogrinfo')
@@ -133,9 +131,8 @@ class Oracle:
         except ValueError as e:
             self.fault(folder, '--json gave no JSON document (%s)' % e)
             return
-        if self.validator:
-            for error in self.validator.iter_errors(doc):
-                self.fault(folder, 'schema: %s at %s' % (error.message, list(error.path)))
+        for error in self.validator.iter_errors(doc):
+            self.fault(folder, 'schema: %s at %s' % (error.message, list(error.path)))
         if doc.get('format') != 1:
             self.fault(folder, '"format" is %r, not 1' % doc.get('format'))
         tables = {t.get('file'): t for t in doc.get('tables', [])}
@@ -227,10 +224,10 @@ def corpus_folders(root):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        print('usage: oracle.py TABSCOPE TABLES [SCHEMA]', file=sys.stderr)
+    if len(sys.argv) != 4:
+        print('usage: oracle.py TABSCOPE TABLES SCHEMA', file=sys.stderr)
         return 2
-    oracle = Oracle(sys.argv[1], sys.argv[3] if len(sys.argv) == 4 else None)
+    oracle = Oracle(sys.argv[1], sys.argv[3])
     tables = 0
     for folder, names in corpus_folders(sys.argv[2]):
         tables += len(names)

@@ -2,7 +2,8 @@
 // writes as FoxBASE, dBASE III, IV and 7, FoxPro and Visual FoxPro write them, with each
 // field type and flag, each code page source, and one with each fault, must come out of
 // --json, --list and --check as their bytes say. The fields expected are worked out here
-// from what was written, not by the program's decoder.
+// from what was written, not by the program's decoder; every JSON document is held to
+// the listing's schema.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/listing_run.h"
 #include "e2e/program_run.h"
 #include "e2e/pty_terminal.h"
 #include "support/dbf_fixture.h"
@@ -48,12 +50,6 @@ struct Case {
   // The names as the listing decodes them, where they are not the stored ASCII.
   std::vector<std::string> names = {};
 };
-
-PlainRun listing(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {system_program("env"), "-C", dir, TABSCOPE_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_without_terminal(argv);
-}
 
 uint32_t le(const std::vector<uint8_t>& b, std::size_t at, int bytes) {
   uint32_t v = 0;

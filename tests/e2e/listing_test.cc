@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/listing_run.h"
 #include "e2e/program_run.h"
 #include "e2e/pty_terminal.h"
 #include "support/dbf_fixture.h"
@@ -27,39 +28,6 @@ using test::TempDir;
 using test::wide_char_field;
 using test::write_bytes;
 using test::write_table;
-
-// Whether `document` is valid by the JSON Schema of the listing (python3-jsonschema);
-// what it says is wrong otherwise.
-std::string schema_faults(const std::string& document) {
-  const TempDir dir;
-  write_bytes(dir.file("doc.json"), std::vector<uint8_t>(document.begin(), document.end()));
-  const test::ShellRun run = test::run_shell(
-      "python3 -c 'import json, sys, jsonschema\n"
-      "schema = json.load(open(sys.argv[1]))\n"
-      "jsonschema.Draft202012Validator.check_schema(schema)\n"
-      "jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2])))\n"
-      "print(\"valid\")' " TABSCOPE_SCHEMA " " +
-      dir.file("doc.json") + " 2>&1");
-  return run.out == "valid\n" ? "" : run.out;
-}
-
-// Runs tabscope with `args` in `dir`, without a terminal, as root or as "nobody". Every
-// JSON document it writes is checked against the schema.
-PlainRun listing(const std::string& dir, const std::vector<std::string>& args,
-                 bool as_nobody = false) {
-  std::vector<std::string> argv;
-  if (as_nobody) {
-    argv = {system_program("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-  }
-  argv.insert(argv.end(),
-              {system_program("env"), "-C", dir, as_nobody ? binary_for_nobody() : TABSCOPE_BIN});
-  argv.insert(argv.end(), args.begin(), args.end());
-  PlainRun run = run_without_terminal(argv);
-  if (std::find(args.begin(), args.end(), "--json") != args.end() && !run.out.empty()) {
-    EXPECT_EQ(schema_faults(run.out), "");
-  }
-  return run;
-}
 
 // ---- The test's own reader of a table's header
 
