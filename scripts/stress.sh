@@ -23,22 +23,27 @@ for _ in $(seq "$cores"); do
   loops+=("$!")
 done
 
+failures="$build/stress-failures.log"  # what the failing tests said, run by run
+: >"$failures"
 failed=()
 for run in $(seq "$runs"); do
   echo "== run $run of $runs: $cores busy loops, ctest -j $((2 * cores))"
-  if ! (cd "$build" && ctest -L e2e -j "$((2 * cores))" --timeout 300 --output-on-failure) \
+  if (cd "$build" && ctest -L e2e -j "$((2 * cores))" --timeout 300 --output-on-failure) \
     >"$log" 2>&1; then
-    mapfile -t names < <(sed -n 's/^ *[0-9]* - \(.*\) (.*)$/\1/p' "$log")
-    failed+=("${names[@]/#/run $run: }")
-    grep -E '^[0-9]+% tests passed' "$log" || true
-  else
     grep -E '^[0-9]+% tests passed' "$log"
+    continue
   fi
+  grep -E '^[0-9]+% tests passed' "$log" || echo "ctest failed"
+  mapfile -t names < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$log")
+  ((${#names[@]})) || names=("(ctest itself)")
+  failed+=("${names[@]/#/run $run: }")
+  { echo "== run $run"; cat "$log"; } >>"$failures"
 done
 
 if ((${#failed[@]})); then
-  echo "Failed under load:" >&2
+  echo "Failed under load (their output is in $failures):" >&2
   printf '  %s\n' "${failed[@]}" >&2
   exit 1
 fi
+rm -f "$failures"
 echo "The end-to-end tests passed $runs times under load"
