@@ -1,6 +1,6 @@
 """What drawing costs on the terminal, apart: how many updates (writes that carry cells)
-the first screen takes, and what one Down key in the picker sends, split into the cells
-themselves and the attribute reset the terminal library sends after every update."""
+the first screen takes, and what one Down key in the picker sends, and how much of that
+is an attribute reset at its end (which remembered attributes make needless)."""
 
 import os
 import re
@@ -8,8 +8,8 @@ import re
 from pty_session import PtySession, visible_text
 from scenarios import PICKER_TITLE
 
-# One write call in an `strace -e write -xx` log: its descriptor and its bytes.
-WRITE_LINE = re.compile(rb'^\d+\s+write\((\d+), "((?:[^"\\]|\\.)*)"', re.M)
+# One write call in an `strace -y -e write -xx` log: its descriptor's path and its bytes.
+WRITE_LINE = re.compile(rb'^\d+\s+write\(\d+<([^>]*)>, "((?:[^"\\]|\\.)*)"', re.M)
 # Select Graphic Rendition and character-set sequences, as sent after the last cell.
 TRAILING_ATTRIBUTES = re.compile(rb"(?:\x1b\[[0-9;]*m|\x1b\([0B])+$")
 
@@ -22,14 +22,17 @@ def first_screen_writes(tabscope, fixtures, work):
     """The writes to the terminal until the picker over 14 names waits: all of them, and
     those that carry visible cells (the updates)."""
     log = os.path.join(work, "strace-writes.log")
-    wrapper = ("strace", "-f", "-qq", "-xx", "-s", "65536", "-e", "trace=write", "-o", log, "--")
+    wrapper = ("strace", "-f", "-qq", "-y", "-xx", "-s", "65536", "-e", "trace=write", "-o", log,
+               "--")
     s = tabscope.start(os.path.join(fixtures, "twenty"), wrapper)
     try:
         s.wait_idle(expect=PICKER_TITLE)
     finally:
         s.kill()
     with open(log, "rb") as f:
-        writes = [unescape(data) for fd, data in WRITE_LINE.findall(f.read()) if fd == b"1"]
+        # The terminal, through standard output or a descriptor of its own.
+        writes = [unescape(data) for path, data in WRITE_LINE.findall(f.read())
+                  if unescape(path).startswith((b"/dev/pts/", b"/dev/tty"))]
     # The exit's own writes (after the kill) carry no cells and are left out.
     updates = [w for w in writes if visible_text(w).strip()]
     last_update = writes.index(updates[-1]) if updates else -1

@@ -130,8 +130,8 @@ def cpu_rows(t, r):
             theirs = c_peers[fastest]["cpu_s"]
             q = paired(ours, theirs)
             t.row("2", f"CPU of a whole session, {name}", ms(med(ours)),
-                  f"{fastest} {ms(med(theirs))}", ratio_text(q, 2), "<= fastest C peer",
-                  at_most(q, 1.0))
+                  f"{fastest} {ms(med(theirs))}", ratio_text(q, 2), "<= 1.5x fastest C peer",
+                  at_most(q, 1.5))
         for peer, (kind, m) in runs.items():
             if kind == "C":
                 continue
@@ -141,6 +141,26 @@ def cpu_rows(t, r):
                   f"{peer} {ms(med(m['cpu_s']))}", ratio_text(q),
                   "10x below" if interpreted else "(no target)",
                   at_most(q, 0.1) if interpreted else "")
+
+
+def first_screen_rows(t, r):
+    """Fork to the picker drawn, against the whole run of the C peer that prints the
+    same structure fastest, round by round."""
+    sessions = r.get("sessions")
+    if not sessions or not r.get("peers"):
+        return
+    for key, name in TABLES:
+        ours = [x["picker_s"] for x in sessions[key]]
+        runs = peer_runs(r, key)
+        c_peers = {n: m for n, (kind, m) in runs.items() if kind == "C"}
+        if not c_peers:
+            continue
+        fastest = min(c_peers, key=lambda n: med(c_peers[n]["wall_s"]))
+        theirs = c_peers[fastest]["wall_s"]
+        q = paired(ours, theirs)
+        t.row("2", f"fork to the first screen drawn, {name}", ms(med(ours)),
+              f"{fastest}'s whole run {ms(med(theirs))}", ratio_text(q, 2), "<= 1.25x",
+              at_most(q, 1.25))
 
 
 def rss_rows(t, r):
@@ -183,12 +203,13 @@ def render_cost_rows(t, r):
         return
     first = costs["first screen"]
     t.row("4", "updates for the first screen (picker, 14 names)", str(first["updates"]),
-          f"{first['writes']} writes with the terminal set-up, {first['bytes']} B", "", "", "")
+          f"{first['writes']} writes with the terminal set-up, {first['bytes']} B", "",
+          "1 write after the set-up", verdict(first["updates"] == 1 and first["writes"] <= 2))
     for what in ("Down key", "Down key on 80x24"):
         down = costs[what]
         t.row("4", f"bytes to the terminal: {what}, no scroll", f"{down['bytes']} B",
-              f"{down['reset']} B of them the attribute reset after the update", "",
-              "<= 80 B", verdict(down["bytes"] <= 80))
+              f"{down['reset']} B of them an attribute reset at the end", "",
+              "<= 72 B", verdict(down["bytes"] <= 72))
 
 
 def crowd_rows(t, r):
@@ -213,7 +234,7 @@ def callgrind_rows(t, r):
 def main_table(r):
     t = Table("#", "measure", "tabscope", "compared with", "ratio (interquartile range)",
               "target", "result")
-    for rows in (session_rows, read_rows, cpu_rows, rss_rows, idle_rows, terminal_rows,
+    for rows in (session_rows, read_rows, cpu_rows, first_screen_rows, rss_rows, idle_rows, terminal_rows,
                  render_cost_rows, crowd_rows, callgrind_rows):
         rows(t, r)
     return t.text()

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
-#include <vector>
 
 namespace tabscope {
 
@@ -25,6 +25,7 @@ class Expansion {
   }
 
   std::string run() {
+    out_.reserve(cap_.size() + 8);
     while (at_ < cap_.size()) {
       const char c = cap_[at_++];
       if (c == '$' && padding()) continue;
@@ -52,12 +53,18 @@ class Expansion {
   }
 
   int pop() {
-    if (stack_.empty()) return 0;
-    const int v = stack_.back();
-    stack_.pop_back();
+    if (depth_ == 0) return 0;
+    const int v = stack_[--depth_];
     return v;
   }
-  void push(int v) { stack_.push_back(v); }
+  // A string pushes a few values at most; one that pushes more loses the deepest.
+  void push(int v) {
+    if (depth_ == stack_.size()) {
+      std::copy(stack_.begin() + 1, stack_.end(), stack_.begin());
+      --depth_;
+    }
+    stack_[depth_++] = v;
+  }
 
   void percent(char c) {
     switch (c) {
@@ -223,6 +230,13 @@ class Expansion {
 
   // %[[:]flags][width[.precision]][doxXs]: printf of the value on the stack.
   void format() {
+    if (at_ < cap_.size() && cap_[at_] == 'd') {  // the common case, without printf
+      ++at_;
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, pop()).ptr;
+      out_.append(digits, end);
+      return;
+    }
     std::string spec = "%";
     if (at_ < cap_.size() && cap_[at_] == ':') ++at_;
     while (at_ < cap_.size() &&
@@ -248,7 +262,8 @@ class Expansion {
   std::array<int, kParams> params_{};
   std::array<int, 26> dynamic_{};
   std::array<int, 26> static_{};
-  std::vector<int> stack_;
+  std::array<int, 16> stack_{};
+  std::size_t depth_ = 0;
   std::string out_;
 };
 }  // namespace

@@ -75,17 +75,20 @@ std::string shortest(std::initializer_list<std::string> candidates, const std::s
 OutputEngine::OutputEngine(const TerminalCaps& caps, ColorMode mode, bool utf8,
                            bool (*fits)(char32_t))
     : caps_(without_padding(caps)), mode_(mode) {
+  // The lowest attribute of each style, and the lowest byte of each one-byte glyph (the
+  // others are code page 437's own, each drawn by one byte alone).
+  std::array<int16_t, 1 << 14> first_style;
+  first_style.fill(-1);
   for (int a = 0; a < 256; ++a) {
-    style_[a] = style_for(static_cast<uint8_t>(a), mode);
-    same_style_[a] = static_cast<uint8_t>(a);
-    for (int b = 0; b < a; ++b) {
-      if (style_[b] == style_[a]) {
-        same_style_[a] = static_cast<uint8_t>(b);
-        break;
-      }
-    }
+    const CellStyle& st = style_[a] = style_for(static_cast<uint8_t>(a), mode);
+    const int key = ((st.fg + 1) & 31) | ((st.bg + 1) & 31) << 5 | st.bold << 10 |
+                    st.underline << 11 | st.reverse << 12 | st.blank << 13;
+    if (first_style[key] < 0) first_style[key] = static_cast<int16_t>(a);
+    same_style_[a] = static_cast<uint8_t>(first_style[key]);
   }
   const std::map<char, char> letters = acs_letters(caps_.acsc);
+  std::array<int16_t, 512> first_glyph;
+  first_glyph.fill(-1);
   for (int b = 0; b < 256; ++b) {
     const Glyph glyph = glyph_for(static_cast<uint8_t>(b), utf8, fits);
     if (glyph.line_drawing) {
@@ -97,17 +100,10 @@ OutputEngine::OutputEngine(const TerminalCaps& caps, ColorMode mode, bool utf8,
       glyph_bytes_[b] = utf8 ? utf8_encode(glyph.ch) : std::string(1, static_cast<char>(glyph.ch));
     }
     same_glyph_[b] = static_cast<uint8_t>(b);
-    for (int o = 0; o < b; ++o) {
-      if (glyph_bytes_[o] == glyph_bytes_[b] && glyph_acs_[o] == glyph_acs_[b]) {
-        same_glyph_[b] = static_cast<uint8_t>(o);
-        break;
-      }
-    }
-  }
-  if (mode != ColorMode::kMono) {
-    for (int c = 0; c < 16; ++c) {
-      setaf_[c] = expand_cap(caps_.setaf, {c});
-      setab_[c] = expand_cap(caps_.setab, {c});
+    if (glyph_bytes_[b].size() == 1) {
+      const int key = static_cast<unsigned char>(glyph_bytes_[b][0]) | glyph_acs_[b] << 8;
+      if (first_glyph[key] < 0) first_glyph[key] = static_cast<int16_t>(b);
+      same_glyph_[b] = static_cast<uint8_t>(first_glyph[key]);
     }
   }
   sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
@@ -146,6 +142,11 @@ bool OutputEngine::erasable(Look look) const {
 
 std::string OutputEngine::update(const Frame& frame, WindowSize size) {
   out_.clear();
+  for (int row = 0; row < frame.rows; ++row) {
+    for (int col = 0; col < frame.cols; ++col) {
+      want_[row * kCols + col] = look_of(frame.cells[row * kCols + col]);
+    }
+  }
   if (!valid_ || size != size_) clear_all(frame, size);
   for (int row = 0; row < frame.rows; ++row) update_row(frame, row);
   move_to(frame.cursor.row, frame.cursor.col);
@@ -178,7 +179,7 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
   std::array<int, 256> count{};
   for (int row = 0; row < frame.rows; ++row) {
     for (int col = 0; col < frame.cols; ++col) {
-      const Look look = look_of(frame.cells[row * kCols + col]);
+      const Look look = want_[row * kCols + col];
       if (erasable(look)) ++count[look & 0xFF];
     }
   }
@@ -190,7 +191,7 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
 void OutputEngine::update_row(const Frame& frame, int row) {
   for (int col = 0; col < frame.cols;) {
     const int at = row * kCols + col;
-    const Look want = look_of(frame.cells[at]);
+    const Look want = want_[at];
     if (shown_[at] == want) {
       ++col;
       continue;
@@ -214,10 +215,10 @@ void OutputEngine::update_row(const Frame& frame, int row) {
 // shorter than writing the cells that changed; how many cells it took, 0 for none.
 int OutputEngine::try_run(const Frame& frame, int row, int col) {
   const int first = row * kCols;
-  const Look want = look_of(frame.cells[first + col]);
+  const Look want = want_[first + col];
   int length = 0;
   int changed = 0;
-  for (int c = col; c < frame.cols && look_of(frame.cells[first + c]) == want; ++c) {
+  for (int c = col; c < frame.cols && want_[first + c] == want; ++c) {
     ++length;
     if (shown_[first + c] != want) ++changed;
   }
@@ -232,7 +233,7 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
     if (to_end && !caps_.el.empty()) {
       sequence = caps_.el;
     } else if (!caps_.ech.empty()) {
-      sequence = expand_cap(caps_.ech, {length});
+      sequence = param_cap(kEch, length);
       // The cursor stays: the next cell needs a move of its own.
       if (sequence.size() + 6 >= static_cast<std::size_t>(changed)) sequence.clear();
     }
@@ -318,8 +319,24 @@ void OutputEngine::move_to(int row, int col) {
   cursor_known_ = true;
 }
 
+// The expansion of parameterized string `which` for `a` (and `b`), made once: moves
+// and erasures repeat from one update to the next.
+const std::string& OutputEngine::param_cap(Param which, int a, int b) const {
+  static const std::string kNone;
+  static constexpr std::string TerminalCaps::*kStrings[kParams] = {
+      &TerminalCaps::cup, &TerminalCaps::hpa, &TerminalCaps::vpa, &TerminalCaps::cud,
+      &TerminalCaps::cuu, &TerminalCaps::cuf, &TerminalCaps::cub, &TerminalCaps::ech};
+  const std::string* cap = &(caps_.*kStrings[which]);
+  if (cap->empty() || a < 0 || b < 0 || b >= kCols || a > (which == kCup ? kRows - 1 : kCols)) {
+    return kNone;
+  }
+  std::string& known = which == kCup ? cup_[a * kCols + b] : moves_[which - 1][a];
+  if (known.empty()) known = which == kCup ? expand_cap(*cap, {a, b}) : expand_cap(*cap, {a});
+  return known;
+}
+
 std::string OutputEngine::cheapest_move(int row, int col) const {
-  std::string best = expand_cap(caps_.cup, {row, col});
+  std::string best = param_cap(kCup, row, col);
   if (row == 0 && col == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) {
     best = caps_.home;
   }
@@ -330,34 +347,37 @@ std::string OutputEngine::cheapest_move(int row, int col) const {
   if (down != 0) {
     const int n = down > 0 ? down : -down;
     const std::string& one = down > 0 ? caps_.cud1 : caps_.cuu1;
-    const std::string& many = down > 0 ? caps_.cud : caps_.cuu;
-    vertical = shortest(
-        {caps_.vpa.empty() ? "" : expand_cap(caps_.vpa, {row}),
-         many.empty() ? "" : expand_cap(many, {n}), n <= kMostRepeats ? repeated(one, n) : ""},
-        "");
+    vertical = shortest({param_cap(kVpa, row), param_cap(down > 0 ? kCud : kCuu, n),
+                         n <= kMostRepeats ? repeated(one, n) : ""},
+                        "");
     if (vertical.empty()) return best;
   }
   std::string horizontal;
   if (right != 0) {
     const int n = right > 0 ? right : -right;
     const std::string& one = right > 0 ? caps_.cuf1 : caps_.cub1;
-    const std::string& many = right > 0 ? caps_.cuf : caps_.cub;
     std::string from_start;
     if (!caps_.cr.empty()) {
       if (col == 0) {
         from_start = caps_.cr;
       } else if (!caps_.cuf.empty()) {
-        from_start = caps_.cr + expand_cap(caps_.cuf, {col});
+        from_start = caps_.cr + param_cap(kCuf, col);
       }
     }
-    horizontal = shortest({caps_.hpa.empty() ? "" : expand_cap(caps_.hpa, {col}),
-                           many.empty() ? "" : expand_cap(many, {n}),
+    horizontal = shortest({param_cap(kHpa, col), param_cap(right > 0 ? kCuf : kCub, n),
                            n <= kMostRepeats ? repeated(one, n) : "", from_start},
                           "");
     if (horizontal.empty()) return best;
   }
-  const std::string relative = vertical + horizontal;
-  return relative.size() < best.size() ? relative : best;
+  if (vertical.size() + horizontal.size() >= best.size()) return best;
+  return vertical + horizontal;
+}
+
+// Colour `c` of `cap` (setaf or setab), expanded when first used.
+const std::string& OutputEngine::color(std::array<std::string, 16>& known, const std::string& cap,
+                                       int c) {
+  if (known[c].empty()) known[c] = expand_cap(cap, {c});
+  return known[c];
 }
 
 void OutputEngine::set_pen(uint8_t attr, bool acs) {
@@ -373,8 +393,8 @@ void OutputEngine::set_pen(uint8_t attr, bool acs) {
   if (s.bold && !pen_.bold) append_sgr(caps_.bold, open);
   if (s.underline && !pen_.underline) append_sgr(caps_.smul, open);
   if (s.reverse && !pen_.reverse) append_sgr(caps_.rev.empty() ? caps_.smso : caps_.rev, open);
-  if (s.fg >= 0 && s.fg != pen_.fg) append_sgr(setaf_[s.fg], open);
-  if (s.bg >= 0 && s.bg != pen_.bg) append_sgr(setab_[s.bg], open);
+  if (s.fg >= 0 && s.fg != pen_.fg) append_sgr(color(setaf_, caps_.setaf, s.fg), open);
+  if (s.bg >= 0 && s.bg != pen_.bg) append_sgr(color(setab_, caps_.setab, s.bg), open);
   pen_ = s;
   pen_.blank = false;
   if (acs && acs_ != Acs::kOn) {

@@ -71,7 +71,11 @@ class OutputEngine {
   void write_last_cell(const Frame& frame, int row, int col);
   void skip_to(int row, int col);
   void move_to(int row, int col);
+  enum Param { kCup, kHpa, kVpa, kCud, kCuu, kCuf, kCub, kEch, kParams };
+  const std::string& param_cap(Param which, int a, int b = 0) const;
   std::string cheapest_move(int row, int col) const;
+  static const std::string& color(std::array<std::string, 16>& known, const std::string& cap,
+                                  int c);
   void set_pen(uint8_t attr, bool acs);
   void append_sgr(std::string_view sgr, std::size_t& open);
   void reset_pen();
@@ -84,14 +88,18 @@ class OutputEngine {
   std::array<uint8_t, 256> same_glyph_{};      // the lowest byte with the same glyph
   std::array<CellStyle, 256> style_{};         // how each attribute is drawn
   std::array<uint8_t, 256> same_style_{};      // the lowest attribute with the same style
-  std::array<std::string, 16> setaf_, setab_;  // each colour, expanded
+  std::array<std::string, 16> setaf_, setab_;  // each colour, expanded when first used
   bool sgr0_ends_acs_ = false;                 // sgr0 leaves the line-drawing set too
+  // The expansions made so far: cup by row and column, the others by their parameter.
+  mutable std::array<std::string, kRows * kCols> cup_;
+  mutable std::array<std::array<std::string, kCols + 1>, kParams - 1> moves_;
 
   // What the terminal shows.
   bool valid_ = false;
   WindowSize size_{};
   std::array<Look, kRows * kCols> shown_{};
-  Look outside_ = kUnknown;  // what the cells beyond the frame show
+  std::array<Look, kRows * kCols> want_{};  // what the frame of this update shows
+  Look outside_ = kUnknown;                 // what the cells beyond the frame show
   bool cursor_known_ = false;
   int row_ = 0, col_ = 0;
   bool pen_known_ = false;
