@@ -76,6 +76,26 @@ class Apt:
         return done
 
 
+def kept_path(downloads, kind, sha):
+    return os.path.join(downloads, sha + ('.deb' if kind == 'deb' else '.tgz'))
+
+
+def prefetch_debs(sources, downloads):
+    """Downloads every missing Debian package in one run of apt-get, which is much
+    quicker than one run each; what it cannot get is left to fetch(), which says why."""
+    missing = {sha: spec for kind, spec, sha in sources
+               if kind == 'deb' and not os.path.exists(kept_path(downloads, kind, sha))}
+    if not missing or shutil.which('apt-get') is None:
+        return
+    with tempfile.TemporaryDirectory(dir=downloads) as tmp:
+        run(['apt-get', '-qq'] + Apt.QUICK + ['download'] + sorted(missing.values()), tmp)
+        for name in os.listdir(tmp):
+            got = os.path.join(tmp, name)
+            sha = sha256(got)
+            if sha in missing:
+                os.replace(got, kept_path(downloads, 'deb', sha))
+
+
 def npm_download(spec, into):
     env = dict(os.environ, npm_config_update_notifier='false', npm_config_fund='false')
     return run(['npm', 'pack', '--ignore-scripts', '--silent', '--fetch-retries=0',
@@ -84,7 +104,7 @@ def npm_download(spec, into):
 
 def fetch(kind, spec, sha, downloads, apt):
     """The downloaded file of one source, or (None, why)."""
-    kept = os.path.join(downloads, sha + ('.deb' if kind == 'deb' else '.tgz'))
+    kept = kept_path(downloads, kind, sha)
     if os.path.exists(kept) and sha256(kept) == sha:
         return kept, None
     tool = 'apt-get' if kind == 'deb' else 'npm'
@@ -154,11 +174,13 @@ def main():
     tables = os.path.join(out, 'tables')
     os.makedirs(downloads, exist_ok=True)
     apt = Apt(out)
+    pinned_sources = list(read_sources(sources))
+    prefetch_debs(pinned_sources, downloads)
     fetched, failures = [], []
     # A registry whose first download fails, before any of its files came, counts as not
     # reachable: its other files are not tried, each to time out again.
     reached, unreachable = set(), set()
-    for kind, spec, sha in read_sources(sources):
+    for kind, spec, sha in pinned_sources:
         if kind in unreachable:
             failures.append('%s %s: not tried' % (kind, spec))
             continue
