@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,80 @@ TEST_F(ListingTest, TheCodePageOfACpgFileOrByte29DecodesTheNames) {
   EXPECT_EQ(text.out,
             "ANSI.DBF (dBASE III, cp1252)\n  1 NAM\u00E9       C    4  0\n"
             "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n");
+}
+
+TEST_F(ListingTest, AFolderIsReadOnceHoweverManyTablesLackTheirMemoFile) {
+  for (int i = 0; i < 40; ++i) {
+    write_table(file("T" + std::to_string(i) + ".DBF"), {{"NOTES", 'M', 10, 0}});
+  }
+  write_table(file("HAS.DBF"), {{"NOTES", 'M', 10, 0}});
+  write_bytes(file("Has.Dbt"), encode_dbt({"memo"}));  // found in any case
+  const TempDir trace_dir;
+  const std::string trace = trace_dir.file("trace");
+  const PlainRun run =
+      run_without_terminal({system_program("strace"), "-f", "-e", "trace=openat", "-o", trace,
+                            system_program("env"), "-C", dir(), TABSCOPE_BIN, "--json"});
+  EXPECT_EQ(run.code, 0);
+  const Json doc = Json::parse(run.out);
+  ASSERT_EQ(doc["tables"].size(), 41u);
+  EXPECT_EQ(doc["tables"][0]["memo_file"], "Has.Dbt");
+  EXPECT_EQ(doc["tables"][1]["problems"][0]["code"], "memo_missing");
+  // The folder is opened to find the tables and once more to look beside them.
+  const std::vector<uint8_t> bytes = test::read_bytes(trace);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  int folder_opens = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("O_DIRECTORY") != std::string::npos) ++folder_opens;
+  }
+  EXPECT_LE(folder_opens, 2);
+}
+
+TEST_F(ListingTest, NoControlCharacterReachesTheTerminal) {
+  DbfOddities odd;
+  odd.raw_descriptors = {encode_descriptor({"A\x7F"
+                                            "B",
+                                            'C', 1, 0}),
+                         encode_descriptor({"\x01"
+                                            "C\x1B",
+                                            'C', 1, 0})};
+  write_table(file("ctl\xC2\x9F.dbf"), {{"X", 'C', 1, 0}, {"Y", 'C', 1, 0}}, 0, odd);
+  const PlainRun run = listing(dir(), {"--list"});
+  EXPECT_EQ(run.out,
+            "ctl?.dbf (dBASE III, cp437)\n"
+            "  1 A\u2302B        C    1  0\n"
+            "  2 \u263AC\u2190        C    1  0\n"
+            "Bytes Used: 3  Plus 0 Memo Bytes  0 Records\n"
+            "  problem: field 1 A\u2302B has a name of other than letters, digits and _\n"
+            "  problem: field 2 \u263AC\u2190 has a name of other than letters, digits and _\n");
+  const PlainRun check = listing(dir(), {"--check", "ctl\xC2\x9F.dbf", "GONE\xC2\x9F.DBF"});
+  EXPECT_EQ(check.out.find("\xC2\x9F"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find('\x7F'), std::string::npos) << check.out;
+}
+
+TEST_F(ListingTest, AnUnreadableTablesObjectKeepsItsKeysInOrder) {
+  const PlainRun run = listing(dir(), {"--json", "GONE.DBF"});
+  EXPECT_EQ(run.out,
+            "{\"format\": 1, \"tables\": [\n"
+            "{\"file\":\"GONE.DBF\",\"ok\":false,\"error\":\"DOS error 2, GONE.DBF\","
+            "\"reason\":\"no such file\"}\n]}\n");
+}
+
+TEST_F(ListingTest, ALinkIntoAPlaceNobodyMayEnterIsPassedOver) {
+  write_table(file("A.DBF"), {{"ID", 'N', 4, 0}});
+  ASSERT_EQ(::mkdir(file("closed").c_str(), 0700), 0);
+  write_table(file("closed/X.DBF"), {{"ID", 'N', 4, 0}});
+  ASSERT_EQ(::symlink("closed/X.DBF", file("B.DBF").c_str()), 0);
+  write_table(file("C.DBF"), {{"ID", 'N', 4, 0}});
+  ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+  if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
+  const PlainRun run = listing(dir(), {"--json"}, true);
+  ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.code, 0);
+  const Json doc = Json::parse(run.out);
+  ASSERT_EQ(doc["tables"].size(), 2u) << run.out;
+  EXPECT_EQ(doc["tables"][0]["file"], "A.DBF");
+  EXPECT_EQ(doc["tables"][1]["file"], "C.DBF");
 }
 
 }  // namespace
