@@ -67,7 +67,7 @@ ListedTable surveyed(const Input& in, std::span<const uint8_t> file) {
       t.survey.memo_header = memo.header;
     }
   }
-  tabscope::finish_survey(t.survey, file, file.size(),
+  tabscope::finish_survey(t.survey, file.size(),
                           in.cpg ? std::optional<std::string>(in.name) : std::nullopt, memo,
                           memo_status);
   return t;

@@ -81,6 +81,13 @@ std::size_t dbf_header_size(std::span<const uint8_t> prefix, uint64_t file_size)
   return table_header_size(prefix, file_size);
 }
 
+HeaderFault strict_fault(const TableHeader& header) {
+  if ((header.version & kDbfVersionBits) != kDbfVersion) return HeaderFault::kNotDbase;
+  const bool typed = std::ranges::all_of(
+      header.fields, [](const TableField& f) { return valid_type(static_cast<uint8_t>(f.type)); });
+  return typed ? HeaderFault::kNone : HeaderFault::kFieldType;
+}
+
 HeaderDecode decode_dbf_header(std::span<const uint8_t> bytes, uint64_t file_size) {
   HeaderDecode result;
   result.reason = version_reason(bytes);

@@ -14,6 +14,8 @@
 
 namespace tabscope {
 
+struct TableHeader;
+
 // One field descriptor as stored: `length` is byte 16 and `decimals` byte 17 (for a
 // character field longer than 255 bytes, byte 17 holds the high byte of its length).
 struct DbfField {
@@ -87,6 +89,11 @@ struct HeaderDecode {
 // first bytes (`prefix`, normally 32 of them) and the file's size; 0 when those already
 // show that the file is not a dBASE III table.
 std::size_t dbf_header_size(std::span<const uint8_t> prefix, uint64_t file_size);
+
+// The strict check alone, on a header of any dialect already decoded (see
+// table_header.h): kNotDbase unless its version byte is 03h or 83h, kFieldType when a
+// field's type is not C, N, L, D or M, else kNone; as decode_dbf_header() judges.
+HeaderFault strict_fault(const TableHeader& header);
 
 // Decodes a header from `bytes`, which hold the start of a file of `file_size` bytes.
 // The header length must lie within both. Never reads outside `bytes`.

@@ -1,9 +1,9 @@
 #include "dbf/header_faults.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <set>
-#include <unordered_map>
+#include <map>
 
 #include "base/text.h"
 
@@ -81,12 +81,32 @@ bool name_character(uint8_t c) {
          c >= 0x80;
 }
 
+// For each field whose name (in any case) an earlier field has, that earlier one's
+// index; the others are not in the map.
+std::map<std::size_t, std::size_t> earlier_names(const std::vector<TableField>& fields) {
+  std::vector<std::pair<std::string, std::size_t>> sorted;
+  sorted.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    sorted.emplace_back(ascii_upper(fields[i].stored_name), i);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::map<std::size_t, std::size_t> earlier;
+  std::size_t first = 0;  // where the run of equal names that `k` is in begins
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    if (sorted[k].first != sorted[first].first) {
+      first = k;
+    } else {
+      earlier.emplace(sorted[k].second, sorted[first].second);
+    }
+  }
+  return earlier;
+}
+
 void check_names(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {
-  std::unordered_map<std::string, std::size_t> seen;
+  const std::map<std::size_t, std::size_t> earlier = earlier_names(h.fields);
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
-    const auto [first, fresh] = seen.emplace(ascii_upper(f.stored_name), i);
-    if (!fresh) {
+    if (const auto first = earlier.find(i); first != earlier.end()) {
       out.push_back({"duplicate_name", field_words(i, names) + " has the name of " +
                                            field_words(first->second, names)});
     }

@@ -90,8 +90,11 @@ void fill_field(Json& j, std::size_t number, const TableField& f, const std::str
   value_at(o, kSize) = f.size;
   value_at(o, kOffset) = f.offset;
   Json& flags = value_at(o, kFlags);
-  flags = Json::array();
-  for (const std::string_view flag : field_flag_names(f.flags)) flags.push_back(flag);
+  if (!flags.is_array()) flags = Json::array();
+  flags.get_ref<Json::array_t&>().clear();
+  if (f.flags != 0) {
+    for (const std::string_view flag : field_flag_names(f.flags)) flags.push_back(flag);
+  }
 }
 
 void fill_fields(Json& j, const TableSurvey& t) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "listing/printable.h"
 
@@ -93,7 +94,8 @@ std::string text_table(const ListedTable& table) {
   const Columns c = columns_for(h.fields);
   text.reserve(text.size() + 32 * (h.fields.size() + 2));
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
-    const std::string& name = i < t.upper_names.size() ? t.upper_names[i] : h.fields[i].stored_name;
+    // Upper-casing ASCII letters leaves the UTF-8 of other characters as it is.
+    const std::string name = ascii_upper(i < t.names.size() ? t.names[i] : h.fields[i].stored_name);
     put_field_line(text, i + 1, h.fields[i], name, c);
   }
   const RecordBytes bytes = table_bytes(h);

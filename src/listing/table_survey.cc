@@ -83,20 +83,21 @@ MemoFacts survey_memo(TableSurvey& t, const MemoFile& memo) {
   return facts;
 }
 
-// The screens' error for a table whose bytes decode to `strict`, and whose memo file (of
-// the dBASE III kind, when it has memo fields) opened with `memo`.
-std::optional<std::string> view_error(const HeaderDecode& strict,
+// The screens' error for the table of `header`, whose memo file (of the dBASE III kind,
+// when it has memo fields) opened with `memo`.
+std::optional<std::string> view_error(const TableHeader& header,
                                       const std::optional<Status>& memo) {
-  if (strict.fault == HeaderFault::kNotDbase) return error_words(Status::database(kNoDbf));
-  if (strict.fault == HeaderFault::kFieldType) return error_words(Status::database(kFieldType));
-  if (memo && has_memo_field(strict.header.fields) && !memo->is_ok()) return error_words(*memo);
+  const HeaderFault fault = strict_fault(header);
+  if (fault == HeaderFault::kNotDbase) return error_words(Status::database(kNoDbf));
+  if (fault == HeaderFault::kFieldType) return error_words(Status::database(kFieldType));
+  if (memo && has_memo_fields(header) && !memo->is_ok()) return error_words(*memo);
   return std::nullopt;
 }
 
 void decode_names(TableSurvey& t) {
+  t.names.reserve(t.header.fields.size());
   for (const TableField& f : t.header.fields) {
     t.names.push_back(decode_text(f.stored_name, t.encoding.name));
-    t.upper_names.push_back(decode_text(ascii_upper(f.stored_name), t.encoding.name));
   }
 }
 
@@ -128,17 +129,16 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders) {
     facts = survey_memo(t, memo);
     memo_status = memo.status;
   }
-  finish_survey(t, *bytes, size, cpg_text(path, folder), facts, memo_status);
+  finish_survey(t, size, cpg_text(path, folder), facts, memo_status);
   return t;
 }
 
-void finish_survey(TableSurvey& t, std::span<const uint8_t> bytes, uint64_t file_size,
-                   const std::optional<std::string>& cpg, const MemoFacts& memo,
-                   const std::optional<Status>& memo_status) {
+void finish_survey(TableSurvey& t, uint64_t file_size, const std::optional<std::string>& cpg,
+                   const MemoFacts& memo, const std::optional<Status>& memo_status) {
   t.encoding = choose_encoding(cpg, t.header.language_driver);
   decode_names(t);
-  t.problems = header_problems(t.header, file_size, memo, t.upper_names);
-  t.view_error = view_error(decode_dbf_header(bytes, file_size), memo_status);
+  t.problems = header_problems(t.header, file_size, memo, t.names);
+  t.view_error = view_error(t.header, memo_status);
 }
 
 }  // namespace tabscope

@@ -26,10 +26,9 @@ struct TableSurvey {
   std::string reason;
   TableHeader header;  // when status is ok, and all below
   TableEncoding encoding;
-  // Each field's name as stored and in the listing's upper case, decoded from the
-  // table's code page into UTF-8, in the order of the fields.
+  // Each field's name as stored, decoded from the table's code page into UTF-8, in the
+  // order of the fields.
   std::vector<std::string> names;
-  std::vector<std::string> upper_names;
   std::optional<std::string> memo_file;   // the memo file found, for memo fields
   std::optional<MemoHeader> memo_header;  // its header, when it holds one
   std::vector<HeaderProblem> problems;
@@ -43,12 +42,11 @@ struct TableSurvey {
 // listing). Never blocks on a FIFO or device.
 TableSurvey survey_table(const std::string& name, FolderIndexes& folders);
 
-// The part of surveying that reads nothing: given `t` with its header (status ok) from
-// `bytes`, the start of a file of `file_size` bytes, the text of its .cpg file if there
-// is one, what was found of its memo file (`memo`) and the status of opening it (for the
-// screens' error; nothing without memo fields), sets everything else of `t`.
-void finish_survey(TableSurvey& t, std::span<const uint8_t> bytes, uint64_t file_size,
-                   const std::optional<std::string>& cpg, const MemoFacts& memo,
-                   const std::optional<Status>& memo_status);
+// The part of surveying that reads nothing: given `t` with its header (status ok) from a
+// file of `file_size` bytes, the text of its .cpg file if there is one, what was found of its memo
+// file (`memo`) and the status of opening it (for the screens' error; nothing without memo fields),
+// sets everything else of `t`.
+void finish_survey(TableSurvey& t, uint64_t file_size, const std::optional<std::string>& cpg,
+                   const MemoFacts& memo, const std::optional<Status>& memo_status);
 
 }  // namespace tabscope

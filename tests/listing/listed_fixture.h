@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "base/text.h"
 #include "dbf/code_page.h"
 #include "listing/listed_table.h"
 
@@ -42,7 +41,6 @@ inline ListedTable readable_table(std::string file, const DbfHeader& h) {
     th.fields.push_back(table_field(h.fields[i], stored, offset));
     offset += th.fields.back().size;
     t.survey.names.push_back(decode_text(stored, "cp437"));
-    t.survey.upper_names.push_back(decode_text(ascii_upper(stored), "cp437"));
   }
   return t;
 }
