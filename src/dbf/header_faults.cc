@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/number_text.h"
 #include "base/text.h"
 
 namespace tabscope {
@@ -15,7 +16,7 @@ std::string n(uint64_t value) {
 }
 
 std::string records(uint64_t count) {
-  return n(count) + (count == 1 ? " record" : " records");
+  return counted(count, "record", "records");
 }
 
 std::string field_words(std::size_t i, const std::vector<std::string>& names) {
@@ -54,14 +55,14 @@ void check_layout(Problems& out, const TableHeader& h) {
   if (h.record_length != sum) {
     out.push_back({"record_length", "the record length is " + n(h.record_length) +
                                         ", but the deletion flag and the fields take " +
-                                        n(static_cast<uint64_t>(sum)) + " bytes"});
+                                        counted(static_cast<uint64_t>(sum), "byte", "bytes")});
   }
   if (!h.terminated) {
     out.push_back({"no_terminator", "no 0Dh byte ends the field descriptors"});
   } else if (!h.length_fits) {
     out.push_back({"header_length", "the header length is " + n(h.header_length) + ", but " +
-                                        n(h.fields.size()) + " fields make a header of " +
-                                        n(h.fitting_length) + " bytes"});
+                                        counted(h.fields.size(), "field makes", "fields make") +
+                                        " a header of " + n(h.fitting_length) + " bytes"});
   }
 }
 
@@ -128,8 +129,9 @@ void check_decimals(Problems& out, const TableHeader& h, const std::vector<std::
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
     if ((f.type == 'N' || f.type == 'F') && f.decimals_byte >= f.length) {
-      out.push_back({"decimals", field_words(i, names) + " has " + n(f.decimals_byte) +
-                                     " decimals in a length of " + n(f.length)});
+      out.push_back({"decimals", field_words(i, names) + " has " +
+                                     counted(f.decimals_byte, "decimal", "decimals") +
+                                     " in a length of " + n(f.length)});
     }
   }
 }

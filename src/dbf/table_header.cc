@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "base/number_text.h"
+
 namespace tabscope {
 namespace {
 
@@ -75,7 +77,7 @@ struct HeaderSize {
 
 HeaderSize header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
   if (prefix.size() < kDbfPrefixSize) {
-    return {0, "file of " + std::to_string(prefix.size()) + " bytes, too short for a header"};
+    return {0, "file of " + counted(prefix.size(), "byte", "bytes") + ", too short for a header"};
   }
   if (!dialect_of(prefix[kDbfVersionAt])) return {0, "version byte " + hex_byte(prefix[0])};
   const std::size_t length = get_le16(prefix, kDbfHeaderLengthAt);

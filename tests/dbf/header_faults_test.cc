@@ -70,6 +70,16 @@ TEST(HeaderFaults, EachFaultByItsCodeAndFigures) {
        },
        {"header_length"},
        "the header length is 100, but 2 fields make a header of 97 bytes"},
+      {"header length of one field", [](TableHeader& h, uint64_t& size, MemoFacts&) {
+         h.fields.pop_back();
+         h.header_length = 100;
+         h.record_length = 11;
+         h.length_fits = false;
+         h.fitting_length = 65;
+         size = 100 + 3 * 11 + 1;
+       },
+       {"header_length"},
+       "the header length is 100, but 1 field makes a header of 65 bytes"},
       {"no terminator", [](TableHeader& h, uint64_t&, MemoFacts&) { h.terminated = false; },
        {"no_terminator"}},
       {"date", [](TableHeader& h, uint64_t&, MemoFacts&) { h.last_update = {123, 2, 29}; },
@@ -82,6 +92,12 @@ TEST(HeaderFaults, EachFaultByItsCodeAndFigures) {
        {"name_bytes"}},
       {"decimals", [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[1].decimals_byte = 5; },
        {"decimals"}, "field 2 QTY has 5 decimals in a length of 5"},
+      {"one decimal", [](TableHeader& h, uint64_t& size, MemoFacts&) {
+         h.fields[1] = field("QTY", 'N', 1, 1);
+         h.record_length = 12;
+         size = 97 + 3 * 12 + 1;
+       },
+       {"decimals"}, "field 2 QTY has 1 decimal in a length of 1"},
       {"memo missing", [](TableHeader& h, uint64_t& size, MemoFacts& m) {
          h.fields[0] = field("NOTES", 'M', 10);
          m.name = "T.DBT";

@@ -83,6 +83,8 @@ TEST(TableHeader, RefusesOnlyWhatHoldsNoHeader) {
   const Bytes good = header(0x30, {{"ID", 'N', 4}});
   EXPECT_EQ(decode_table_header({good.data(), 10}, 10).reason,
             "file of 10 bytes, too short for a header");
+  EXPECT_EQ(decode_table_header({good.data(), 1}, 1).reason,
+            "file of 1 byte, too short for a header");
   EXPECT_EQ(decode_table_header(header(0x30, {}, 0x0D, 0, 20), 100).reason,
             "header length 20, too short");
   EXPECT_EQ(decode_table_header(good, good.size() - 1).reason,
