@@ -323,12 +323,15 @@ INSTANTIATE_TEST_SUITE_P(Waits, TerminalEvent, ::testing::ValuesIn(waits()),
 
 // Where nobody could resume it, Ctrl-Z does not stop the program, as the kernel does
 // not stop an orphaned process group for the terminal's own stop keys: leading its
-// session (ssh -t host tabscope), or in a new session of its own (setsid -c -w). It
-// goes on at once and answers the next key.
+// session (ssh -t host tabscope), in a new session of its own (setsid -c -w), or run by
+// a shell that leads the session without job control (bash -c). It goes on at once and
+// answers the next key.
 TEST(CtrlZ, DoesNotStopAProgramNobodyCouldResume) {
   const std::pair<const char*, std::vector<std::string>> starts[] = {
       {"LeadingItsSession", {}},
       {"UnderSetsid", {"setsid", "-c", "-w"}},
+      // A shell without job control that waits for it: in the shell's process group.
+      {"UnderANonInteractiveShell", {"bash", "-c", "\"$0\"; exit $?"}},
   };
   for (const auto& [name, through] : starts) {
     SCOPED_TRACE(name);
