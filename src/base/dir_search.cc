@@ -40,11 +40,15 @@ DirStream open_directory(const std::string& path) {
 
 enum class EntryKind { kListed, kSkipped, kFailed };
 
-// Whether the entry `name` of the open directory `dir_fd` is listed: a regular file, or
-// a link that leads to one. stat only: nothing is opened, so a FIFO cannot block.
-EntryKind classify(int dir_fd, const char* name) {
+// Whether `entry` of the open directory `dir_fd` is listed: a regular file, or a link
+// that leads to one. The kind the directory itself gives settles all but links (and
+// file systems that give none); those are looked at with stat only: nothing is opened,
+// so a FIFO cannot block.
+EntryKind classify(int dir_fd, const dirent& entry) {
+  if (entry.d_type == DT_REG) return EntryKind::kListed;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::kSkipped;
   struct stat st {};
-  if (::fstatat(dir_fd, name, &st, 0) == 0) {
+  if (::fstatat(dir_fd, entry.d_name, &st, 0) == 0) {
     return S_ISREG(st.st_mode) ? EntryKind::kListed : EntryKind::kSkipped;
   }
   switch (errno) {
@@ -98,7 +102,7 @@ struct DirSearch::State {
       }
       const char* name = entry->d_name;
       if (name[0] == '.' || !matches_dos_pattern(pattern, name)) continue;
-      const EntryKind kind = classify(dir_fd, name);
+      const EntryKind kind = classify(dir_fd, *entry);
       if (kind == EntryKind::kListed) return name;
       if (kind == EntryKind::kFailed) {
         error = errno;

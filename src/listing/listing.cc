@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/dir_search.h"
+#include "listing/gather.h"
 #include "listing/listing_batch.h"
 #include "listing/listing_json.h"
 #include "listing/output.h"
@@ -65,39 +65,18 @@ struct Writer {
 
 }  // namespace
 
-TableNames gather_tables(const std::vector<std::string>& named) {
-  if (!named.empty()) return {named, ""};
-  TableNames found;
-  DirSearch search;
-  for (std::string name = search.getfirst(kMask); !name.empty(); name = search.getnext()) {
-    found.names.push_back(std::move(name));
-  }
-  if (search.error() != 0) {
-    found.names.clear();
-    found.error =
-        std::string("cannot read the current directory: ") + std::strerror(search.error());
-    return found;
-  }
-  std::sort(found.names.begin(), found.names.end());
-  return found;
-}
-
-int run_listing(ListingFormat format, const std::vector<std::string>& named, std::FILE* out,
+int run_listing(ListingFormat format, const std::vector<std::string>& paths, std::FILE* out,
                 std::FILE* err) {
-  const TableNames tables = gather_tables(named);
-  if (!tables.error.empty()) {
-    write_stream_text(err, "tabscope: " + tables.error + "\n");
-    return 1;
-  }
-  BatchRenderer renderer(format, listing_threads(tables.names.size()));
+  const std::vector<ListingItem> items = gather_tables(paths);
+  BatchRenderer renderer(format, listing_threads(items.size()));
   Writer writer{format, out, err};
   bool all_read = true;
   bool all_sound = true;
   writer.begin();
-  const std::span<const std::string> names(tables.names);
-  for (std::size_t at = 0; at < names.size() && !writer.failed; at += kBatch) {
+  const std::span<const ListingItem> all(items);
+  for (std::size_t at = 0; at < all.size() && !writer.failed; at += kBatch) {
     for (const RenderedTable& t :
-         renderer.render(names.subspan(at, std::min(kBatch, names.size() - at)))) {
+         renderer.render(all.subspan(at, std::min(kBatch, all.size() - at)))) {
       all_read = all_read && t.ok;
       all_sound = all_sound && t.sound;
       writer.table(t);

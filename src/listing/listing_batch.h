@@ -1,14 +1,17 @@
-// Inspecting and rendering the tables of the listing for scripts a batch at a time, on
-// several threads: the headers of many tables are read and formatted side by side, and
-// the results come back in the order of the names, whatever the number of threads.
+// Surveying and rendering the tables of the listing for scripts a batch at a time, on
+// a few threads kept for the whole listing: the headers of many tables are read and
+// formatted side by side, and the results come back in the order of the items,
+// whatever the number of threads. When no thread can be started (a process limit, a
+// pids cgroup), the calling thread does all the work.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "base/folder_index.h"
+#include "listing/gather.h"
 #include "listing/listing_json.h"
 
 namespace tabscope {
@@ -25,28 +28,35 @@ struct RenderedTable {
   std::string text;
 };
 
-// The threads worth starting for a listing of `tables` tables on this machine: 1 for a
-// few tables, otherwise as many as there are processors, at most 16.
+// The threads worth having for a listing of `tables` tables on this machine, the
+// calling one included: 1 for a few hundred tables, more for more, never more than the
+// processors nor than kMaxListingThreads.
+inline constexpr std::size_t kMaxListingThreads = 4;
 std::size_t listing_threads(std::size_t tables);
 
 class BatchRenderer {
  public:
-  // Renders in `format` on `threads` threads (at least 1; the calling one among them).
+  // Renders in `format` on up to `threads` threads (at least 1: the calling one). The
+  // helpers that can be started are started here and wait, without spinning, for each
+  // batch; those that cannot are done without.
   BatchRenderer(ListingFormat format, std::size_t threads);
+  // Stops the helpers and waits for them.
+  ~BatchRenderer();
+  BatchRenderer(const BatchRenderer&) = delete;
+  BatchRenderer& operator=(const BatchRenderer&) = delete;
 
-  // Surveys each table of `names` (see survey_table) and renders it; the results are
-  // in the order of `names`. Returns when all are done; an exception in any thread is
-  // thrown here.
-  std::vector<RenderedTable> render(std::span<const std::string> names);
+  // The threads that render, the calling one included.
+  std::size_t threads() const;
+
+  // Surveys each item (see survey_table; an item's failure stands for its survey) and
+  // renders it; the results are in the order of `items`. Files beside the tables are
+  // looked up in folder indexes kept for the renderer's life, each folder read once. Returns when
+  // all are done; an exception in any thread is thrown here.
+  std::vector<RenderedTable> render(std::span<const ListingItem> items);
 
  private:
-  RenderedTable render_one(const std::string& name, JsonTableWriter& writer) const;
-
-  ListingFormat format_;
-  std::vector<JsonTableWriter> writers_;  // one per thread, kept from batch to batch
-  // The folders beside whose tables memo and .cpg files are looked up, each read once
-  // per listing; shared by the threads.
-  mutable FolderIndexes folders_;
+  struct Pool;
+  std::unique_ptr<Pool> pool_;
 };
 
 }  // namespace tabscope

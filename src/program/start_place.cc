@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/any_case_name.h"
+#include "dbf/table_lookup.h"
 #include "dbf/table_open.h"
 
 namespace tabscope {
@@ -21,21 +21,6 @@ StartPlace split_path(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// The table a name stands for: `name` as it stands, else the regular file of its folder
-// that matches it in any case (as the picker lists only regular files, a folder or FIFO
-// of that name in another case is no match). Returns the errno of the failure.
-int find_table(const std::string& name, std::string& found, struct stat& st) {
-  if (::stat(name.c_str(), &st) == 0) {
-    found = name;
-    return 0;
-  }
-  if (errno != ENOENT) return errno;
-  found = find_in_any_case(name);
-  if (found.empty()) return ENOENT;
-  if (::stat(found.c_str(), &st) != 0) return errno;
-  return S_ISREG(st.st_mode) ? 0 : ENOENT;
-}
-
 }  // namespace
 
 StartPlaceResult find_start_place(const std::string& path) {
@@ -47,14 +32,15 @@ StartPlaceResult find_start_place(const std::string& path) {
     return {{}, std::strerror(errno)};
   }
   // A regular file, or nothing: the name of a table.
-  const std::string name = table_file_name(path);
-  std::string found;
-  if (const int error = find_table(name, found, st); error != 0) {
-    if (error != ENOENT || name == path) return {{}, std::strerror(error)};
+  const std::string found = find_table_file(path);
+  if (found.empty()) {
+    const std::string name = table_file_name(path);
+    if (name == path) return {{}, std::strerror(ENOENT)};
     // ".DBF" was added to the name, as the screens add it.
     if (exists) return {{}, "not a folder, and there is no table " + name};
-    return {{}, std::string(std::strerror(error)) + " (nor " + name + ")"};
+    return {{}, std::string(std::strerror(ENOENT)) + " (nor " + name + ")"};
   }
+  if (::stat(found.c_str(), &st) != 0) return {{}, std::strerror(errno)};
   if (!S_ISREG(st.st_mode)) return {{}, kNotAFile};
   return {split_path(found), ""};
 }

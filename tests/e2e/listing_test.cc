@@ -17,6 +17,7 @@
 #include "e2e/listing_run.h"
 #include "e2e/program_run.h"
 #include "e2e/pty_terminal.h"
+#include "listing/listing_batch.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
@@ -307,22 +308,17 @@ TEST_F(ListingTest, TextShowsTheReadableTablesAndSaysWhyOfTheOthers) {
 
 TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
   ::mkfifo(file("PIPE.DBF").c_str(), 0644);
-  ::mkdir(file("FOLDER.DBF").c_str(), 0755);
   ::symlink("/dev/null", file("DEV.DBF").c_str());
   write_table(file("GOOD.DBF"), {{"ID", 'N', 4, 0}}, 2);
-  const PlainRun run =
-      listing(dir(), {"--json", "PIPE.DBF", "FOLDER.DBF", "DEV.DBF", "GOOD", "GONE.DBF"});
+  const PlainRun run = listing(dir(), {"--json", "PIPE.DBF", "DEV.DBF", "GOOD", "GONE.DBF"});
   EXPECT_EQ(run.code, 1);
   const Json doc = Json::parse(run.out);
   Json good = expected_table(dir(), "GOOD.DBF");
   good["problems"] = Json::array();
-  good["file"] = "GOOD";  // as given; the table rules add the extension
-  EXPECT_EQ(
-      doc["tables"],
-      Json({refused("PIPE.DBF", "DOS error 5, PIPE.DBF", "a FIFO, not a regular file"),
-            refused("FOLDER.DBF", "DOS error 5, FOLDER.DBF", "a directory, not a regular file"),
-            refused("DEV.DBF", "DOS error 5, DEV.DBF", "a device, not a regular file"), good,
-            refused("GONE.DBF", "DOS error 2, GONE.DBF", "no such file")}));
+  EXPECT_EQ(doc["tables"],
+            Json({refused("PIPE.DBF", "DOS error 5, PIPE.DBF", "a FIFO, not a regular file"),
+                  refused("DEV.DBF", "DOS error 5, DEV.DBF", "a device, not a regular file"), good,
+                  refused("GONE.DBF", "DOS error 2, GONE.DBF", "no such file")}));
 
   // What cannot be opened for being what it is says which it is; /dev/tty, in a
   // session of its own, has no controlling terminal behind it.
@@ -341,6 +337,73 @@ TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
             "GOOD.DBF (dBASE III, cp437)\n  1 ID         N    4  0\nBytes Used: 5  Plus 0 Memo "
             "Bytes  2 Records\n");
   EXPECT_EQ(one.err, "");
+}
+
+// Folders and tables named together, from another folder: each path by its own form,
+// a folder for its tables, each table once. "@" in an expected file stands for
+// the folder the tables are in, as the path was typed.
+TEST_F(ListingTest, FoldersAndTablesNamedMixed) {
+  ::mkdir(file("data").c_str(), 0755);
+  ::mkdir(file("data/X.DBF").c_str(), 0755);
+  ::mkdir(file("work").c_str(), 0755);
+  write_table(file("data/ORDERS.DBF"), {{"NO", 'N', 8, 0}}, 4);
+  write_table(file("data/notes.dbf"), {{"TEXT", 'M', 10, 0}}, 1);
+  write_bytes(file("data/Notes.Dbt"), encode_dbt({"memo"}));
+  write_table(file("data/X.DBF/INNER.DBF"), {{"ID", 'N', 4, 0}});
+  ::mkfifo(file("data/PIPE.DBF").c_str(), 0644);
+  const std::string work = file("work");
+  const Json orders = expected_table(dir(), "data/ORDERS.DBF");
+  Json notes = expected_table(dir(), "data/notes.dbf", "data/Notes.Dbt");
+  notes["memo_file"] = notes["memo"]["file"] = "../data/Notes.Dbt";  // as the table's path
+  const Json inner = expected_table(dir(), "data/X.DBF/INNER.DBF");
+  const auto as = [](Json j, const std::string& file) {
+    j["file"] = file;
+    return j;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> paths;
+    int code;
+    Json tables;
+  };
+  const Case cases[] = {
+      {"a folder (its FIFO and its folder X.DBF are no tables by the picker's rules)",
+       {"../data"},
+       0,
+       {as(orders, "../data/ORDERS.DBF"), as(notes, "../data/notes.dbf")}},
+      {"a table with and without extension, in other case",
+       {"../data/ORDERS.DBF", "../data/orders", "../data/NOTES.DBF"},
+       0,
+       {as(orders, "../data/ORDERS.DBF"), as(notes, "../data/notes.dbf")}},
+      {"a folder named like a table, twice",
+       {"../data/X.DBF", "../data/X.DBF/"},
+       0,
+       {as(inner, "../data/X.DBF/INNER.DBF")}},
+      {"a missing path and a FIFO",
+       {"../data/MISSING", "../data/PIPE.DBF"},
+       1,
+       {refused("../data/MISSING", "DOS error 2, ../data/MISSING.DBF", "no such file"),
+        refused("../data/PIPE.DBF", "DOS error 5, ../data/PIPE.DBF",
+                "a FIFO, not a regular file")}},
+      {"a table, then its folder",
+       {"../data/notes", "../data/X.DBF", "../data"},
+       0,
+       {as(notes, "../data/notes.dbf"), as(inner, "../data/X.DBF/INNER.DBF"),
+        as(orders, "../data/ORDERS.DBF")}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), c.paths.begin(), c.paths.end());
+    const PlainRun run = listing(work, args);
+    EXPECT_EQ(run.code, c.code) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(Json::parse(run.out)["tables"], c.tables) << c.what;
+  }
+  const PlainRun text = listing(work, {"--list", "../data/orders", "../data/x.dbf"});
+  EXPECT_EQ(text.code, 1);
+  EXPECT_EQ(text.out.substr(0, text.out.find(' ')), "../data/ORDERS.DBF");
+  // A folder in another case is no table, as in the picker.
+  EXPECT_EQ(text.err, "../data/x.dbf: DOS error 2, ../data/x.dbf (no such file)\n");
 }
 
 TEST_F(ListingTest, AReadOnlyFolderIsListedByAnUnprivilegedUser) {
@@ -367,16 +430,41 @@ TEST_F(ListingTest, AReadOnlyFolderIsListedByAnUnprivilegedUser) {
   EXPECT_EQ(named.err, "");
 }
 
-TEST_F(ListingTest, AFolderThatCannotBeReadFails) {
+TEST_F(ListingTest, AFolderThatCannotBeReadIsOneFailure) {
   write_table(file("A.DBF"), {{"NAME", 'C', 8, 0}});
   ASSERT_EQ(::chmod(dir().c_str(), 0311), 0);
   if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
   const PlainRun run = listing(dir(), {"--json"}, true);
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tabscope: cannot read the current directory: Permission denied\n");
-  // A table named there can still be read.
-  EXPECT_EQ(listing(dir(), {"--json", "A.DBF"}, true).code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Json::parse(run.out)["tables"],
+            Json({refused(".", "DOS error 5, .", "cannot read the folder: Permission denied")}));
+  const PlainRun text = listing(dir(), {"--list", ".", "A.DBF"}, true);
+  EXPECT_EQ(text.code, 1);
+  EXPECT_EQ(text.err, ".: DOS error 5, . (cannot read the folder: Permission denied)\n");
+  EXPECT_EQ(text.out.substr(0, text.out.find(' ')), "A.DBF") << "a table named there is read";
+}
+
+// With no thread to be had (a process limit of 1, as `ulimit -u 1` or a pids cgroup
+// gives), a listing big enough for threads is done by the calling thread alone.
+TEST_F(ListingTest, NoThreadToBeHadStillListsEverything) {
+  std::size_t tables = 1;
+  while (listing_threads(tables) < 2 && tables < (1u << 20)) tables *= 2;
+  if (listing_threads(tables) < 2) GTEST_SKIP() << "one processor: the listing starts no thread";
+  for (std::size_t i = 0; i < tables; ++i) {
+    write_table(file("T" + std::to_string(i) + ".DBF"), {{"ID", 'N', 4, 0}}, 1);
+  }
+  ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+  const PlainRun run =
+      run_without_terminal({system_program("setpriv"), "--reuid=nobody", "--regid=nogroup",
+                            "--clear-groups", system_program("env"), "-C", dir(),
+                            system_program("prlimit"), "--nproc=1", TABSCOPE_BIN, "--json"});
+  ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Json doc = Json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << "not JSON";
+  EXPECT_EQ(doc["tables"].size(), tables);
 }
 
 TEST_F(ListingTest, AnEmptyFolderAndWrongArguments) {

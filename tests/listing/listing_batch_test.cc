@@ -13,17 +13,17 @@ using test::write_table;
 
 TEST(ListingBatch, ThreadsAreWorthItOnlyForManyTables) {
   EXPECT_EQ(listing_threads(0), 1u);
-  EXPECT_EQ(listing_threads(40), 1u);
+  EXPECT_EQ(listing_threads(2000), 1u);
   EXPECT_GE(listing_threads(100000), 1u);
-  EXPECT_LE(listing_threads(100000), 16u);
+  EXPECT_LE(listing_threads(100000), kMaxListingThreads);
 }
 
 TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
   TempDir dir;
-  std::vector<std::string> names;
+  std::vector<ListingItem> names;
   for (int i = 0; i < 90; ++i) {
     const std::string name = dir.file("T" + std::to_string(i) + ".DBF");
-    names.push_back(name);
+    names.push_back({name});
     std::vector<DbfField> fields;
     for (int f = 0; f <= i % 7; ++f) fields.push_back({"F" + std::to_string(f), 'N', 4, 1});
     if (i % 5 == 0) {
@@ -38,6 +38,7 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
     ASSERT_EQ(want.size(), names.size());
     for (const std::size_t threads : {2u, 3u, 8u, 200u}) {
       BatchRenderer several(format, threads);
+      EXPECT_EQ(several.threads(), threads);
       // Twice, so that the writers kept from the first batch serve the second.
       for (int pass = 0; pass < 2; ++pass) {
         const std::vector<RenderedTable> got = several.render(names);
@@ -51,6 +52,19 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
   }
   BatchRenderer empty(ListingFormat::kJson, 4);
   EXPECT_TRUE(empty.render({}).empty());
+}
+
+TEST(ListingBatch, AFolderThatFailedStandsForItsInspection) {
+  TableSurvey failed;
+  failed.status = Status::dos(5, "locked");
+  failed.reason = "cannot read the folder: Permission denied";
+  const std::vector<ListingItem> items = {{"locked", failed}};
+  BatchRenderer text(ListingFormat::kText, 1);
+  const std::vector<RenderedTable> got = text.render(items);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FALSE(got[0].ok);
+  EXPECT_EQ(got[0].text,
+            "locked: DOS error 5, locked (cannot read the folder: Permission denied)\n");
 }
 
 }  // namespace

@@ -21,50 +21,6 @@ using test::write_table;
 
 const std::vector<DbfField> kOne = {{"NAME", 'C', 10, 0}};
 
-TEST(Listing, GathersTheTablesOfTheFolderByThePickersRulesSorted) {
-  TempDir dir;
-  for (const char* name : {"b.dbf", "A.DBF", "c.Dbf", "a.b.dbf", "notes.txt", "x.dbf.bak", "dbf"}) {
-    write_bytes(dir.file(name), {});
-  }
-  write_bytes(dir.file(".hidden.dbf"), {});
-  ::mkdir(dir.file("dir.dbf").c_str(), 0755);
-  ::mkfifo(dir.file("pipe.dbf").c_str(), 0644);
-  ::symlink("b.dbf", dir.file("link.dbf").c_str());
-  ::symlink("gone", dir.file("dangling.dbf").c_str());
-  for (int i = 0; i < 150; ++i) write_bytes(dir.file("T" + std::to_string(1000 + i) + ".DBF"), {});
-  ScopedChdir in(dir.path());
-  const TableNames found = gather_tables({});
-  EXPECT_EQ(found.error, "");
-  ASSERT_EQ(found.names.size(), 155u);
-  EXPECT_EQ(std::vector<std::string>(found.names.begin(), found.names.begin() + 2),
-            (std::vector<std::string>{"A.DBF", "T1000.DBF"}));
-  EXPECT_EQ(std::vector<std::string>(found.names.end() - 4, found.names.end()),
-            (std::vector<std::string>{"a.b.dbf", "b.dbf", "c.Dbf", "link.dbf"}));
-}
-
-TEST(Listing, NamedTablesAreKeptAsGivenInTheirOrder) {
-  const std::vector<std::string> named = {"z.dbf", "a", "z.dbf", "../x.DBF"};
-  const TableNames t = gather_tables(named);
-  EXPECT_EQ(t.names, named);
-  EXPECT_EQ(t.error, "");
-}
-
-TEST(Listing, AFolderThatCannotBeReadIsAnError) {
-  TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0311), 0);
-  const int result = test::run_in_child(
-      [&] {
-        if (::chdir(dir.path().c_str()) != 0) return 2;
-        const TableNames t = gather_tables({});
-        return t.names.empty() && t.error == std::string("cannot read the current directory: ") +
-                                                 std::strerror(EACCES)
-                   ? 0
-                   : 1;
-      },
-      true);
-  EXPECT_EQ(result, 0);
-}
-
 // Runs the listing in `dir` with temporary files for its two streams.
 struct Listed {
   int code = -1;
@@ -102,7 +58,7 @@ TEST(Listing, TextHasABlankLineBetweenTablesAndFailuresOnTheErrorStream) {
   EXPECT_EQ(good.code, 0);
   EXPECT_EQ(good.err, "");
   EXPECT_EQ(good.out.substr(0, 6), "C.DBF ");
-  EXPECT_NE(good.out.find("\n\nA (dBASE III, cp437)\n  1 NAME"), std::string::npos);
+  EXPECT_NE(good.out.find("\n\nA.DBF (dBASE III, cp437)\n  1 NAME"), std::string::npos);
 }
 
 TEST(Listing, JsonHoldsEveryTableAndNothingGoesToTheErrorStream) {

@@ -1,0 +1,92 @@
+#include "listing/gather.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
+#include "base/dir_search.h"
+#include "dbf/table_lookup.h"
+
+namespace tabscope {
+namespace {
+
+// The current folder, as a failure names it when no path was given.
+constexpr char kHere[] = ".";
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The tables of `folder` ("" for the current one, whose names then stand alone), sorted;
+// or one failure when the folder cannot be read.
+std::vector<ListingItem> folder_tables(const std::string& folder) {
+  std::string prefix = folder;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  std::vector<ListingItem> items;
+  DirSearch search;
+  for (std::string name = search.getfirst(prefix + std::string(kMask)); !name.empty();
+       name = search.getnext()) {
+    items.push_back({prefix + name});
+  }
+  if (const int error = search.error(); error != 0) {
+    const std::string shown = folder.empty() ? kHere : folder;
+    TableSurvey failed;
+    failed.status = Status::dos_from_errno(error, shown);
+    failed.reason = std::string("cannot read the folder: ") + std::strerror(error);
+    return {{shown, std::move(failed)}};
+  }
+  std::sort(items.begin(), items.end(),
+            [](const ListingItem& a, const ListingItem& b) { return a.file < b.file; });
+  return items;
+}
+
+// `path` as one table is known by, whatever its spelling: without "." components and
+// repeated slashes. ".." stays, since it need not undo the folder before it (a link).
+std::string table_key(std::string_view path) {
+  std::string key = path.starts_with('/') ? "/" : "";
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") {
+      if (!key.empty() && key.back() != '/') key += '/';
+      key += part;
+    }
+    at = end + 1;
+  }
+  return key;
+}
+
+ListingItem named_table(const std::string& path) {
+  std::string found = find_table_file(path);
+  return {found.empty() ? path : std::move(found)};
+}
+
+}  // namespace
+
+std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths) {
+  if (paths.empty()) return folder_tables("");
+  std::vector<ListingItem> items;
+  // Two spellings of one path ("./T.DBF", "T.DBF", "data//T.DBF" and "data/T.DBF") are
+  // one table.
+  std::unordered_set<std::string> seen;
+  auto add = [&](ListingItem item) {
+    if (seen.insert(table_key(item.file)).second) {
+      items.push_back(std::move(item));
+    }
+  };
+  for (const std::string& path : paths) {
+    if (!is_folder(path)) {
+      add(named_table(path));
+      continue;
+    }
+    for (ListingItem& item : folder_tables(path)) add(std::move(item));
+  }
+  return items;
+}
+
+}  // namespace tabscope

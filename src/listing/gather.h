@@ -1,0 +1,31 @@
+// What the listing for scripts lists, from the paths on its command line. A folder
+// stands for its tables by the picker's rules (regular files matching "*.dbf" in any
+// case, no name that begins with a dot), sorted by their bytes, with no limit on their
+// number; any other path is a table, found as the screens find a table named (".DBF"
+// added to a name without extension, the name in any case). No path at all stands for
+// the current folder. Each table is listed once, where it first comes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listing/table_survey.h"
+
+namespace tabscope {
+
+struct ListingItem {
+  // The path the table is shown by and opened by: for a folder's table, the folder as
+  // given, a '/' and its name (the name alone for the current folder when no path was
+  // given); for a table named, the path as typed when a file is there, else the path
+  // with the name as found in any case, else as typed (opening it then says why).
+  std::string file;
+  // For a folder that cannot be read: its error (a DOS error naming the folder) and the
+  // reason, which stand in the listing where its tables would.
+  std::optional<TableSurvey> failure = std::nullopt;
+};
+
+// The items of `paths`, in their order (see above). Reads folders and stats paths only.
+std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths);
+
+}  // namespace tabscope

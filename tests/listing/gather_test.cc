@@ -1,0 +1,102 @@
+#include "listing/gather.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "support/dbf_fixture.h"
+
+namespace tabscope {
+namespace {
+
+using test::ScopedChdir;
+using test::TempDir;
+using test::write_bytes;
+
+std::vector<std::string> files_of(const std::vector<ListingItem>& items) {
+  std::vector<std::string> files;
+  for (const ListingItem& item : items) {
+    EXPECT_FALSE(item.failure) << item.file;
+    files.push_back(item.file);
+  }
+  return files;
+}
+
+TEST(Gather, TheCurrentFoldersTablesByThePickersRulesSorted) {
+  TempDir dir;
+  for (const char* name : {"b.dbf", "A.DBF", "c.Dbf", "a.b.dbf", "notes.txt", "x.dbf.bak", "dbf"}) {
+    write_bytes(dir.file(name), {});
+  }
+  write_bytes(dir.file(".hidden.dbf"), {});
+  ::mkdir(dir.file("dir.dbf").c_str(), 0755);
+  ::mkfifo(dir.file("pipe.dbf").c_str(), 0644);
+  ::symlink("b.dbf", dir.file("link.dbf").c_str());
+  ::symlink("gone", dir.file("dangling.dbf").c_str());
+  for (int i = 0; i < 150; ++i) write_bytes(dir.file("T" + std::to_string(1000 + i) + ".DBF"), {});
+  ScopedChdir in(dir.path());
+  const std::vector<std::string> found = files_of(gather_tables({}));
+  ASSERT_EQ(found.size(), 155u);
+  EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 2),
+            (std::vector<std::string>{"A.DBF", "T1000.DBF"}));
+  EXPECT_EQ(std::vector<std::string>(found.end() - 4, found.end()),
+            (std::vector<std::string>{"a.b.dbf", "b.dbf", "c.Dbf", "link.dbf"}));
+}
+
+TEST(Gather, FoldersAndTablesMixedInTheirOrderEachOnce) {
+  TempDir dir;
+  ::mkdir(dir.file("data").c_str(), 0755);
+  ::mkdir(dir.file("X.DBF").c_str(), 0755);
+  for (const char* name : {"data/A.DBF", "data/b.dbf", "X.DBF/INNER.DBF", "Z.DBF", "plain"}) {
+    write_bytes(dir.file(name), {});
+  }
+  ScopedChdir in(dir.path());
+  struct Case {
+    std::vector<std::string> paths;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{"data"}, {"data/A.DBF", "data/b.dbf"}},
+      {{"data/"}, {"data/A.DBF", "data/b.dbf"}},
+      {{"data/a.dbf", "data", "data/B", "./data/A.DBF", "data//b.dbf"},
+       {"data/A.DBF", "data/b.dbf"}},
+      // A folder named like a table is a folder; a name without extension gets ".DBF".
+      {{"X.DBF", "z", "Z.DBF", "./Z.DBF"}, {"X.DBF/INNER.DBF", "Z.DBF"}},
+      // Not there in any case: as typed, for opening to say why.
+      {{"GONE", "gone.dbf", "plain", "data/../Z.DBF"},
+       {"GONE", "gone.dbf", "plain", "data/../Z.DBF"}},
+      {{"."}, {"./Z.DBF"}},
+      {{dir.path()}, {dir.file("Z.DBF")}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(files_of(gather_tables(c.paths)), c.files) << c.paths.front();
+  }
+}
+
+TEST(Gather, AFolderThatCannotBeReadIsOneFailure) {
+  TempDir dir;
+  ::mkdir(dir.file("locked").c_str(), 0311);
+  write_bytes(dir.file("T.DBF"), {});
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0311), 0);
+  // As an unprivileged user, so that the permission bits apply.
+  const int result = test::run_in_child(
+      [&] {
+        if (::chdir(dir.path().c_str()) != 0) return 2;
+        const std::string reason = std::string("cannot read the folder: ") + std::strerror(EACCES);
+        const std::vector<ListingItem> here = gather_tables({});
+        const std::vector<ListingItem> mixed = gather_tables({"T.DBF", "locked", "T.DBF"});
+        const auto is_failure = [&](const ListingItem& item, const char* file) {
+          return item.file == file && item.failure && item.failure->status.dos_code() == 5 &&
+                 item.failure->status.detail() == file && item.failure->reason == reason;
+        };
+        if (here.size() != 1 || !is_failure(here[0], ".")) return 3;
+        if (mixed.size() != 2 || mixed[0].file != "T.DBF" || mixed[0].failure) return 4;
+        return is_failure(mixed[1], "locked") ? 0 : 5;
+      },
+      true);
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+}  // namespace tabscope
