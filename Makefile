@@ -98,7 +98,7 @@ bench: deps-bench
 	$(CMAKE) -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
 		-DTABSCOPE_BENCH=ON '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
 	$(CMAKE) --build $(BENCH) -j $(JOBS) --target tabscope micro_bench render_bench \
-		bench_fixtures bench_spawn
+		bench_fixtures bench_spawn header_loop
 	bench/run.sh $(BENCH)
 
 # `make install PREFIX=... DESTDIR=...` puts the binary (stripped, as in the Debian

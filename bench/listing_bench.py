@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
-"""The listing for scripts over 10 000 tables.
+"""The listing for scripts over 10 000 and 100 000 tables.
 
-tabscope --json (and --list, and --check) in one run over a folder of 10 000 tables,
-beside `head -c 4096 -q` over the same files (what reading their headers costs), dbfinfo
-(shapelib) over them in a shell loop and dbfread in one Python process; and --json over
-10 000 tables with a memo field whose memo file is missing (each looked up in any case,
-in a folder read once). Every run goes
-through the bench's launcher, which reports its wall time, CPU and peak RSS; the runs
-are interleaved round by round, and the ratios are paired within a round.
+tabscope --json (and --list, and --check) in one run over a folder of N tables, beside header_loop
+(bench/listing/header_loop.cc: a plain C loop that opens, fstats, preads the header of
+and closes each table, and prints one line for it), `head -c 4096 -q` over the same
+files, and, in the smaller folder, dbfinfo (shapelib) in a shell loop and dbfread in
+one Python process, and --json over 10 000 tables with a memo field whose memo file is
+missing (each looked up in any case, in a folder read once). Every run goes through the bench's launcher, which reports its
+wall time, CPU and peak RSS; the runs are interleaved round by round, and the ratios
+are paired within a round.
+
+The targets: tabscope --json takes at most 2x the CPU per table that header_loop does
+(the per-table cost of the listing over what any lister must do), in each folder.
 
 Usage: listing_bench.py BUILD_DIR FIXTURES_DIR RESULTS_MD
-The folders are made once under FIXTURES_DIR (copies of small/SMALL.DBF, 40 fields; the
-second with its first field made a memo field) and kept. The figures are printed and appended to RESULTS_MD as a section of their own.
-BENCH_RUNS sets the rounds (default 7; the peers run in the first only).
+The folders are made once under FIXTURES_DIR (copies of small/SMALL.DBF, 40 fields;
+the one without memo files with its first field made a memo field) and kept. The figures are printed and appended to RESULTS_MD as a section of their own.
+BENCH_RUNS sets the rounds (default 7; the peers run in the first only); BENCH_STEPS,
+when set, runs this only if it names "listing".
 """
 import os
 import shutil
@@ -21,19 +26,20 @@ import subprocess
 import sys
 import tempfile
 
-TABLES = 10000
-SOURCE = "small/SMALL.DBF"
-FOLDER = "listing10k"
+FOLDERS = {10000: "listing10k", 100000: "listing100k"}
 MEMOLESS = "listing10k-nomemo"
+SOURCE = "small/SMALL.DBF"
 # The peers are slow here (dbfread looks for each file in any case by listing the folder
-# again, dbfinfo is a process per table), so they run in one round.
+# again, dbfinfo is a process per table), so they run in one round, in the smaller folder.
 PEER_ROUNDS = 1
-TARGET = 2.0  # --json within this factor of head, in wall time and in CPU time
+PEER_TABLES = 10000
+TARGET = 2.0  # tabscope --json's CPU per table within this factor of header_loop's
+FLOOR = "header_loop"
 DBFREAD = ("import glob\nfrom dbfread import DBF\n"
            "for f in sorted(glob.glob('*.DBF')): DBF(f, load=False).fields\n")
 
 
-def make_folder(fixtures, name=FOLDER, memo=False):
+def make_folder(fixtures, tables, name, memo=False):
     folder = os.path.join(fixtures, name)
     if os.path.isdir(folder):
         return folder
@@ -45,8 +51,8 @@ def make_folder(fixtures, name=FOLDER, memo=False):
     if memo:  # version 83h and a memo field, and no memo file beside it
         table[0] = 0x83
         table[32 + 11] = ord("M")
-    for i in range(TABLES):
-        with open(os.path.join(building, f"T{i:05d}.DBF"), "wb") as f:
+    for i in range(tables):
+        with open(os.path.join(building, f"T{i:06d}.DBF"), "wb") as f:
             f.write(table)
     os.rename(building, folder)
     return folder
@@ -60,21 +66,26 @@ def run(spawn, argv, folder, work):
                    check=False)
     with open(report) as f:
         fields = f.read().split()
-    return {"wall": int(fields[1]) / 1e6, "user": int(fields[2]) / 1e6,
-            "sys": int(fields[3]) / 1e6, "rss": int(fields[4])}
+    user, sys_ = int(fields[2]) / 1e6, int(fields[3]) / 1e6
+    return {"wall": int(fields[1]) / 1e6, "user": user, "sys": sys_, "cpu": user + sys_,
+            "rss": int(fields[4])}
 
 
-def subjects(build, folder, memoless):
-    """(name, argv, every round, folder) of each run."""
+def subjects(build, fixtures, folder, tables):
+    """(name, argv, every round, folder it runs in) of what is measured beside `folder`."""
     tabscope = os.path.join(build, "tabscope")
     files = sorted(n for n in os.listdir(folder) if n.endswith(".DBF"))
     every = [
         ("tabscope --json", [tabscope, "--json"], True, folder),
         ("tabscope --list", [tabscope, "--list"], True, folder),
         ("tabscope --check", [tabscope, "--check"], True, folder),
-        ("tabscope --json, no memo files", [tabscope, "--json"], True, memoless),
+        (FLOOR, [os.path.join(build, "bench", "header_loop")], True, folder),
         ("head -c 4096 -q", ["/usr/bin/head", "-c", "4096", "-q", *files], True, folder),
     ]
+    if tables > PEER_TABLES:
+        return every
+    memoless = make_folder(fixtures, tables, MEMOLESS, memo=True)
+    every.append(("tabscope --json, no memo files", [tabscope, "--json"], True, memoless))
     if shutil.which("dbfinfo", path="/usr/bin:/bin"):
         every.append(("dbfinfo, shell loop",
                       ["/bin/sh", "-c", 'for f in *.DBF; do dbfinfo "$f"; done'], False, folder))
@@ -82,48 +93,58 @@ def subjects(build, folder, memoless):
     return every
 
 
-def main():
-    build, fixtures, results = (os.path.abspath(a) for a in sys.argv[1:4])
-    rounds = int(os.environ.get("BENCH_RUNS", "7"))
-    spawn = os.path.join(build, "bench", "bench_spawn")
-    folder = make_folder(fixtures)
-    memoless = make_folder(fixtures, MEMOLESS, memo=True)
-    measured = subjects(build, folder, memoless)
+def measure(spawn, measured, rounds, work):
     samples = {name: [] for name, _, _, _ in measured}
-    with tempfile.TemporaryDirectory() as work:
-        for name, argv, every_round, where in measured:  # warm the page cache and dentries
-            if every_round:
-                run(spawn, argv, where, work)
-        for r in range(rounds):
-            for name, argv, every_round, where in measured:
-                if every_round or r < PEER_ROUNDS:
-                    samples[name].append(run(spawn, argv, where, work))
+    for name, argv, every_round, where in measured:  # warm the page cache and the dentries
+        if every_round:
+            run(spawn, argv, where, work)
+    for r in range(rounds):
+        order = measured if r % 2 == 0 else measured[::-1]
+        for name, argv, every_round, where in order:
+            if every_round or r < PEER_ROUNDS:
+                samples[name].append(run(spawn, argv, where, work))
+    return samples
 
-    head = samples["head -c 4096 -q"]
-    lines = [f"## The listing for scripts: {TABLES} tables of 40 fields, one run each", "",
-             f"{rounds} rounds (peers {min(rounds, PEER_ROUNDS)}), warm cache, medians; "
-             f"ratios: wall time, and CPU time (user + system), over head's in the same round "
-             f"(median, min-max).", "",
-             "| | wall s | user s | sys s | peak RSS KiB | x head wall | x head CPU |",
-             "|---|---|---|---|---|---|---|"]
+
+def section(tables, rounds, measured, samples):
+    floor = samples[FLOOR]
+    lines = [f"### {tables} tables of 40 fields, one run each", "",
+             "| | wall s | user s | sys s | CPU us per table | peak RSS KiB | CPU x header_loop "
+             "| wall x header_loop |", "|---|---|---|---|---|---|---|---|"]
     verdict = ""
-    cpu = lambda x: x["user"] + x["sys"]
     for name, _, _, _ in measured:
         s = samples[name]
-        walls = [a["wall"] / b["wall"] for a, b in zip(s, head)]
-        cpus = [cpu(a) / max(cpu(b), 1e-6) for a, b in zip(s, head)]
         med = lambda key: statistics.median(x[key] for x in s)
+        cpu = [a["cpu"] / b["cpu"] for a, b in zip(s, floor)]
+        wall = [a["wall"] / b["wall"] for a, b in zip(s, floor)]
         lines.append(f"| {name} | {med('wall'):.3f} | {med('user'):.3f} | {med('sys'):.3f} | "
-                     f"{int(med('rss'))} | {statistics.median(walls):.2f} "
-                     f"({min(walls):.2f}-{max(walls):.2f}) | {statistics.median(cpus):.2f} "
-                     f"({min(cpus):.2f}-{max(cpus):.2f}) |")
+                     f"{med('cpu') / tables * 1e6:.1f} | {int(med('rss'))} | "
+                     f"{statistics.median(cpu):.2f} ({min(cpu):.2f}-{max(cpu):.2f}) | "
+                     f"{statistics.median(wall):.2f} ({min(wall):.2f}-{max(wall):.2f}) |")
         if name == "tabscope --json":
-            wall, cpu_ratio = statistics.median(walls), statistics.median(cpus)
-            within = lambda r: "within" if r <= TARGET else "NOT within"
-            verdict = (f"tabscope --json is {wall:.2f}x head in wall time ({within(wall)} the "
-                       f"{TARGET:g}x target) and {cpu_ratio:.2f}x in CPU time "
-                       f"({within(cpu_ratio)} it).")
-    lines += ["", verdict, ""]
+            ratio = statistics.median(cpu)
+            verdict = (f"tabscope --json over {tables} tables takes {ratio:.2f}x header_loop's CPU "
+                       f"per table: target of {TARGET:g}x "
+                       f"{'met' if ratio <= TARGET else 'missed'}.")
+    return lines + ["", verdict, ""]
+
+
+def main():
+    build, fixtures, results = (os.path.abspath(a) for a in sys.argv[1:4])
+    steps = os.environ.get("BENCH_STEPS")
+    if steps and "listing" not in steps.split(","):
+        return
+    rounds = int(os.environ.get("BENCH_RUNS", "7"))
+    spawn = os.path.join(build, "bench", "bench_spawn")
+    lines = ["## The listing for scripts", "",
+             f"{rounds} rounds (peers {min(rounds, PEER_ROUNDS)}, in the smaller folder only), "
+             "warm cache, medians; ratios paired within a round (median, min-max). "
+             f"header_loop: a plain C loop (open, fstat, pread, close) over the same tables.", ""]
+    with tempfile.TemporaryDirectory() as work:
+        for tables in FOLDERS:
+            folder = make_folder(fixtures, tables, FOLDERS[tables])
+            measured = subjects(build, fixtures, folder, tables)
+            lines += section(tables, rounds, measured, measure(spawn, measured, rounds, work))
     text = "\n".join(lines)
     print(text)
     with open(results, "a") as f:

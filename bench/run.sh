@@ -4,7 +4,7 @@
 # BUILD_DIR holds the Release binaries; OUT_DIR (BUILD_DIR by default) gets the fixtures
 # (bench-fixtures/), the report (RESULTS.md) and the raw figures (bench-results.json).
 # Nothing is written into the source tree. BENCH_RUNS, BENCH_IDLE_SECONDS and
-# BENCH_STEPS (see measure.py) make a shorter run.
+# BENCH_STEPS (see measure.py; "listing" names listing_bench.py) make a shorter run.
 set -euo pipefail
 
 build="$(cd "${1:?usage: bench/run.sh BUILD_DIR [OUT_DIR]}" && pwd)"

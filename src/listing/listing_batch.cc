@@ -16,7 +16,7 @@ namespace {
 
 // Fewer tables than this per thread are not worth a thread of their own: starting one
 // and handing it work costs more than it saves.
-constexpr std::size_t kTablesPerThread = 2048;
+constexpr std::size_t kTablesPerThread = 1024;
 // Tables a thread takes from the batch at a time.
 constexpr std::size_t kChunk = 8;
 

@@ -29,9 +29,9 @@ struct RenderedTable {
 };
 
 // The threads worth having for a listing of `tables` tables on this machine, the
-// calling one included: 1 for a few hundred tables, more for more, never more than the
+// calling one included: 1 for a thousand tables, more for more, never more than the
 // processors nor than kMaxListingThreads.
-inline constexpr std::size_t kMaxListingThreads = 4;
+inline constexpr std::size_t kMaxListingThreads = 8;
 std::size_t listing_threads(std::size_t tables);
 
 class BatchRenderer {

@@ -13,7 +13,7 @@ using test::write_table;
 
 TEST(ListingBatch, ThreadsAreWorthItOnlyForManyTables) {
   EXPECT_EQ(listing_threads(0), 1u);
-  EXPECT_EQ(listing_threads(2000), 1u);
+  EXPECT_EQ(listing_threads(1000), 1u);
   EXPECT_GE(listing_threads(100000), 1u);
   EXPECT_LE(listing_threads(100000), kMaxListingThreads);
 }
