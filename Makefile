@@ -102,11 +102,13 @@ bench: deps-bench
 	bench/run.sh $(BENCH)
 
 # `make install PREFIX=... DESTDIR=...` puts the binary (stripped, as in the Debian
-# package) and the manual page there; `make uninstall` with the same PREFIX and DESTDIR
-# removes exactly those files. The copyright file is the package's alone.
+# package), the manual page, the listing's JSON Schema and the bash completion there;
+# `make uninstall` with the same PREFIX and DESTDIR removes exactly those files. The copyright file and the
+# changelog are the package's alone.
 installed_files = "$(DESTDIR)$(PREFIX)/bin/tabscope" \
 	"$(DESTDIR)$(PREFIX)/share/man/man1/tabscope.1.gz" \
-	"$(DESTDIR)$(PREFIX)/share/doc/tabscope/listing.schema.json"
+	"$(DESTDIR)$(PREFIX)/share/doc/tabscope/listing.schema.json" \
+	"$(DESTDIR)$(PREFIX)/share/bash-completion/completions/tabscope"
 
 install: configured-program
 	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tabscope manpage

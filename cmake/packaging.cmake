@@ -15,10 +15,14 @@ add_custom_target(manpage ALL DEPENDS ${tabscope_man}.gz)
 install(FILES ${tabscope_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The JSON Schema of `tabscope --json`, which the manual page points to.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/listing.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Bash completion, where bash-completion looks for a command's own.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/tabscope.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tabscope)
 
 # The licence as Debian wants it beside every package: usr/share/doc/tabscope/copyright in
 # the machine-readable format, its text taken from LICENSE. Only the package installs it
-# (component "copyright"); `make install` puts the binary and the manual page alone.
+# (component "copyright", with the changelog below); `make install` puts the binary, the
+# manual page and the bash completion alone.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
 if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)$")
@@ -42,6 +46,21 @@ install(FILES ${tabscope_copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONEN
 
 set(TABSCOPE_MAINTAINER "tabscope developers <tabscope@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
+
+# The changelog Debian wants beside a native package, usr/share/doc/tabscope/changelog.gz,
+# in Debian's form, made from CHANGELOG.md; the package's alone, as the copyright file.
+set(tabscope_changelog ${CMAKE_BINARY_DIR}/debian/changelog)
+add_custom_command(
+  OUTPUT ${tabscope_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/CHANGELOG.md
+    -DOUTPUT=${tabscope_changelog} -DPACKAGE=${PROJECT_NAME} -DVERSION=${PROJECT_VERSION}
+    -DMAINTAINER=${TABSCOPE_MAINTAINER} -P ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+  COMMAND ${GZIP_PROGRAM} -9 -n -f ${tabscope_changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/cmake/changelog.cmake
+  COMMENT "Writing the Debian changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${tabscope_changelog}.gz)
+install(FILES ${tabscope_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT copyright)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tabscope)

@@ -16,15 +16,15 @@ build_pkgs=(
 # The tests: GoogleTest, libvterm for the end-to-end screens, python3-dbfread and
 # gdal-bin (ogrinfo) as outside readers of the scratch table and of the real tables of
 # the corpus, python3-jsonschema to hold the listing's JSON against its schema, clang and
-# its fuzzing runtime, the manual page
-# linters, dpkg-dev for the package, util-linux for flock, strace to count the opens of
-# the scratch table, and xterm under Xvfb (driven by xdotool) for the real-terminal check.
+# its fuzzing runtime, the manual page linters, dpkg-dev for the package and lintian to
+# judge it, util-linux for flock and prlimit, strace to count the opens of the scratch
+# table, and xterm under Xvfb (driven by xdotool) for the real-terminal check.
 check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
   python3 python3-dbfread python3-jsonschema gdal-bin
   clang libclang-rt-14-dev clang-format
-  util-linux groff-base mandoc man-db dpkg-dev
+  util-linux groff-base mandoc man-db dpkg-dev lintian
   strace
   xterm xvfb xdotool
 )
@@ -81,7 +81,20 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  # sudo must be there, and either let us in without a password or be able to ask for
+  # one; otherwise say once what to do instead, before anything runs.
+  if ! command -v sudo >/dev/null || { ! sudo -n true 2>/dev/null && [ ! -t 0 ]; }; then
+    {
+      echo "deps.sh: these packages are missing: ${missing[*]}"
+      echo "deps.sh: installing them needs root, and sudo is not there for you. As root, run:"
+      echo "  apt-get install ${missing[*]}"
+      echo "deps.sh: or install them another way and add NO_DEPS=1 to make (make demo NO_DEPS=1)."
+    } >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 echo "deps.sh: installing with ${sudo_cmd[*]:+${sudo_cmd[*]} }apt-get: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq

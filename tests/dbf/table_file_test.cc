@@ -45,7 +45,7 @@ TEST(TableFile, OpenOutcomes) {
       {"a symlink to a table",
        [&](const TempDir& d) {
          write_table(d.file("real.dbf"), two);
-         ::symlink("real.dbf", d.file("T.DBF").c_str());
+         EXPECT_EQ(::symlink("real.dbf", d.file("T.DBF").c_str()), 0);
        },
        "T.DBF", "", true},
       {"a text file",

@@ -308,7 +308,7 @@ TEST_F(ListingTest, TextShowsTheReadableTablesAndSaysWhyOfTheOthers) {
 
 TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
   ::mkfifo(file("PIPE.DBF").c_str(), 0644);
-  ::symlink("/dev/null", file("DEV.DBF").c_str());
+  ASSERT_EQ(::symlink("/dev/null", file("DEV.DBF").c_str()), 0);
   write_table(file("GOOD.DBF"), {{"ID", 'N', 4, 0}}, 2);
   const PlainRun run = listing(dir(), {"--json", "PIPE.DBF", "DEV.DBF", "GOOD", "GONE.DBF"});
   EXPECT_EQ(run.code, 1);

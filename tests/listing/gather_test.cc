@@ -32,8 +32,8 @@ TEST(Gather, TheCurrentFoldersTablesByThePickersRulesSorted) {
   write_bytes(dir.file(".hidden.dbf"), {});
   ::mkdir(dir.file("dir.dbf").c_str(), 0755);
   ::mkfifo(dir.file("pipe.dbf").c_str(), 0644);
-  ::symlink("b.dbf", dir.file("link.dbf").c_str());
-  ::symlink("gone", dir.file("dangling.dbf").c_str());
+  ASSERT_EQ(::symlink("b.dbf", dir.file("link.dbf").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", dir.file("dangling.dbf").c_str()), 0);
   for (int i = 0; i < 150; ++i) write_bytes(dir.file("T" + std::to_string(1000 + i) + ".DBF"), {});
   ScopedChdir in(dir.path());
   const std::vector<std::string> found = files_of(gather_tables({}));

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package with `make package` and checks what it holds: the version,
-# a dependency for every library the binary links, a stripped binary, the manual page
-# and the licence in Debian's copyright format. Then it installs the package into this
-# machine with apt-get, checks that the command and its manual page are found, and
-# purges it again. That part changes the system, so it runs only as root with apt-get at
-# hand and when no tabscope is installed already; otherwise it reports itself skipped
-# (exit 77) after the checks of the contents.
+# Builds the Debian package with `make package` and checks what it holds, from the
+# package extracted with dpkg-deb: the version, a dependency for every library the
+# binary links, a stripped binary that runs from there, the manual page, the bash
+# completion, the changelog and the licence in Debian's copyright format; and lintian
+# finds no error and no warning in it. The machine's own packages are left alone.
+#
+# With CHECK_SYSTEM_INSTALL=1 it then also installs the package into this machine with
+# apt-get, checks that the command and its manual page are found, and purges it again.
+# That changes the system, so it runs only then, as root with apt-get at hand and when
+# no tabscope is installed already; otherwise that part reports itself skipped (exit 77)
+# after the checks of the contents.
 set -euo pipefail
 src=$1
 build=$2
@@ -58,8 +62,15 @@ echo "Depends: $depends"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 dpkg-deb -x "$deb" "$staged"
 needed=$(readelf -d "$staged/usr/bin/tabscope" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-[ -f "$staged/usr/share/man/man1/tabscope.1.gz" ] || fail "the package has no manual page"
-[ -f "$staged/usr/share/doc/tabscope/listing.schema.json" ] || fail "the package has no JSON Schema"
+for file in usr/share/man/man1/tabscope.1.gz usr/share/bash-completion/completions/tabscope \
+  usr/share/doc/tabscope/changelog.gz usr/share/doc/tabscope/listing.schema.json; do
+  [ -f "$staged/$file" ] || fail "the package has no $file"
+done
+# The changelog: Debian's form, its newest entry the package's version.
+zcat "$staged/usr/share/doc/tabscope/changelog.gz" | head -n 1 | grep -qx "tabscope ($version) unstable; urgency=medium" ||
+  fail "the changelog does not begin with the entry of $version"
+out=$("$staged/usr/bin/tabscope" --version) || fail "the packaged tabscope --version failed"
+[ "$out" = "tabscope $version" ] || fail "the packaged tabscope --version printed '$out'"
 if readelf -SW "$staged/usr/bin/tabscope" | grep -Eq '\.(symtab|debug_[a-z]+)\b'; then
   fail "the packaged binary is not stripped"
 fi
@@ -85,8 +96,20 @@ grep -qxF "Copyright: $holder" "$copyright" || fail "the copyright file does not
 text=$(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
 [ "$text" = "$(sed '1,/^Copyright (c)/d' "$src/LICENSE" | sed '/./,$!d')" ] ||
   fail "the licence text in the copyright file differs from LICENSE"
-echo "package $deb holds a stripped binary, its manual page and the copyright file"
+echo "package $deb holds a stripped binary, its manual page, completion, changelog and copyright"
 
+# lintian: no error and no warning (information and pedantic tags may stay).
+command -v lintian >/dev/null || fail "no lintian (scripts/deps.sh check installs it)"
+lintian --tag-display-limit 0 "$deb" >"$log" 2>&1 || true
+if grep -Eq '^[EW]: ' "$log"; then
+  fail "lintian reports errors or warnings"
+fi
+echo "lintian finds no error and no warning"
+
+if [ "${CHECK_SYSTEM_INSTALL:-}" != 1 ]; then
+  echo "the machine's packages are left alone (CHECK_SYSTEM_INSTALL=1 installs and purges it)"
+  exit 0
+fi
 [ "$(id -u)" -eq 0 ] || skip "not root"
 command -v apt-get >/dev/null || skip "no apt-get"
 # One run at a time on a machine: another build tree's run installs the same package.

@@ -54,8 +54,27 @@ grep -qx 'apt-get update -qq' "$fake/calls" || fail "no apt-get update before th
 # Not root: sudo runs both apt-get commands.
 reset_calls
 echo 1000 >"$fake/uid"
-"$src/scripts/deps.sh" build >/dev/null 2>&1 || fail "deps.sh build as a user"
+"$src/scripts/deps.sh" build >/dev/null 2>&1 </dev/null || fail "deps.sh build as a user"
 [ "$(grep -c '^sudo apt-get ' "$fake/calls")" -eq 2 ] || fail "apt-get not run through sudo"
+
+# Not root, and sudo would want a password nobody can type (no terminal), or there is no
+# sudo at all: one message that names the packages, the command and NO_DEPS=1, exit 1,
+# and no apt-get.
+no_sudo=$(mktemp -d)
+for tool in bash sh cat awk; do ln -s "$(command -v "$tool")" "$no_sudo/$tool"; done
+for tool in id dpkg-query apt-get; do ln -s "$fake/bin/$tool" "$no_sudo/$tool"; done
+touch "$fake/sudo_password"
+for path in "$PATH" "$no_sudo"; do
+  reset_calls
+  status=0
+  PATH=$path "$src/scripts/deps.sh" build >/dev/null 2>"$fake/err" </dev/null || status=$?
+  [ $status -eq 1 ] || fail "deps.sh without sudo exited $status, not 1"
+  ! grep -q '^apt-get\|sudo apt-get' "$fake/calls" || fail "deps.sh without sudo ran apt-get"
+  for said in "missing: cmake make g++" "apt-get install cmake make g++" "NO_DEPS=1"; do
+    grep -qF "$said" "$fake/err" || { cat "$fake/err" >&2; fail "deps.sh without sudo did not say '$said'"; }
+  done
+done
+rm -rf "$no_sudo" "$fake/sudo_password"
 echo 0 >"$fake/uid"
 
 # Nothing missing: no apt-get at all.

@@ -2,7 +2,7 @@
 # Sourced by the package tests. make_fake_apt DIR puts stand-ins for apt-get, sudo and
 # dpkg-query into DIR/bin, to go first on PATH. apt-get and sudo only append their
 # command line to DIR/calls (sudo then runs the rest, so "sudo apt-get" is recorded
-# twice, once by each). dpkg-query -W answers from DIR/status, lines of "package state";
+# twice, once by each; "sudo -n" fails as for a password when DIR/sudo_password exists). dpkg-query -W answers from DIR/status, lines of "package state";
 # a package not named there is in the state DIR/default holds ("installed", or
 # "unknown" for one dpkg has never heard of). Every queried name goes to DIR/queried.
 make_fake_apt() {
@@ -19,6 +19,11 @@ END
   cat >"$dir/bin/sudo" <<END
 #!/bin/sh
 echo "sudo \$*" >>"$dir/calls"
+if [ "\$1" = -n ]; then
+  # Without a password: only when DIR/sudo_password does not say one is needed.
+  [ -e "$dir/sudo_password" ] && { echo "sudo: a password is required" >&2; exit 1; }
+  shift
+fi
 exec "\$@"
 END
   cat >"$dir/bin/dpkg-query" <<END

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `make install` into a staging DESTDIR puts the binary, stripped as in the Debian
-# package, and the manual page under the PREFIX, and `make uninstall` with the same
+# package, the manual page and the bash completion under the PREFIX, and `make uninstall` with the same
 # PREFIX and DESTDIR removes every file again. With NO_DEPS=1 it asks apt nothing.
 set -euo pipefail
 src=$1
@@ -28,8 +28,8 @@ if [ -s "$fake/calls" ] || [ -s "$fake/queried" ]; then
 fi
 
 installed=$(cd "$stage" && find . ! -type d | sort)
-expected=$(printf '%s\n' ".$prefix/bin/tabscope" ".$prefix/share/doc/tabscope/listing.schema.json" \
-  ".$prefix/share/man/man1/tabscope.1.gz")
+expected=$(printf '%s\n' ".$prefix/bin/tabscope" ".$prefix/share/bash-completion/completions/tabscope" \
+  ".$prefix/share/doc/tabscope/listing.schema.json" ".$prefix/share/man/man1/tabscope.1.gz" | sort)
 if [ "$installed" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$installed" "$expected" >&2
   exit 1

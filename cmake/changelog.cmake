@@ -1,0 +1,71 @@
+# Turns CHANGELOG.md (Keep a Changelog form) into a Debian changelog, one entry per
+# released version, newest first, and checks that the newest is the project version.
+#   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=tabscope -DVERSION=1.0.0
+#         "-DMAINTAINER=Name <mail>" -P changelog.cmake
+# A "## [x.y.z] - YYYY-MM-DD" heading opens an entry, "### Kind" names the kind of the
+# bullets under it ("Added: ..."), "- text" is a bullet and an indented line continues it.
+
+# "Tue, 22 Dec 2026 00:00:00 +0000" for 2026-12-22 (the weekday by Zeller's rule).
+function(rfc2822_date iso out)
+  string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ "${iso}")
+  math(EXPR y "${CMAKE_MATCH_1}")
+  math(EXPR m "${CMAKE_MATCH_2}")
+  math(EXPR d "${CMAKE_MATCH_3}")
+  set(zy ${y})
+  set(zm ${m})
+  if(zm LESS 3)
+    math(EXPR zm "${zm} + 12")
+    math(EXPR zy "${zy} - 1")
+  endif()
+  math(EXPR h "(${d} + (13 * (${zm} + 1)) / 5 + ${zy} + ${zy} / 4 - ${zy} / 100 + ${zy} / 400) % 7")
+  set(days Sat Sun Mon Tue Wed Thu Fri)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET days ${h} day)
+  math(EXPR mi "${m} - 1")
+  list(GET months ${mi} month)
+  if(d LESS 10)
+    set(d "0${d}")
+  endif()
+  set(${out} "${day}, ${d} ${month} ${y} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${SOURCE}" lines ENCODING UTF-8)
+set(text "")
+set(entry "")       # the version of the entry being written, "" outside one
+set(entry_date "")
+set(kind "")
+set(first_version "")
+# Ends the entry being written with its trailer line.
+macro(close_entry)
+  if(entry)
+    rfc2822_date("${entry_date}" stamp)
+    string(APPEND text "\n\n -- ${MAINTAINER}  ${stamp}\n\n")
+  endif()
+  set(entry "")
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## \\[([0-9][^]]*)\\] - ([0-9]+-[0-9]+-[0-9]+)$")
+    close_entry()
+    set(entry "${CMAKE_MATCH_1}")
+    set(entry_date "${CMAKE_MATCH_2}")
+    if(NOT first_version)
+      set(first_version "${entry}")
+    endif()
+    string(APPEND text "${PACKAGE} (${entry}) unstable; urgency=medium\n")
+  elseif(line MATCHES "^## ")
+    close_entry()  # [Unreleased], or anything else that is no release
+  elseif(entry AND line MATCHES "^### (.+)$")
+    set(kind "${CMAKE_MATCH_1}")
+  elseif(entry AND line MATCHES "^- (.+)$")
+    string(APPEND text "\n  * ${kind}: ${CMAKE_MATCH_1}")
+  elseif(entry AND line MATCHES "^  +(.+)$")
+    string(APPEND text "\n    ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+close_entry()
+if(NOT first_version STREQUAL VERSION)
+  message(FATAL_ERROR "CHANGELOG.md: the newest release is '${first_version}', "
+                      "but the project version is ${VERSION}")
+endif()
+string(REGEX REPLACE "\n+$" "\n" text "${text}")
+file(WRITE "${OUTPUT}" "${text}")
