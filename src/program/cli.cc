@@ -14,9 +14,9 @@ namespace {
 // The synopsis that opens both the help and the usage error.
 constexpr std::string_view kSynopsis =
     "Usage: tabscope [FOLDER | TABLE]\n"
-    "       tabscope --list [TABLE...]\n"
-    "       tabscope --json [TABLE...]\n"
-    "       tabscope --check [TABLE...]\n"
+    "       tabscope --list [FOLDER | TABLE]...\n"
+    "       tabscope --json [FOLDER | TABLE]...\n"
+    "       tabscope --check [FOLDER | TABLE]...\n"
     "       tabscope --help | --version\n";
 
 // The help after the synopsis.
@@ -53,17 +53,20 @@ again. It never opens an existing file for writing, and it erases only the file
 it made.
 
 For scripts, --list prints the same structure as text and --json as one JSON
-document, without a terminal: the tables named, or else every table of the
-current directory, sorted by name. They read every dialect (FoxBASE, dBASE III,
-IV and 7, FoxPro, Visual FoxPro), decode field names from the table's code page
-(a .cpg file beside it, else its language driver byte, else code page 437) and
-name what is wrong with a table ("problem: ..."). --check prints only those
-problems, one "FILE: problem" line each, and exits 1 when there is any. They
-read only the headers and write no file, so they work in read-only folders
-too. A table that cannot be read at all is reported with the screens' words
-("Database error no dbf", "DOS error 2, ROADS.DBF") and why; in the text form
-on standard error as "FILE: words".
+document, without a terminal: of the folders and tables named, in that order
+(a folder for its tables, sorted by name; each table once), or else of every
+table of the current directory; tables are found as above. They read every
+dialect (FoxBASE, dBASE III, IV and 7, FoxPro, Visual FoxPro), decode field
+names from the table's code page (a .cpg file beside it, else its language
+driver byte, else code page 437) and name what is wrong with a table
+("problem: ..."). --check prints only those problems, one "FILE: problem" line
+each, and exits 1 when there is any. They read only the headers and write no
+file, so they work in read-only folders too. A table or folder that cannot be
+read at all is reported with the screens' words ("Database error no dbf", "DOS
+error 2, ROADS.DBF") and why; in the text form on standard error as "FILE:
+words".
   tabscope --list ROADS.DBF
+  tabscope --json ~/data ~/more/orders.dbf
   tabscope --check || echo damaged
   tabscope --json | jq -r '.tables[] | select(.viewable | not) | .file'
 

@@ -1,7 +1,7 @@
 // The command line: tabscope runs the screens, in the current folder or in the one
 // folder or table named; --help (-h) and --version (-V) print and exit; --list and
-// --json [TABLE...] print the structure of tables for scripts, --check [TABLE...] their
-// problems; anything else is a usage error.
+// --json [FOLDER | TABLE]... print the structure of tables for scripts, --check
+// [FOLDER | TABLE]... their problems; anything else is a usage error.
 #pragma once
 
 #include <cstdio>

@@ -85,9 +85,9 @@ TEST(Cli, ArgumentsChooseTheAction) {
 TEST(Cli, UsageErrorNamesTheArgumentSafely) {
   const std::string usage =
       "Usage: tabscope [FOLDER | TABLE]\n"
-      "       tabscope --list [TABLE...]\n"
-      "       tabscope --json [TABLE...]\n"
-      "       tabscope --check [TABLE...]\n"
+      "       tabscope --list [FOLDER | TABLE]...\n"
+      "       tabscope --json [FOLDER | TABLE]...\n"
+      "       tabscope --check [FOLDER | TABLE]...\n"
       "       tabscope --help | --version\n"
       "Try 'tabscope --help' for more information.\n";
   EXPECT_EQ(parse({"-x", "other"}).message, "tabscope: unrecognized argument '-x'\n" + usage);
@@ -118,8 +118,9 @@ TEST(Cli, HelpListsKeysEnvironmentAndExitStatus) {
   for (const char* needed : {"Usage: tabscope [FOLDER | TABLE]",
                              "tabscope --help | --version",
                              "tabscope ~/data/orders",
-                             "tabscope --list [TABLE...]",
-                             "tabscope --json [TABLE...]",
+                             "tabscope --list [FOLDER | TABLE]...",
+                             "tabscope --json [FOLDER | TABLE]...",
+                             "tabscope --json ~/data",
                              "jq",
                              "Up, Down",
                              "Enter",
