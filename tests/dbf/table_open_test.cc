@@ -72,7 +72,7 @@ TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
       {"a socket", [](const TempDir& d) { make_socket(d.file("T.DBF")); }, "T.DBF",
        "  DOS error 5, @/T.DBF", "a socket, not a regular file"},
       {"a symbolic link that loops",
-       [](const TempDir& d) { ::symlink("T.DBF", d.file("T.DBF").c_str()); }, "T.DBF",
+       [](const TempDir& d) { EXPECT_EQ(::symlink("T.DBF", d.file("T.DBF").c_str()), 0); }, "T.DBF",
        "  DOS error 31, @/T.DBF", "a symbolic link that loops"},
       {"a text file",
        [](const TempDir& d) {

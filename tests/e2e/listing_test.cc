@@ -322,8 +322,8 @@ TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
 
   // What cannot be opened for being what it is says which it is; /dev/tty, in a
   // session of its own, has no controlling terminal behind it.
-  ::symlink("LOOP.DBF", file("LOOP.DBF").c_str());
-  ::symlink("/dev/tty", file("TTY.DBF").c_str());
+  ASSERT_EQ(::symlink("LOOP.DBF", file("LOOP.DBF").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/tty", file("TTY.DBF").c_str()), 0);
   const PlainRun odd =
       run_without_terminal({system_program("setsid"), "-w", system_program("env"), "-C", dir(),
                             TABSCOPE_BIN, "--json", "LOOP.DBF", "TTY.DBF"});
