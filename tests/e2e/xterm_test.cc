@@ -128,7 +128,11 @@ class XtermSession {
   bool ready() const { return !window_.empty(); }
   // Types keys (xdotool's names) into the window.
   void keys(const std::string& names) const {
-    std::system((tool("windowfocus --sync " + window_) + " && " + tool("key " + names)).c_str());
+    const std::string command =
+        tool("windowfocus --sync " + window_) + " && " + tool("key " + names);
+    // What xdotool says counts for nothing: the screen the test waits for next tells
+    // whether the keys arrived.
+    [[maybe_unused]] const int said = std::system(command.c_str());
   }
 
  private:
