@@ -1,8 +1,8 @@
 // The listing for scripts: `tabscope --list` and `tabscope --json` print the structure of
-// tables as text or as one JSON document, without a terminal. The tables are those of
-// the folders named and the tables named (see gather_tables), or those of the current
-// folder; each is inspected by the same table rules as the screens, and only headers
-// are read: nothing is written.
+// tables as text or as one JSON document, `tabscope --check` only their problems, without
+// a terminal. The tables are those of the folders named and the tables named (see
+// gather_tables), or those of the current folder; each is surveyed in whatever dialect
+// it is (see table_survey.h), and only headers are read: nothing is written.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +14,10 @@
 namespace tabscope {
 
 // Runs the listing of `paths` (folders and tables, see gather_tables) in `format`: the
-// listing on `out`, one line per failure on `err` (neither stream is owned). Returns the
-// exit status: 0 when every table could be read, 1 when any table or folder could not,
-// or the output could not be written.
+// listing on `out`, one line per failure on `err` (neither stream is owned; the check
+// puts its failures on `out` with its problems). Returns the exit status: 0 when every
+// table could be read (for the check: and is sound), 1 when any table or folder could
+// not (has a problem), or the output could not be written.
 int run_listing(ListingFormat format, const std::vector<std::string>& paths, std::FILE* out,
                 std::FILE* err);
 

@@ -1,5 +1,5 @@
-// The JSON form of the listing for scripts: one document, {"tables": [...]}, with one
-// object per table in the order listed, each on a line of its own. Written a table at a
+// The JSON form of the listing for scripts: one document, {"format": 1, "tables": [...]}
+// (its schema: docs/listing.schema.json), with one object per table in the order listed, each on a line of its own. Written a table at a
 // time, so that the listing of any number of tables needs the memory of a few.
 #pragma once
 
@@ -16,11 +16,14 @@ namespace tabscope {
 // A table as a JSON object, its keys in this order. Readable: "file" (as listed), "ok":
 // true, "version" (byte 0), "last_update" ("YYYY-MM-DD", or null when the month or the
 // day is out of range), "records", "header_length", "record_length", "fields" (each
-// with "number" from 1, "name" as stored turned from code page 437 into Unicode,
-// "type", "length" (byte 16), "decimals" (as the listing shows them), "size" (the bytes
-// it takes in a record)), "bytes_used", "memo_bytes" and "memo_file" (the name found,
-// or null without memo fields). Not readable: "file", "ok": false, "error" (the
-// report's words) and "reason". Pure.
+// with "number" from 1, "name" as stored decoded from the table's code page, "type",
+// "length" (byte 16), "decimals", "size" (the bytes it takes in a record), "offset"
+// (in the record) and "flags" (Visual FoxPro's, by name)), "bytes_used", "memo_bytes",
+// "memo_file" (the name found, or null), "dialect", "language_driver" (byte 29),
+// "encoding" (or null when unknown), "encoding_from", "memo" (its "file",
+// "block_size" and "next_block", or null), "problems" (each "code" and "text"),
+// "viewable" and "view_error" (the screens' words, or null). Not readable: "file",
+// "ok": false, "error" (the report's words) and "reason". Pure.
 nlohmann::ordered_json table_json(const ListedTable& table);
 
 // The date of last update as "YYYY-MM-DD" (the year 1900 + byte 1), or nothing when it

@@ -1,7 +1,8 @@
 // The text form of the listing for scripts: per table a heading line with its file name,
-// one line per field with the columns of the screen's listing (number, name, type,
-// length, decimals), and the summary line; failures as one line each for the error
-// stream. The text is UTF-8: field names are shown as their code page 437 glyphs.
+// dialect and code page, one line per field with the columns of the screen's listing
+// (number, name, type, length, decimals), the summary line and a line per problem;
+// failures as one line each for the error stream; and the check's lines. The text is
+// UTF-8: field names are decoded from the table's code page, with no control character.
 #pragma once
 
 #include <string>
@@ -10,12 +11,14 @@
 
 namespace tabscope {
 
-// The lines of a table that could be read (its inspection is ok), each ending in a
-// newline: the file name with control characters shown as '?'; one line per field,
+// The lines of a table that could be read (its survey is ok), each ending in a newline:
+// "FILE (DIALECT, ENCODING)", control characters of the file name shown as '?' (and
+// "unknown code page" for an encoding not known); one line per field,
 // "  1 NAME       C   10  0" (the number at least 3 wide, the name as the screen shows
 // it in 10, the type, the length byte in 3, the decimals at least 2 wide; wider
-// numbers widen their column, never turn into asterisks); and "Bytes Used: N  Plus N
-// Memo Bytes  N Records". Pure.
+// numbers widen their column, never turn into asterisks; control characters of a name
+// as their code page 437 glyphs, C1 controls as '?'); "Bytes Used: N  Plus N Memo
+// Bytes  N Records"; and "  problem: TEXT" for each problem. Pure.
 std::string text_table(const ListedTable& table);
 
 // The check's lines of a table that could be read: "FILE: TEXT" and a newline for each
