@@ -16,6 +16,9 @@ namespace {
 // Tables inspected and rendered at once: enough to keep the threads busy, few enough
 // that the listing of tables of 2046 fields each stays within some tens of megabytes.
 constexpr std::size_t kBatch = 256;
+// What is bound for the output is handed on in pieces of this size: most of the writes
+// of a long listing are saved.
+constexpr std::size_t kOutputPiece = 1 << 16;
 
 // Writes the rendered tables in order: the JSON document around its objects, or the
 // text with a blank line between tables and the failures on the error stream.
@@ -23,14 +26,28 @@ struct Writer {
   ListingFormat format;
   std::FILE* out;
   std::FILE* err;
-  std::size_t written = 0;  // tables written to `out`
-  bool failed = false;      // `out` refused a write
-  int error = 0;            // the errno of that failure
+  std::size_t written = 0;   // tables written to `out`
+  bool failed = false;       // `out` refused a write
+  int error = 0;             // the errno of that failure
+  std::string pending = {};  // bound for `out`, not handed on yet
 
   void put(std::FILE* stream, std::string_view text) {
-    if (failed || put_stream_text(stream, text) || stream != out) return;
-    failed = true;
-    error = errno;
+    if (failed) return;
+    if (stream == out) {
+      pending.append(text);
+      if (pending.size() >= kOutputPiece) drain();
+      return;
+    }
+    drain();  // what came before goes first
+    (void)put_stream_text(stream, text);
+  }
+  void drain() {
+    if (failed || pending.empty()) return;
+    if (!put_stream_text(out, pending)) {
+      failed = true;
+      error = errno;
+    }
+    pending.clear();
   }
 
   void begin() {
@@ -54,6 +71,7 @@ struct Writer {
   }
   // Flushes `out`: false when any write to it failed.
   bool finish() {
+    drain();
     errno = 0;
     if (!failed && (std::fflush(out) != 0 || std::ferror(out))) {
       failed = true;
