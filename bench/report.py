@@ -117,6 +117,15 @@ def peer_runs(r, size):
             if entry["kind"] != "reference"}
 
 
+def fastest_c_peer(runs, figure):
+    """The C peer with the lowest median `figure` and its runs' figures, or (None, None)."""
+    c_peers = {n: m for n, (kind, m) in runs.items() if kind == "C"}
+    if not c_peers:
+        return None, None
+    fastest = min(c_peers, key=lambda n: med(c_peers[n][figure]))
+    return fastest, c_peers[fastest][figure]
+
+
 def cpu_rows(t, r):
     sessions = r.get("sessions")
     if not sessions or not r.get("peers"):
@@ -124,10 +133,8 @@ def cpu_rows(t, r):
     for key, name in TABLES:
         ours = [x["cpu_s"] for x in sessions[key]]
         runs = peer_runs(r, key)
-        c_peers = {n: m for n, (kind, m) in runs.items() if kind == "C"}
-        if c_peers:
-            fastest = min(c_peers, key=lambda n: med(c_peers[n]["cpu_s"]))
-            theirs = c_peers[fastest]["cpu_s"]
+        fastest, theirs = fastest_c_peer(runs, "cpu_s")
+        if fastest:
             q = paired(ours, theirs)
             t.row("2", f"CPU of a whole session, {name}", ms(med(ours)),
                   f"{fastest} {ms(med(theirs))}", ratio_text(q, 2), "<= 1.5x fastest C peer",
@@ -151,12 +158,9 @@ def first_screen_rows(t, r):
         return
     for key, name in TABLES:
         ours = [x["picker_s"] for x in sessions[key]]
-        runs = peer_runs(r, key)
-        c_peers = {n: m for n, (kind, m) in runs.items() if kind == "C"}
-        if not c_peers:
+        fastest, theirs = fastest_c_peer(peer_runs(r, key), "wall_s")
+        if not fastest:
             continue
-        fastest = min(c_peers, key=lambda n: med(c_peers[n]["wall_s"]))
-        theirs = c_peers[fastest]["wall_s"]
         q = paired(ours, theirs)
         t.row("2", f"fork to the first screen drawn, {name}", ms(med(ours)),
               f"{fastest}'s whole run {ms(med(theirs))}", ratio_text(q, 2), "<= 1.25x",
