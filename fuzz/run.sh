@@ -12,10 +12,12 @@ bin="$build/fuzz"
 crashes="$bin/crashes"
 mkdir -p "$crashes"
 
-# A dBASE header may run to 64 KiB (2046 descriptors); the other inputs are short texts.
+# A dBASE header may run to 64 KiB (2046 descriptors), and the key input holds back
+# 4 KiB of one sequence; the other inputs are short texts.
 max_len() {
   case "$1" in
     dbf_header | listing_json) echo 70000 ;;
+    key_input) echo 12000 ;;
     *) echo 4096 ;;
   esac
 }
