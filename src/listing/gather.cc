@@ -34,9 +34,9 @@ std::vector<ListingItem> folder_tables(const std::string& folder) {
   }
   if (const int error = search.error(); error != 0) {
     const std::string shown = folder.empty() ? kHere : folder;
-    TableSurvey failed;
-    failed.status = Status::dos_from_errno(error, shown);
-    failed.reason = std::string("cannot read the folder: ") + std::strerror(error);
+    auto failed = std::make_shared<TableSurvey>();
+    failed->status = Status::dos_from_errno(error, shown);
+    failed->reason = std::string("cannot read the folder: ") + std::strerror(error);
     return {{shown, std::move(failed)}};
   }
   std::sort(items.begin(), items.end(),

@@ -6,7 +6,7 @@
 // the current folder. Each table is listed once, where it first comes.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +21,9 @@ struct ListingItem {
   // with the name as found in any case, else as typed (opening it then says why).
   std::string file;
   // For a folder that cannot be read: its error (a DOS error naming the folder) and the
-  // reason, which stand in the listing where its tables would.
-  std::optional<TableSurvey> failure = std::nullopt;
+  // reason, which stand in the listing where its tables would. Held apart, so that the
+  // items of a large folder stay small.
+  std::shared_ptr<const TableSurvey> failure = nullptr;
 };
 
 // The items of `paths`, in their order (see above). Reads folders and stats paths only.

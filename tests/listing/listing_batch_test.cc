@@ -55,9 +55,9 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
 }
 
 TEST(ListingBatch, AFolderThatFailedStandsForItsInspection) {
-  TableSurvey failed;
-  failed.status = Status::dos(5, "locked");
-  failed.reason = "cannot read the folder: Permission denied";
+  auto failed = std::make_shared<TableSurvey>();
+  failed->status = Status::dos(5, "locked");
+  failed->reason = "cannot read the folder: Permission denied";
   const std::vector<ListingItem> items = {{"locked", failed}};
   BatchRenderer text(ListingFormat::kText, 1);
   const std::vector<RenderedTable> got = text.render(items);
