@@ -1,6 +1,7 @@
 #include "tty/terminal_view.h"
 
-#include <sstream>
+#include <algorithm>
+#include <string_view>
 
 #include "screen/screen.h"
 
@@ -23,8 +24,15 @@ std::vector<std::string> pieces(const std::vector<std::string>& clauses, std::si
       out.push_back(clause);
       continue;
     }
-    std::istringstream words(clause);
-    for (std::string word; words >> word;) out.push_back(word.substr(0, width));
+    // Split by hand: a string stream would link the C++ runtime's whole locale machinery
+    // into the program (a third of its code) for this one rarely shown notice.
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const std::string_view rest = clause;
+    for (std::size_t at = rest.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+      const std::size_t end = std::min(rest.find_first_of(kBlanks, at), rest.size());
+      out.emplace_back(rest.substr(at, std::min(end - at, width)));
+      at = rest.find_first_not_of(kBlanks, end);
+    }
   }
   return out;
 }
