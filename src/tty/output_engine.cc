@@ -77,14 +77,19 @@ OutputEngine::OutputEngine(const TerminalCaps& caps, ColorMode mode, bool utf8,
     : caps_(without_padding(caps)), mode_(mode) {
   // The lowest attribute of each style, and the lowest byte of each one-byte glyph (the
   // others are code page 437's own, each drawn by one byte alone).
-  std::array<int16_t, 1 << 14> first_style;
-  first_style.fill(-1);
+  // Sorted by style and then attribute, each group of one style starts with its lowest.
+  std::array<std::pair<int, int>, 256> by_style;
   for (int a = 0; a < 256; ++a) {
     const CellStyle& st = style_[a] = style_for(static_cast<uint8_t>(a), mode);
     const int key = ((st.fg + 1) & 31) | ((st.bg + 1) & 31) << 5 | st.bold << 10 |
                     st.underline << 11 | st.reverse << 12 | st.blank << 13;
-    if (first_style[key] < 0) first_style[key] = static_cast<int16_t>(a);
-    same_style_[a] = static_cast<uint8_t>(first_style[key]);
+    by_style[a] = {key, a};
+  }
+  std::sort(by_style.begin(), by_style.end());
+  int first = 0;
+  for (std::size_t i = 0; i < by_style.size(); ++i) {
+    if (i == 0 || by_style[i].first != by_style[i - 1].first) first = by_style[i].second;
+    same_style_[by_style[i].second] = static_cast<uint8_t>(first);
   }
   const std::map<char, char> letters = acs_letters(caps_.acsc);
   std::array<int16_t, 512> first_glyph;
@@ -330,9 +335,11 @@ const std::string& OutputEngine::param_cap(Param which, int a, int b) const {
   if (cap->empty() || a < 0 || b < 0 || b >= kCols || a > (which == kCup ? kRows - 1 : kCols)) {
     return kNone;
   }
-  std::string& known = which == kCup ? cup_[a * kCols + b] : moves_[which - 1][a];
-  if (known.empty()) known = which == kCup ? expand_cap(*cap, {a, b}) : expand_cap(*cap, {a});
-  return known;
+  const auto key =
+      static_cast<uint32_t>(which) << 16 | static_cast<uint32_t>(a) << 8 | static_cast<uint32_t>(b);
+  const auto [at, added] = expanded_.try_emplace(key);
+  if (added) at->second = which == kCup ? expand_cap(*cap, {a, b}) : expand_cap(*cap, {a});
+  return at->second;
 }
 
 std::string OutputEngine::cheapest_move(int row, int col) const {

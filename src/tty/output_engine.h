@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "screen/screen.h"
 #include "tty/palette.h"
@@ -90,9 +91,9 @@ class OutputEngine {
   std::array<uint8_t, 256> same_style_{};      // the lowest attribute with the same style
   std::array<std::string, 16> setaf_, setab_;  // each colour, expanded when first used
   bool sgr0_ends_acs_ = false;                 // sgr0 leaves the line-drawing set too
-  // The expansions made so far: cup by row and column, the others by their parameter.
-  mutable std::array<std::string, kRows * kCols> cup_;
-  mutable std::array<std::array<std::string, kCols + 1>, kParams - 1> moves_;
+  // The expansions made so far, by string and parameters: a session uses a few dozen of
+  // the thousands possible, so only those take memory.
+  mutable std::unordered_map<uint32_t, std::string> expanded_;
 
   // What the terminal shows.
   bool valid_ = false;
