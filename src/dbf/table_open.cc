@@ -126,18 +126,4 @@ OpenedTable decode_table(std::span<const uint8_t> bytes) {
   return t;
 }
 
-TableInspection inspect_table(const std::string& name) {
-  OpenedTable t = open_table(table_file_name(name));
-  TableInspection inspection;
-  inspection.reason = std::move(t.reason);
-  // The screens leave a file that is not a table unopened, and copying its structure
-  // then fails with this word.
-  if (t.status.is_ok() && !t.is_table) t.status = Status::database(kNoDbf);
-  inspection.status = std::move(t.status);
-  if (!inspection.status.is_ok()) return inspection;
-  inspection.header = std::move(t.header);
-  if (!t.memo_name.empty()) inspection.memo_file = std::move(t.memo_name);
-  return inspection;
-}
-
 }  // namespace tabscope

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -46,20 +45,5 @@ OpenedTable open_table(const std::string& name);
 // Judges a whole table file already in `bytes` as open_table judges the file it opens
 // (the same outcomes and reasons), but opens nothing: no descriptors, no memo file.
 OpenedTable decode_table(std::span<const uint8_t> bytes);
-
-// A table's structure for a caller that reports rather than shows: the header, or the
-// error as the screens report it ("DOS error 5, X.DBF", "Database error no dbf",
-// "Database error field type", "DOS error 2, ROADS.DBT") with its reason ("version byte
-// 30h", "field 3 PRICE has type F", "no memo file ROADS.DBT"). Nothing stays open.
-struct TableInspection {
-  Status status;                         // ok, or the error of the screens
-  std::string reason;                    // plain words when status is not ok
-  DbfHeader header;                      // when status is ok
-  std::optional<std::string> memo_file;  // the memo file found, when a field is M
-};
-
-// Inspects the table named `name`; ".DBF" is added to a name without extension, as
-// the screens do.
-TableInspection inspect_table(const std::string& name);
 
 }  // namespace tabscope

@@ -29,7 +29,7 @@ TEST(TableOpen, NameGetsDbfOnlyWithoutExtension) {
   for (const auto& [in, out] : cases) EXPECT_EQ(table_file_name(in), out) << in;
 }
 
-struct InspectCase {
+struct OpenCase {
   std::string name;
   std::function<void(const TempDir&)> make;
   std::string open_name;  // relative to the folder
@@ -40,6 +40,13 @@ struct InspectCase {
 std::string in_dir(std::string text, const TempDir& dir) {
   for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path());
   return text;
+}
+
+// What the screens report for `t`: its error, or "no dbf" for a file that opens but is
+// no table (the work area stays empty and copying its structure fails so).
+std::string screens_words(const OpenedTable& t) {
+  if (t.status.is_ok() && !t.is_table) return "  Database error no dbf";
+  return t.status.text();
 }
 
 // A Unix socket bound at `path`; it stays when the descriptor goes.
@@ -54,10 +61,10 @@ void make_socket(const std::string& path) {
   ::close(fd);
 }
 
-TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
+TEST(TableOpen, OpeningGivesTheScreensWordsAndWhy) {
   test::DbfOddities foxpro;
   foxpro.version = 0x30;
-  const InspectCase cases[] = {
+  const OpenCase cases[] = {
       {"a table", [](const TempDir& d) { write_table(d.file("T.DBF"), kTwo, 3); }, "T.DBF", "", ""},
       {"missing", [](const TempDir&) {}, "T.DBF", "  DOS error 2, @/T.DBF", "no such file"},
       {"no extension gets .DBF", [](const TempDir&) {}, "T", "  DOS error 2, @/T.DBF",
@@ -99,17 +106,17 @@ TEST(TableOpen, InspectionGivesTheScreensWordsAndWhy) {
        "ROADS.DBF", "  DOS error 5, @/ROADS.DBT",
        "memo file @/ROADS.DBT: a directory, not a regular file"},
   };
-  for (const InspectCase& c : cases) {
+  for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     c.make(dir);
-    const TableInspection t = inspect_table(dir.file(c.open_name));
-    EXPECT_EQ(t.status.text(), in_dir(c.error, dir));
+    const OpenedTable t = open_table(table_file_name(dir.file(c.open_name)));
+    EXPECT_EQ(screens_words(t), in_dir(c.error, dir));
     EXPECT_EQ(t.reason, in_dir(c.reason, dir));
     if (c.error.empty()) {
       EXPECT_EQ(t.header.record_count, 3u);
       EXPECT_EQ(t.header.fields, kTwo);
-      EXPECT_FALSE(t.memo_file.has_value());
+      EXPECT_TRUE(t.memo_name.empty());
     }
   }
 }
@@ -118,11 +125,9 @@ TEST(TableOpen, MemoFileIsNamedAsFound) {
   TempDir dir;
   write_table(dir.file("roads.dbf"), {{"NOTES", 'M', 10, 0}});
   write_bytes(dir.file("Roads.Dbt"), test::encode_dbt({"memo"}));
-  const TableInspection t = inspect_table(dir.file("roads.dbf"));
-  ASSERT_TRUE(t.status.is_ok()) << t.status.text();
-  EXPECT_EQ(t.memo_file, dir.file("Roads.Dbt"));
-
   const OpenedTable opened = open_table(dir.file("roads.dbf"));
+  ASSERT_TRUE(opened.status.is_ok()) << opened.status.text();
+  EXPECT_EQ(opened.memo_name, dir.file("Roads.Dbt"));
   EXPECT_TRUE(opened.is_table);
   EXPECT_TRUE(opened.fd.valid());
   EXPECT_TRUE(opened.memo_fd.valid());
@@ -147,8 +152,8 @@ TEST(TableOpen, UnreadableTablesAndMemoFilesArePermissionDenied) {
   ASSERT_EQ(::chmod(dir.file("M.DBT").c_str(), 0), 0);
   const int result = test::run_in_child(
       [&] {
-        const TableInspection locked = inspect_table(dir.file("LOCKED.DBF"));
-        const TableInspection memo = inspect_table(dir.file("M.DBF"));
+        const OpenedTable locked = open_table(dir.file("LOCKED.DBF"));
+        const OpenedTable memo = open_table(dir.file("M.DBF"));
         const bool ok = locked.status.dos_code() == 5 && locked.reason == "permission denied" &&
                         memo.status.dos_code() == 5 &&
                         memo.reason == "memo file " + dir.file("M.DBT") + ": permission denied";
