@@ -29,8 +29,12 @@ void Screen::set_cell(int row, int col, Cell c) {
 }
 
 void Screen::fill(int top, int left, int bottom, int right, Cell c) {
+  // Clipped once, then each row's span at a time: every update clears whole screens.
+  const int first = std::max(left, 0);
+  const int last = std::min(right, kCols - 1);
+  if (first > last) return;
   for (int r = std::max(top, 0); r <= std::min(bottom, kRows - 1); ++r) {
-    for (int col = std::max(left, 0); col <= std::min(right, kCols - 1); ++col) set_cell(r, col, c);
+    std::fill_n(cells_.begin() + r * kCols + first, last - first + 1, c);
   }
 }
 

@@ -335,11 +335,12 @@ const std::string& OutputEngine::param_cap(Param which, int a, int b) const {
   if (cap->empty() || a < 0 || b < 0 || b >= kCols || a > (which == kCup ? kRows - 1 : kCols)) {
     return kNone;
   }
-  const auto key =
-      static_cast<uint32_t>(which) << 16 | static_cast<uint32_t>(a) << 8 | static_cast<uint32_t>(b);
-  const auto [at, added] = expanded_.try_emplace(key);
-  if (added) at->second = which == kCup ? expand_cap(*cap, {a, b}) : expand_cap(*cap, {a});
-  return at->second;
+  uint16_t& place = which == kCup ? cup_made_[a * kCols + b] : move_made_[which - 1][a];
+  if (place == 0) {
+    made_.push_back(which == kCup ? expand_cap(*cap, {a, b}) : expand_cap(*cap, {a}));
+    place = static_cast<uint16_t>(made_.size());
+  }
+  return made_[place - 1];
 }
 
 std::string OutputEngine::cheapest_move(int row, int col) const {

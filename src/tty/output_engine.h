@@ -8,9 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "screen/screen.h"
 #include "tty/palette.h"
@@ -91,9 +91,12 @@ class OutputEngine {
   std::array<uint8_t, 256> same_style_{};      // the lowest attribute with the same style
   std::array<std::string, 16> setaf_, setab_;  // each colour, expanded when first used
   bool sgr0_ends_acs_ = false;                 // sgr0 leaves the line-drawing set too
-  // The expansions made so far, by string and parameters: a session uses a few dozen of
-  // the thousands possible, so only those take memory.
-  mutable std::unordered_map<uint32_t, std::string> expanded_;
+  // The expansions made so far: cup by row and column, the others by their parameter,
+  // each 1 + its place in made_ (0 when not made yet). A session makes a few dozen of
+  // the thousands possible, so only those are strings; a deque keeps them in place.
+  mutable std::array<uint16_t, kRows * kCols> cup_made_{};
+  mutable std::array<std::array<uint16_t, kCols + 1>, kParams - 1> move_made_{};
+  mutable std::deque<std::string> made_;
 
   // What the terminal shows.
   bool valid_ = false;

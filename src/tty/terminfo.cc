@@ -13,10 +13,14 @@
 namespace tabscope {
 
 namespace {
-std::string string_cap(const char* name) {
-  const char* value = tigetstr(name);
+// An absent or cancelled string is empty.
+std::string string_value(const char* value) {
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
+}
+
+std::string string_cap(const char* name) {
+  return string_value(tigetstr(name));
 }
 
 bool flag_cap(const char* name) {
@@ -54,7 +58,8 @@ std::vector<NamedSequence> keys_of_current() {
   for (int i = 0; i < STRCOUNT; ++i) {
     const char* name = strnames[i];
     if (name == nullptr || name[0] != 'k') continue;
-    std::string value = string_cap(name);
+    // By its number, as tigetstr would find it by name: a hundred name lookups saved.
+    std::string value = string_value(CUR Strings[i]);
     if (value.empty()) continue;
     const int code = special_key_code(name);
     bool seen = false;
