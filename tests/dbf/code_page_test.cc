@@ -3,43 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tabscope {
 namespace {
 
-// Every language driver the table knows, as dbfread names it (Mac names as Python's
-// codec spells them), with GDAL's 6Ch, 86h, 87h, 88h and CCh.
-const std::map<int, std::string_view> kDrivers = {
-    {0x01, "cp437"},  {0x02, "cp850"},        {0x03, "cp1252"},     {0x04, "mac-roman"},
-    {0x08, "cp865"},  {0x09, "cp437"},        {0x0A, "cp850"},      {0x0B, "cp437"},
-    {0x0D, "cp437"},  {0x0E, "cp850"},        {0x0F, "cp437"},      {0x10, "cp850"},
-    {0x11, "cp437"},  {0x12, "cp850"},        {0x13, "cp932"},      {0x14, "cp850"},
-    {0x15, "cp437"},  {0x16, "cp850"},        {0x17, "cp865"},      {0x18, "cp437"},
-    {0x19, "cp437"},  {0x1A, "cp850"},        {0x1B, "cp437"},      {0x1C, "cp863"},
-    {0x1D, "cp850"},  {0x1F, "cp852"},        {0x22, "cp852"},      {0x23, "cp852"},
-    {0x24, "cp860"},  {0x25, "cp850"},        {0x26, "cp866"},      {0x37, "cp850"},
-    {0x40, "cp852"},  {0x4D, "cp936"},        {0x4E, "cp949"},      {0x4F, "cp950"},
-    {0x50, "cp874"},  {0x57, "cp1252"},       {0x58, "cp1252"},     {0x59, "cp1252"},
-    {0x64, "cp852"},  {0x65, "cp866"},        {0x66, "cp865"},      {0x67, "cp861"},
-    {0x6A, "cp737"},  {0x6B, "cp857"},        {0x6C, "cp863"},      {0x78, "cp950"},
-    {0x79, "cp949"},  {0x7A, "cp936"},        {0x7B, "cp932"},      {0x7C, "cp874"},
-    {0x7D, "cp1255"}, {0x7E, "cp1256"},       {0x86, "cp737"},      {0x87, "cp852"},
-    {0x88, "cp857"},  {0x96, "mac-cyrillic"}, {0x97, "mac-latin2"}, {0x98, "mac-greek"},
-    {0xC8, "cp1250"}, {0xC9, "cp1251"},       {0xCA, "cp1254"},     {0xCB, "cp1253"},
-    {0xCC, "cp1257"},
-};
-
-TEST(CodePage, EveryDriverByteNamesItsCodePageAndNoOtherByteDoes) {
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto it = kDrivers.find(byte);
-    const std::string_view expected = it == kDrivers.end() ? "" : it->second;
-    EXPECT_EQ(code_page_for_driver(static_cast<std::uint8_t>(byte)), expected)
-        << "driver " << std::hex << byte;
+// The drivers named most often; the whole table of 256 bytes is held to dbfread's by
+// tests/corpus/language_drivers.py, through the binary.
+TEST(CodePage, DriverBytesNameTheirCodePages) {
+  const std::pair<std::uint8_t, std::string_view> cases[] = {
+      {0x00, ""},          {0x01, "cp437"},  {0x02, "cp850"},  {0x03, "cp1252"},
+      {0x57, "cp1252"},    {0x1B, "cp437"},  {0x13, "cp932"},  {0x64, "cp852"},
+      {0x65, "cp866"},     {0xC8, "cp1250"}, {0xC9, "cp1251"}, {0x04, "mac-roman"},
+      {0x98, "mac-greek"}, {0xCC, "cp1257"}, {0x05, ""},       {0xFF, ""},
+  };
+  for (const auto& [driver, code_page] : cases) {
+    EXPECT_EQ(code_page_for_driver(driver), code_page) << "driver " << std::hex << int{driver};
   }
 }
 
@@ -183,8 +166,11 @@ TEST(CodePage, TextDecodesToUtf8WithReplacementForWhatIsUndefined) {
 TEST(CodePage, EveryCodePageOfTheDriverTableIsDecoded) {
   std::set<std::string_view> decoded;
   for (const DecodeCase& c : kDecodeCases) decoded.insert(c.code_page);
-  for (const auto& [byte, code_page] : kDrivers) {
-    EXPECT_TRUE(decoded.count(code_page)) << code_page << " has no decoding case";
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string_view code_page = code_page_for_driver(static_cast<std::uint8_t>(byte));
+    if (!code_page.empty()) {
+      EXPECT_TRUE(decoded.count(code_page)) << code_page << " has no decoding case";
+    }
   }
 }
 
