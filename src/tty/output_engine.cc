@@ -62,13 +62,14 @@ std::string repeated(const std::string& s, int n) {
   return out;
 }
 
-// The shortest of the non-empty candidates; `none` when every one is empty.
-std::string shortest(std::initializer_list<std::string> candidates, const std::string& none) {
-  const std::string* best = nullptr;
-  for (const std::string& c : candidates) {
-    if (!c.empty() && (best == nullptr || c.size() < best->size())) best = &c;
+// The first shortest of the non-empty candidates; empty when every one is. Views, not
+// copies: a move weighs several candidates for every cell it skips.
+std::string_view shortest(std::initializer_list<std::string_view> candidates) {
+  std::string_view best;
+  for (std::string_view c : candidates) {
+    if (!c.empty() && (best.empty() || c.size() < best.size())) best = c;
   }
-  return best ? *best : none;
+  return best;
 }
 }  // namespace
 
@@ -344,27 +345,29 @@ const std::string& OutputEngine::param_cap(Param which, int a, int b) const {
 }
 
 std::string OutputEngine::cheapest_move(int row, int col) const {
-  std::string best = param_cap(kCup, row, col);
+  // The candidates are views of the expansions made (which stay where they are) and of
+  // the strings below, which outlive them.
+  std::string_view best = param_cap(kCup, row, col);
   if (row == 0 && col == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) {
     best = caps_.home;
   }
-  if (!cursor_known_) return best;
+  if (!cursor_known_) return std::string(best);
   const int down = row - row_;
   const int right = col - col_;
-  std::string vertical;
+  std::string steps_down;
+  std::string_view vertical;
   if (down != 0) {
     const int n = down > 0 ? down : -down;
-    const std::string& one = down > 0 ? caps_.cud1 : caps_.cuu1;
-    vertical = shortest({param_cap(kVpa, row), param_cap(down > 0 ? kCud : kCuu, n),
-                         n <= kMostRepeats ? repeated(one, n) : ""},
-                        "");
-    if (vertical.empty()) return best;
+    if (n <= kMostRepeats) steps_down = repeated(down > 0 ? caps_.cud1 : caps_.cuu1, n);
+    vertical = shortest({param_cap(kVpa, row), param_cap(down > 0 ? kCud : kCuu, n), steps_down});
+    if (vertical.empty()) return std::string(best);
   }
-  std::string horizontal;
+  std::string steps_right;
+  std::string from_start;
+  std::string_view horizontal;
   if (right != 0) {
     const int n = right > 0 ? right : -right;
-    const std::string& one = right > 0 ? caps_.cuf1 : caps_.cub1;
-    std::string from_start;
+    if (n <= kMostRepeats) steps_right = repeated(right > 0 ? caps_.cuf1 : caps_.cub1, n);
     if (!caps_.cr.empty()) {
       if (col == 0) {
         from_start = caps_.cr;
@@ -372,13 +375,16 @@ std::string OutputEngine::cheapest_move(int row, int col) const {
         from_start = caps_.cr + param_cap(kCuf, col);
       }
     }
-    horizontal = shortest({param_cap(kHpa, col), param_cap(right > 0 ? kCuf : kCub, n),
-                           n <= kMostRepeats ? repeated(one, n) : "", from_start},
-                          "");
-    if (horizontal.empty()) return best;
+    horizontal = shortest(
+        {param_cap(kHpa, col), param_cap(right > 0 ? kCuf : kCub, n), steps_right, from_start});
+    if (horizontal.empty()) return std::string(best);
   }
-  if (vertical.size() + horizontal.size() >= best.size()) return best;
-  return vertical + horizontal;
+  if (vertical.size() + horizontal.size() >= best.size()) return std::string(best);
+  std::string out;
+  out.reserve(vertical.size() + horizontal.size());
+  out += vertical;
+  out += horizontal;
+  return out;
 }
 
 // Colour `c` of `cap` (setaf or setab), expanded when first used.
