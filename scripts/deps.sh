@@ -11,17 +11,18 @@ set -euo pipefail
 build_pkgs=(
   cmake make g++ pkg-config
   libncurses-dev ncurses-base ncurses-bin
-  nlohmann-json3-dev
+  rapidjson-dev
 )
-# The tests: GoogleTest, libvterm for the end-to-end screens, python3-dbfread and
-# gdal-bin (ogrinfo) as outside readers of the scratch table and of the real tables of
+# The tests: GoogleTest, libvterm for the end-to-end screens, nlohmann-json3-dev to read
+# the listing's JSON back (another library than the one that writes it), python3-dbfread
+# and gdal-bin (ogrinfo) as outside readers of the scratch table and of the real tables of
 # the corpus, python3-jsonschema to hold the listing's JSON against its schema, clang and
 # its fuzzing runtime, the manual page linters, dpkg-dev for the package and lintian to
 # judge it, util-linux for flock and prlimit, strace to count the opens of the scratch
 # table, and xterm under Xvfb (driven by xdotool) for the real-terminal check.
 check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev
+  libvterm-dev nlohmann-json3-dev
   python3 python3-dbfread python3-jsonschema gdal-bin
   clang libclang-rt-14-dev clang-format
   util-linux groff-base mandoc man-db dpkg-dev lintian

@@ -1,13 +1,15 @@
 // Listed tables made by hand for the tests of the listing's forms: one that could be
 // read, from a dBASE III header (its names in code page 437), and one that could not,
-// with the report's status and a reason.
+// with the report's status and a reason; and a table's JSON object read back.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 
 #include "dbf/code_page.h"
 #include "listing/listed_table.h"
+#include "listing/listing_json.h"
 
 namespace tabscope::test {
 
@@ -53,3 +55,13 @@ inline ListedTable unreadable_table(std::string file, Status status, std::string
 }
 
 }  // namespace tabscope::test
+
+namespace tabscope {
+
+// The object that a writer of its own writes for `table`, parsed back with its keys in
+// the order written.
+inline nlohmann::ordered_json table_json(const ListedTable& table) {
+  return nlohmann::ordered_json::parse(JsonTableWriter().write(table));
+}
+
+}  // namespace tabscope

@@ -23,10 +23,10 @@ if PATH="$work/fake/bin:$PATH" run_make "$src" "$work/build" demo DEMO="$work/de
 fi
 grep -q '^tabscope: .*terminal' "$work/log" || fail "tabscope did not start in the demo folder"
 
-for test_package in libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev clang; do
+for test_package in libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev clang nlohmann-json3-dev; do
   ! grep -qx "$test_package" "$work/fake/queried" || fail "make demo asked for $test_package"
 done
-grep -qx nlohmann-json3-dev "$work/fake/queried" || fail "make demo did not ask for nlohmann-json3-dev"
+grep -qx rapidjson-dev "$work/fake/queried" || fail "make demo did not ask for rapidjson-dev"
 
 built=$(cd "$work/build" && find . -path ./CMakeFiles -prune -o -type f -perm -u+x -print |
   grep -v '/CMakeFiles/' | sort | tr '\n' ' ')

@@ -43,7 +43,7 @@ pkg-config half-configured
 libncurses-dev unpacked
 ncurses-base triggers-pending
 ncurses-bin half-installed
-nlohmann-json3-dev triggers-awaited
+rapidjson-dev triggers-awaited
 END
 "$src/scripts/deps.sh" build >/dev/null 2>&1 || fail "deps.sh build"
 got=$(installed_by_apt)
@@ -106,10 +106,10 @@ for set in build check bench; do
   run_make "$src" "$src/build" "deps-$set" >/dev/null 2>&1 || fail "make deps-$set"
   sets[$set]=$(installed_by_apt)
 done
-for pkg in cmake g++ pkg-config libncurses-dev nlohmann-json3-dev; do
+for pkg in cmake g++ pkg-config libncurses-dev rapidjson-dev; do
   [[ " ${sets[build]}" == *" $pkg "* ]] || fail "the build set lacks $pkg"
 done
-for pkg in libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev clang python3-dbfread; do
+for pkg in libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev clang python3-dbfread nlohmann-json3-dev; do
   [[ " ${sets[build]}" != *" $pkg "* ]] || fail "the build set holds $pkg, which only the tests need"
   [[ " ${sets[check]}" == *" $pkg "* ]] || fail "the check set lacks $pkg"
 done
