@@ -120,6 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const nlohmann::json& j = doc["tables"][0];
   const bool ok = table.survey.status.is_ok();
   FUZZ_CHECK(j["ok"] == ok);
+  // The name's bytes that are not UTF-8 come out as U+FFFD, one for each broken
+  // sequence, as nlohmann's writer replaces them.
+  const std::string replaced =
+      nlohmann::json(in.name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  FUZZ_CHECK(j["file"] == nlohmann::json::parse(replaced));
   if (!ok) {
     FUZZ_CHECK(j["error"].is_string() && j["reason"].is_string());
     FUZZ_CHECK(!j["reason"].get<std::string>().empty());

@@ -1,9 +1,11 @@
 #include "dbf/header_faults.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
+#include <tuple>
 
 #include "base/number_text.h"
 #include "base/text.h"
@@ -82,34 +84,78 @@ bool name_character(uint8_t c) {
          c >= 0x80;
 }
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// A name of up to 16 bytes, upper-cased, as two words (no name holds a NUL), and its
+// field's index: equal names have equal words, and sorting orders the fields of one name
+// by index, with nothing allocated per field.
+struct ShortName {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  std::size_t index = 0;
+  auto operator<=>(const ShortName&) const = default;
+  bool same_name(const ShortName& other) const { return head == other.head && tail == other.tail; }
+};
+constexpr std::size_t kShortName = 2 * sizeof(uint64_t);
+
 // For each field whose name (in any case) an earlier field has, that earlier one's
-// index; the others are not in the map.
-std::map<std::size_t, std::size_t> earlier_names(const std::vector<TableField>& fields) {
-  std::vector<std::pair<std::string, std::size_t>> sorted;
-  sorted.reserve(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    sorted.emplace_back(ascii_upper(fields[i].stored_name), i);
-  }
-  std::sort(sorted.begin(), sorted.end());
-  std::map<std::size_t, std::size_t> earlier;
+// index; kNone for the others. `sorted` holds the fields ordered by name, and by index
+// within a name.
+template <typename Sorted, typename Same>
+std::vector<std::size_t> earlier_in(const Sorted& sorted, Same same) {
+  std::vector<std::size_t> earlier(sorted.size(), kNone);
   std::size_t first = 0;  // where the run of equal names that `k` is in begins
   for (std::size_t k = 1; k < sorted.size(); ++k) {
-    if (sorted[k].first != sorted[first].first) {
+    if (!same(sorted[k], sorted[first])) {
       first = k;
     } else {
-      earlier.emplace(sorted[k].second, sorted[first].second);
+      earlier[sorted[k].index] = sorted[first].index;
     }
   }
   return earlier;
 }
 
+std::vector<std::size_t> earlier_names(const std::vector<TableField>& fields) {
+  const bool all_short = std::all_of(fields.begin(), fields.end(), [](const TableField& f) {
+    return f.stored_name.size() <= kShortName;
+  });
+  if (all_short) {
+    std::vector<ShortName> sorted(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      std::array<char, kShortName> upper{};
+      const std::string& name = fields[i].stored_name;
+      for (std::size_t j = 0; j < name.size(); ++j) upper[j] = ascii_upper(name[j]);
+      std::memcpy(&sorted[i].head, upper.data(), sizeof(uint64_t));
+      std::memcpy(&sorted[i].tail, upper.data() + sizeof(uint64_t), sizeof(uint64_t));
+      sorted[i].index = i;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return earlier_in(sorted,
+                      [](const ShortName& a, const ShortName& b) { return a.same_name(b); });
+  }
+  struct LongName {
+    std::string upper;
+    std::size_t index;
+  };
+  std::vector<LongName> sorted;
+  sorted.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    sorted.push_back({ascii_upper(fields[i].stored_name), i});
+  }
+  std::sort(sorted.begin(), sorted.end(), [](const LongName& a, const LongName& b) {
+    return std::tie(a.upper, a.index) < std::tie(b.upper, b.index);
+  });
+  return earlier_in(sorted,
+                    [](const LongName& a, const LongName& b) { return a.upper == b.upper; });
+}
+
 void check_names(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {
-  const std::map<std::size_t, std::size_t> earlier = earlier_names(h.fields);
+  const std::vector<std::size_t> earlier = earlier_names(h.fields);
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
-    if (const auto first = earlier.find(i); first != earlier.end()) {
-      out.push_back({"duplicate_name", field_words(i, names) + " has the name of " +
-                                           field_words(first->second, names)});
+    if (earlier[i] != kNone) {
+      out.push_back({"duplicate_name",
+                     field_words(i, names) + " has the name of " + field_words(earlier[i], names)});
     }
     bool odd = f.stored_name.empty();
     for (const char c : f.stored_name) odd = odd || !name_character(static_cast<uint8_t>(c));

@@ -206,6 +206,7 @@ TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t f
   // them early.
   std::size_t at = layout.prefix;
   int64_t offset = 1;
+  if (at < length) h.fields.reserve((length - at) / layout.descriptor);
   for (; at < length; at += layout.descriptor) {
     if (ends_descriptors(bytes, at, length, h.dialect)) {
       h.terminated = true;

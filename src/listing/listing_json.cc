@@ -1,7 +1,16 @@
 #include "listing/listing_json.h"
 
+// RapidJSON 1.1's stacks add to a null pointer before their first allocation, which
+// clang's undefined-behaviour check stops on (the fuzz build); that check is off for its
+// own functions alone.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 
 #include <chrono>
 #include <cstdio>
