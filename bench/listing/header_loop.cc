@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    const uint32_t records = header[4] | header[5] << 8 | header[6] << 16 |
-                             static_cast<uint32_t>(header[7]) << 24;
+    const uint32_t records =
+        header[4] | header[5] << 8 | header[6] << 16 | static_cast<uint32_t>(header[7]) << 24;
     std::printf("%s %u\n", entry->d_name, records);
   }
   closedir(dir);

@@ -57,11 +57,11 @@ TEST(TableHeader, EveryVersionByteNamesItsDialect) {
   const struct {
     uint8_t version;
     const char* dialect;
-  } cases[] = {{0x02, "FoxBASE"},  {0xFB, "FoxBASE"},       {0x03, "dBASE III"},
-               {0x83, "dBASE III"}, {0x04, "dBASE 7"},       {0x8C, "dBASE 7"},
-               {0x43, "dBASE IV"},  {0x63, "dBASE IV"},      {0x7B, "dBASE IV"},
-               {0x8B, "dBASE IV"},  {0xCB, "dBASE IV"},      {0xF5, "FoxPro"},
-               {0xE5, "FoxPro"},    {0x30, "Visual FoxPro"}, {0x31, "Visual FoxPro"},
+  } cases[] = {{0x02, "FoxBASE"},      {0xFB, "FoxBASE"},       {0x03, "dBASE III"},
+               {0x83, "dBASE III"},    {0x04, "dBASE 7"},       {0x8C, "dBASE 7"},
+               {0x43, "dBASE IV"},     {0x63, "dBASE IV"},      {0x7B, "dBASE IV"},
+               {0x8B, "dBASE IV"},     {0xCB, "dBASE IV"},      {0xF5, "FoxPro"},
+               {0xE5, "FoxPro"},       {0x30, "Visual FoxPro"}, {0x31, "Visual FoxPro"},
                {0x32, "Visual FoxPro"}};
   for (const auto& c : cases) {
     const Bytes b = header(c.version, {{"ID", 'N', 4}});
@@ -74,8 +74,7 @@ TEST(TableHeader, EveryVersionByteNamesItsDialect) {
   }
   for (const uint8_t v : {0x00, 0x0D, 0x05, 0x33, 0xFF}) {
     const Bytes b = header(v, {});
-    EXPECT_EQ(decode_table_header(b, b.size()).reason,
-              "version byte " + hex_byte(v));
+    EXPECT_EQ(decode_table_header(b, b.size()).reason, "version byte " + hex_byte(v));
   }
 }
 
