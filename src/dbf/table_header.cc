@@ -12,11 +12,6 @@ namespace {
 // The smallest header: the prefix and the descriptor terminator.
 constexpr std::size_t kMinHeaderLength = kDbfPrefixSize + 1;
 constexpr uint8_t kAltDescriptorEnd = 0x0A;
-constexpr std::size_t kBacklinkSize = 263;
-
-// dBASE 7: a 68-byte prefix, then descriptors of 48 bytes with 32-byte names.
-constexpr std::size_t kDbase7PrefixSize = 68;
-constexpr std::size_t kDbase7DescriptorSize = 48;
 
 // Where a descriptor layout keeps its parts.
 struct Layout {
@@ -33,11 +28,6 @@ constexpr Layout kLayout48{kDbase7PrefixSize, kDbase7DescriptorSize, 32, 32, 33,
 // Visual FoxPro keeps each field's displacement and flags in its descriptor.
 constexpr std::size_t kDisplacementAt = 12;
 constexpr std::size_t kFlagsAt = 18;
-
-constexpr uint8_t kFlagSystem = 0x01;
-constexpr uint8_t kFlagNullable = 0x02;
-constexpr uint8_t kFlagBinary = 0x04;
-constexpr uint8_t kFlagAutoincrement = 0x08;
 
 struct DialectByte {
   uint8_t version;
@@ -124,7 +114,7 @@ bool ends_descriptors(std::span<const uint8_t> bytes, std::size_t at, std::size_
                       Dialect dialect) {
   if (bytes[at] == kDbfDescriptorEnd) return true;
   if (bytes[at] != kAltDescriptorEnd) return false;
-  return at + 1 == length || (has_backlink_area(dialect) && at + 1 + kBacklinkSize == length);
+  return at + 1 == length || (has_backlink_area(dialect) && at + 1 + kDbfBacklinkSize == length);
 }
 
 }  // namespace
@@ -162,10 +152,10 @@ std::optional<Dialect> dialect_of(uint8_t version) {
 
 std::vector<std::string_view> field_flag_names(uint8_t flags) {
   std::vector<std::string_view> names;
-  if (flags & kFlagSystem) names.push_back("system");
-  if (flags & kFlagNullable) names.push_back("nullable");
-  if ((flags & kFlagBinary) && !(flags & kFlagAutoincrement)) names.push_back("binary");
-  if (flags & kFlagAutoincrement) names.push_back("autoincrement");
+  if (flags & kVfpFlagSystem) names.push_back("system");
+  if (flags & kVfpFlagNullable) names.push_back("nullable");
+  if ((flags & kVfpFlagBinary) && !(flags & kVfpFlagAutoincrement)) names.push_back("binary");
+  if (flags & kVfpFlagAutoincrement) names.push_back("autoincrement");
   return names;
 }
 
@@ -219,7 +209,7 @@ TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t f
   }
   h.fitting_length = std::min(at, length) + 1;
   h.length_fits = length == h.fitting_length ||
-                  (has_backlink_area(h.dialect) && length == h.fitting_length + kBacklinkSize);
+                  (has_backlink_area(h.dialect) && length == h.fitting_length + kDbfBacklinkSize);
   result.ok = true;
   return result;
 }

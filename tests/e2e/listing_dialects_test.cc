@@ -63,8 +63,8 @@ bool is_visual_foxpro(uint8_t version) {
 
 Json flag_names(uint8_t flags) {
   Json names = Json::array();
-  if (flags & test::kVfpSystem) names.push_back("system");
-  if (flags & test::kVfpNullable) names.push_back("nullable");
+  if (flags & kVfpFlagSystem) names.push_back("system");
+  if (flags & kVfpFlagNullable) names.push_back("nullable");
   if ((flags & 0x04) && !(flags & 0x08)) names.push_back("binary");
   if (flags & 0x08) names.push_back("autoincrement");
   return names;
@@ -264,13 +264,13 @@ std::vector<Case> dialect_cases() {
                  .layout = DbfLayout::kBacklink,
                  .language_driver = 0x03,
                  .fields = {field("ID", 'I', 4, 0, test::kVfpAutoincrement),
-                            field("NAME", 'C', 30, 0, test::kVfpNullable),
-                            field("PRICE", 'Y', 8, 4), field("RATE", 'B', 8, 2),
-                            field("WHEN", 'T', 8, 0, test::kVfpNullable), field("NOTES", 'M', 4),
-                            field("PIC", 'G', 4), field("RAW", 'C', 10, 0, test::kVfpBinary),
-                            field("TAG", 'V', 12, 0, test::kVfpNullable),
-                            field("BLOB", 'Q', 16, 0, test::kVfpBinary | test::kVfpNullable),
-                            field("_NullFlags", '0', 1, 0, test::kVfpSystem | test::kVfpBinary)},
+                            field("NAME", 'C', 30, 0, kVfpFlagNullable), field("PRICE", 'Y', 8, 4),
+                            field("RATE", 'B', 8, 2), field("WHEN", 'T', 8, 0, kVfpFlagNullable),
+                            field("NOTES", 'M', 4), field("PIC", 'G', 4),
+                            field("RAW", 'C', 10, 0, kVfpFlagBinary),
+                            field("TAG", 'V', 12, 0, kVfpFlagNullable),
+                            field("BLOB", 'Q', 16, 0, kVfpFlagBinary | kVfpFlagNullable),
+                            field("_NullFlags", '0', 1, 0, kVfpFlagSystem | kVfpFlagBinary)},
                  .records = 2},
        .memo = fpt,
        .dialect = "Visual FoxPro",

@@ -135,7 +135,7 @@ std::vector<uint8_t> encode_table(const DialectTable& table) {
                                                    : descriptor_32(table, i));
   }
   if (table.terminator) out.push_back(*table.terminator);
-  if (table.layout == DbfLayout::kBacklink) out.resize(out.size() + kBacklinkSize, 0);
+  if (table.layout == DbfLayout::kBacklink) out.resize(out.size() + kDbfBacklinkSize, 0);
   out.resize(out.size() + table.header_padding, 0);
   const std::size_t header_length = out.size();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/dbf_format.h"
 #include "dbf/dbf_header.h"
 
 namespace tabscope::test {
@@ -21,15 +22,8 @@ namespace tabscope::test {
 // name at byte 32), then 48-byte descriptors with 32-byte names, and the terminator.
 enum class DbfLayout { k32, kBacklink, kDbase7 };
 
-inline constexpr std::size_t kBacklinkSize = 263;
-inline constexpr std::size_t kDbase7PrefixSize = 68;
-inline constexpr std::size_t kDbase7DescriptorSize = 48;
-
-// Visual FoxPro field flags, descriptor byte 18.
-inline constexpr uint8_t kVfpSystem = 0x01;
-inline constexpr uint8_t kVfpNullable = 0x02;
-inline constexpr uint8_t kVfpBinary = 0x04;
-inline constexpr uint8_t kVfpAutoincrement = 0x0C;
+// An autoincrement field's flags as Visual FoxPro writes them: with the binary bit.
+inline constexpr uint8_t kVfpAutoincrement = kVfpFlagAutoincrement | kVfpFlagBinary;
 
 struct DialectField {
   std::string name = {};  // the stored bytes, NUL-filled to 11 (32 for dBASE 7); cut to fit
