@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/folder_index.h"
+
 namespace tabscope {
 
 // The first entry of the folder of `path` (its part up to the last '/', or the current
@@ -13,5 +15,8 @@ namespace tabscope {
 // The name as it stands is not tried first: that is the caller's, who knows what else to
 // try.
 std::string find_in_any_case(const std::string& path);
+
+// The same, looked up in `folder`, the index already read of the folder of `path`.
+std::string find_in_any_case(const std::string& path, const FolderIndex& folder);
 
 }  // namespace tabscope

@@ -33,4 +33,12 @@ struct NameParts {
 };
 NameParts split_extension(std::string_view name);
 
+// A path split after its last '/': the folder part with its slash ("" when there is no
+// slash) and the name after it.
+struct PathParts {
+  std::string_view folder;
+  std::string_view name;
+};
+PathParts split_folder(std::string_view path);
+
 }  // namespace tabscope

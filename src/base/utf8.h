@@ -28,6 +28,9 @@ struct Utf8Decode {
 // Decodes the character at the start of `bytes` (an empty text is kIncomplete). Pure.
 Utf8Decode decode_utf8(std::string_view bytes);
 
+// U+FFFD as UTF-8: what stands for bytes that are no character.
+inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
 // `code_point` as UTF-8 (a value that is no scalar value is written as U+FFFD).
 std::string utf8_encode(char32_t code_point);
 

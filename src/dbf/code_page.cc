@@ -62,8 +62,6 @@ constexpr std::array<char16_t, 128> kMacGreekHigh = {
     0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03CE, 0x03C1, 0x03C3, 0x03C4, 0x03B8, 0x03C9, 0x03C2,
     0x03C7, 0x03C5, 0x03B6, 0x03CA, 0x03CB, 0x0390, 0x03B0, 0x00AD};
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -177,7 +175,7 @@ class Converter {
       out.append(buffer.data(), static_cast<size_t>(to - buffer.data()));
       if (done != static_cast<size_t>(-1)) break;
       if (error == E2BIG) continue;
-      out += kReplacement;
+      out += kReplacementUtf8;
       if (error != EILSEQ) break;  // EINVAL: a sequence cut off at the end
       ++in;
       --in_left;

@@ -43,19 +43,16 @@ MemoFile open_by_rules(const std::string& upper, std::size_t extension_size, Any
 }  // namespace
 
 MemoFile open_memo_file(const std::string& table_name) {
-  return open_by_rules(memo_file_name(table_name), 3, find_in_any_case);
+  return open_by_rules(memo_file_name(table_name), 3,
+                       [](const std::string& name) { return find_in_any_case(name); });
 }
 
 MemoFile open_memo_file(const std::string& table_name, std::string_view extension,
                         const FolderIndex& folder) {
   const std::string upper =
       std::string(split_extension(table_name).stem) + "." + std::string(extension);
-  return open_by_rules(upper, extension.size(), [&](const std::string& name) -> std::string {
-    const std::size_t slash = name.rfind('/');
-    const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    const auto found = folder.find_any_case(std::string_view(name).substr(prefix.size()));
-    return found ? prefix + *found : "";
-  });
+  return open_by_rules(upper, extension.size(),
+                       [&](const std::string& name) { return find_in_any_case(name, folder); });
 }
 
 }  // namespace tabscope

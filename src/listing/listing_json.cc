@@ -28,14 +28,13 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 // `text` with each sequence that is not UTF-8 (a byte that begins no character, a
 // character broken or cut short) replaced by one U+FFFD, into `out`.
 void replace_non_utf8(std::string_view text, std::string& out) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   out.clear();
   while (!text.empty()) {
     const Utf8Decode d = decode_utf8(text);
     if (d.kind == Utf8Decode::kChar) {
       out.append(text.substr(0, d.length));
     } else {
-      out.append(kReplacement);
+      out.append(kReplacementUtf8);
     }
     text.remove_prefix(std::max<std::size_t>(1, d.length));
   }

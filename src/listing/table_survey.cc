@@ -17,8 +17,7 @@ namespace {
 constexpr std::size_t kCpgBytes = 256;
 
 std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return std::string(split_folder(path).folder);
 }
 
 void failed(TableSurvey& t, Status status, const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <string>
 
 namespace tabscope {
@@ -79,6 +81,19 @@ TEST(Text, SplitsANameAtTheLastDotOfItsLastComponent) {
     EXPECT_EQ(p.stem, c.stem) << c.name;
     EXPECT_EQ(p.extension, c.extension) << c.name;
     EXPECT_EQ(p.has_dot, c.has_dot) << c.name;
+  }
+}
+
+TEST(Text, SplitsAPathAfterItsLastSlash) {
+  const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+      {"ROADS.DBF", "", "ROADS.DBF"},   {"data/ROADS.DBF", "data/", "ROADS.DBF"},
+      {"/ROADS.DBF", "/", "ROADS.DBF"}, {"a.b/c/ROADS", "a.b/c/", "ROADS"},
+      {"data/", "data/", ""},           {"", "", ""},
+  };
+  for (const auto& [path, folder, name] : cases) {
+    const PathParts parts = split_folder(path);
+    EXPECT_EQ(parts.folder, folder) << path;
+    EXPECT_EQ(parts.name, name) << path;
   }
 }
 
