@@ -14,6 +14,9 @@ constexpr char ascii_upper(char c) {
 }
 std::string ascii_upper(std::string_view text);
 
+// 'A'..'Z' to 'a'..'z' in `text`; every other byte unchanged.
+std::string ascii_lower(std::string_view text);
+
 // The same bytes but for the case of ASCII letters.
 bool equals_ignoring_case(std::string_view a, std::string_view b);
 

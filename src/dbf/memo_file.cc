@@ -15,19 +15,12 @@ uint64_t size_of(const OpenedFile& file) {
   return file.status.is_ok() ? static_cast<uint64_t>(file.st.st_size) : 0;
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // The rules of both lookups: `upper`, then the name with its extension in lower case,
 // then what `any_case` finds for `upper`.
 template <typename AnyCase>
 MemoFile open_by_rules(const std::string& upper, std::size_t extension_size, AnyCase any_case) {
   const std::size_t stem = upper.size() - extension_size;
-  const std::string lower = upper.substr(0, stem) + lower_ascii(upper.substr(stem));
+  const std::string lower = upper.substr(0, stem) + ascii_lower(upper.substr(stem));
   for (const std::string& candidate : {upper, lower}) {
     OpenedFile file = open_regular_file(candidate);
     if (file.status.dos_code() != kDosFileNotFound) {

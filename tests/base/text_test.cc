@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <string>
+#include <tuple>
 
 namespace tabscope {
 namespace {
@@ -13,14 +12,18 @@ TEST(Text, FoldsOnlyAsciiLetters) {
   struct Case {
     std::string in;
     std::string upper;
+    std::string lower;
   } cases[] = {
-      {"roads.dbf", "ROADS.DBF"},
-      {"MiXeD_09 @[`{", "MIXED_09 @[`{"},
-      {"", ""},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9"},  // UTF-8 bytes stay as they are
-      {"\xE1\xF6z", "\xE1\xF6Z"},                  // and so do code page 437 letters
+      {"roads.dbf", "ROADS.DBF", "roads.dbf"},
+      {"MiXeD_09 @[`{", "MIXED_09 @[`{", "mixed_09 @[`{"},
+      {"", "", ""},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9", "\xC3\xA9t\xC3\xA9"},  // UTF-8 bytes stay
+      {"\xE1\xF6z", "\xE1\xF6Z", "\xE1\xF6z"},  // and so do code page 437 letters
   };
-  for (const Case& c : cases) EXPECT_EQ(ascii_upper(c.in), c.upper) << c.in;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ascii_upper(c.in), c.upper) << c.in;
+    EXPECT_EQ(ascii_lower(c.in), c.lower) << c.in;
+  }
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
     const bool letter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
