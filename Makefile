@@ -13,7 +13,7 @@ CTEST_FLAGS ?=
 export NO_DEPS
 
 .PHONY: all deps-build deps-check deps-bench configured-program configured-all build asan \
-	check unit e2e stress demo bench install uninstall package screenshots format clean fuzz \
+	check unit e2e stress demo bench session-order install uninstall package screenshots format clean fuzz \
 	fuzz-check
 
 all: build
@@ -98,8 +98,18 @@ bench: deps-bench
 	$(CMAKE) -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
 		-DTABSCOPE_BENCH=ON '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
 	$(CMAKE) --build $(BENCH) -j $(JOBS) --target tabscope micro_bench render_bench \
-		bench_fixtures bench_spawn header_loop
+		bench_fixtures bench_spawn header_loop session_floor
 	bench/run.sh $(BENCH)
+
+# The link order of the functions a session runs, cmake/session_order.txt, from sessions
+# under callgrind (the bench's fixtures and pty driver). Again after renaming such functions.
+session-order: deps-bench
+	$(CMAKE) -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
+		-DTABSCOPE_BENCH=ON '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
+	$(CMAKE) --build $(BENCH) -j $(JOBS) --target tabscope bench_fixtures bench_spawn
+	"$(BENCH)/bench/bench_fixtures" "$(BENCH)/bench-fixtures"
+	PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/session_order.py $(BENCH) \
+		"$(BENCH)/bench-fixtures" cmake/session_order.txt
 
 # `make install PREFIX=... DESTDIR=...` puts the binary (stripped, as in the Debian
 # package), the manual page, the listing's JSON Schema and the bash completion there;

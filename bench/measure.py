@@ -20,6 +20,9 @@ import render_costs
 import report
 import scenarios
 
+# The least a session of these screens costs (bench/floor/session_floor.cc).
+FLOOR = "session floor (C)"
+
 
 def contestants(tabscope, spawn, fixtures, work):
     """Everything timed in the rounds: (name, kind, run) where run(size) measures one
@@ -28,8 +31,11 @@ def contestants(tabscope, spawn, fixtures, work):
     folders = {size: os.path.join(fixtures, size) for size in ("small", "big")}
     tables = {"small": os.path.join(folders["small"], "SMALL.DBF"),
               "big": os.path.join(folders["big"], "BIG.DBF")}
+    floor = scenarios.Tabscope(
+        os.path.join(os.path.dirname(tabscope.binary), "bench", "session_floor"), spawn, work)
     entries = [("tabscope", "tabscope",
-                lambda size: scenarios.structure_session(tabscope, folders[size]))]
+                lambda size: scenarios.structure_session(tabscope, folders[size])),
+               (FLOOR, "floor", lambda size: scenarios.structure_session(floor, folders[size]))]
     missing = set(peers.missing_peers())
     for name, kind, command in peers.PEERS + peers.references(tabscope.binary):
         if name not in missing:
@@ -55,7 +61,8 @@ def run_rounds(tabscope, spawn, fixtures, runs, work):
             "peers": {
                 name: {"kind": entry["kind"]} | {
                     size: {key: [x[key] for x in entry[size]]
-                           for key in ("wall_s", "cpu_s", "maxrss_kb")}
+                           for key in ("wall_s", "cpu_s", "maxrss_kb", "picker_s")
+                           if key in entry[size][0]}
                     for size in ("small", "big")}
                 for name, entry in samples.items()}}
 

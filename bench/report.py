@@ -181,6 +181,33 @@ def rss_rows(t, r):
               at_most(q, 1.5))
 
 
+def floor_rows(t, r):
+    """The session floor (bench/floor) against the same C peer as tabscope: how much of
+    each target the least a program of these screens must do already takes."""
+    floor = (r.get("peers") or {}).get("session floor (C)")
+    if not floor or not r.get("sessions"):
+        return
+    for key, name in TABLES:
+        runs = peer_runs(r, key)
+        fastest, cpu = fastest_c_peer(runs, "cpu_s")
+        _, wall = fastest_c_peer(runs, "wall_s")
+        if not fastest:
+            continue
+        ours = floor[key]
+        t.row("2", f"the session floor's CPU, {name}", ms(med(ours["cpu_s"])),
+              f"{fastest} {ms(med(cpu))}", ratio_text(paired(ours["cpu_s"], cpu), 2),
+              "(the floor of the 1.5x)", "")
+        t.row("2", f"the session floor's fork to the first screen, {name}",
+              ms(med(ours["picker_s"])), f"{fastest}'s whole run {ms(med(wall))}",
+              ratio_text(paired(ours["picker_s"], wall), 2), "(the floor of the 1.25x)", "")
+    for peer, (kind, m) in peer_runs(r, "big").items():
+        if kind == "C":
+            q = paired(floor["big"]["maxrss_kb"], m["maxrss_kb"])
+            t.row("2, 6", "the session floor's peak RSS, BIG.DBF",
+                  mib(med(floor["big"]["maxrss_kb"])), f"{peer} {mib(med(m['maxrss_kb']))}",
+                  ratio_text(q, 2), "(the floor of the 1.5x)", "")
+
+
 def idle_rows(t, r):
     idle = r.get("idle")
     if not idle:
@@ -238,7 +265,8 @@ def callgrind_rows(t, r):
 def main_table(r):
     t = Table("#", "measure", "tabscope", "compared with", "ratio (interquartile range)",
               "target", "result")
-    for rows in (session_rows, read_rows, cpu_rows, first_screen_rows, rss_rows, idle_rows, terminal_rows,
+    for rows in (session_rows, read_rows, cpu_rows, first_screen_rows, rss_rows, floor_rows,
+                 idle_rows, terminal_rows,
                  render_cost_rows, crowd_rows, callgrind_rows):
         rows(t, r)
     return t.text()
@@ -256,7 +284,7 @@ def peers_table(r):
             t.row("tabscope (whole session)", name, ms(med(x["screen_s"] for x in runs)),
                   ms(med(x["cpu_s"] for x in runs)), mib(med(x["maxrss_kb"] for x in runs)), got)
         for peer, entry in (r.get("peers") or {}).items():
-            if entry["kind"] == "reference":
+            if entry["kind"] in ("reference", "floor"):  # the floor is in the main table
                 continue
             m = entry[key]
             got = peer_reads.get(peer, {}).get(key, {}).get("bytes", "?")

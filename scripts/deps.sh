@@ -8,8 +8,9 @@
 # --list prints the packages of the set, one a line, and installs nothing.
 set -euo pipefail
 
+# lld links the functions a session runs side by side (cmake/session_order.txt).
 build_pkgs=(
-  cmake make g++ pkg-config
+  cmake make g++ lld pkg-config
   libncurses-dev ncurses-base ncurses-bin
   rapidjson-dev
 )
