@@ -14,6 +14,24 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Where padding ($<...>: digits, '.', '*', '/' and one '>') that follows the '$' before
+// `at` ends; 0 when what follows is no padding.
+std::size_t padding_end(std::string_view cap, std::size_t at) {
+  if (at >= cap.size() || cap[at] != '<') return 0;
+  std::size_t i = at + 1;
+  while (i < cap.size() && (is_digit(cap[i]) || cap[i] == '.' || cap[i] == '*' || cap[i] == '/')) {
+    ++i;
+  }
+  if (i >= cap.size() || cap[i] != '>' || i == at + 1) return 0;
+  return i + 1;
+}
+
+void append_decimal(std::string& out, int value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
 // The evaluation of one string: the parameters, the stack and the variables.
 class Expansion {
  public:
@@ -39,16 +57,11 @@ class Expansion {
   }
 
  private:
-  // Skips $<...> (digits, '.', '*', '/' and one '>'), true if it was padding.
+  // Skips $<...>, true if it was padding.
   bool padding() {
-    if (at_ >= cap_.size() || cap_[at_] != '<') return false;
-    std::size_t i = at_ + 1;
-    while (i < cap_.size() &&
-           (is_digit(cap_[i]) || cap_[i] == '.' || cap_[i] == '*' || cap_[i] == '/')) {
-      ++i;
-    }
-    if (i >= cap_.size() || cap_[i] != '>' || i == at_ + 1) return false;
-    at_ = i + 1;
+    const std::size_t end = padding_end(cap_, at_);
+    if (end == 0) return false;
+    at_ = end;
     return true;
   }
 
@@ -232,9 +245,7 @@ class Expansion {
   void format() {
     if (at_ < cap_.size() && cap_[at_] == 'd') {  // the common case, without printf
       ++at_;
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, pop()).ptr;
-      out_.append(digits, end);
+      append_decimal(out_, pop());
       return;
     }
     std::string spec = "%";
@@ -270,6 +281,64 @@ class Expansion {
 
 std::string expand_cap(std::string_view cap, std::initializer_list<int> params) {
   return Expansion(cap, params).run();
+}
+
+ParamCap::ParamCap(std::string_view cap) {
+  if (cap.empty()) return;
+  simple_ = compile(cap);
+  if (!simple_) general_ = cap;
+}
+
+// Reads `cap` as Expansion::run would, keeping its text and where %pN%d puts a
+// parameter in; false at anything else of the language, or when the pieces do not fit.
+bool ParamCap::compile(std::string_view cap) {
+  uint8_t added = 0;  // what the %i so far added to %p1 and %p2
+  for (std::size_t at = 0; at < cap.size();) {
+    const char c = cap[at++];
+    if (c == '$') {
+      if (const std::size_t end = padding_end(cap, at)) {
+        at = end;
+        continue;
+      }
+    }
+    if (c != '%' || (at < cap.size() && cap[at] == '%')) {
+      if (c == '%') ++at;
+      if (text_size_ == kMostText) return false;
+      text_[text_size_++] = c;
+    } else if (at == cap.size()) {
+      break;  // a '%' that ends the string puts nothing in
+    } else if (cap[at] == 'i') {
+      ++at;
+      ++added;
+    } else if (cap.substr(at, 4).size() == 4 && cap[at] == 'p' && cap[at + 1] >= '1' &&
+               cap[at + 1] <= '9' && cap.substr(at + 2, 2) == "%d") {
+      if (slot_count_ == kMostSlots) return false;
+      const auto param = static_cast<uint8_t>(cap[at + 1] - '1');
+      slots_[slot_count_++] = {text_size_, param, param < 2 ? added : uint8_t{0}};
+      at += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t ParamCap::general_length(int a, int b) const {
+  return expand_cap(general_, {a, b}).size();
+}
+
+void ParamCap::append_to(std::string& out, int a, int b) const {
+  if (!simple_) {
+    out += expand_cap(general_, {a, b});
+    return;
+  }
+  std::size_t from = 0;
+  for (uint8_t i = 0; i < slot_count_; ++i) {
+    out.append(text_.data() + from, slots_[i].text_end - from);
+    append_decimal(out, value(slots_[i], a, b));
+    from = slots_[i].text_end;
+  }
+  out.append(text_.data() + from, text_size_ - from);
 }
 
 }  // namespace tabscope

@@ -1,7 +1,7 @@
 #include "tty/output_engine.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
 
 #include "base/utf8.h"
 #include "tty/cap_params.h"
@@ -15,23 +15,17 @@ constexpr uint8_t kBlankAttr = 0x07;
 // move is shorter on every terminal.
 constexpr int kMostRepeats = 4;
 
-// Each string without parameters with its padding dropped; the parameterized ones stay
-// as they are, to be expanded with their parameters.
+// Each string without parameters with its padding dropped (a string without '$' or '%'
+// is its own expansion); the parameterized ones stay as they are, to be expanded with
+// their parameters.
 TerminalCaps without_padding(TerminalCaps c) {
   for (std::string* s :
        {&c.home, &c.cr,   &c.cud1,  &c.cuu1,  &c.cuf1, &c.cub1,  &c.clear, &c.el,    &c.sgr0,
         &c.bold, &c.smul, &c.rev,   &c.smso,  &c.op,   &c.smacs, &c.rmacs, &c.enacs, &c.smir,
         &c.rmir, &c.ich1, &c.smcup, &c.rmcup, &c.smkx, &c.rmkx,  &c.civis, &c.cnorm}) {
-    *s = expand_cap(*s);
+    if (s->find_first_of("$%") != std::string::npos) *s = expand_cap(*s);
   }
   return c;
-}
-
-// What the line-drawing letters are sent as in the alternate set, from acsc's pairs.
-std::map<char, char> acs_letters(const std::string& acsc) {
-  std::map<char, char> letters;
-  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) letters[acsc[i]] = acsc[i + 1];
-  return letters;
 }
 
 // The ASCII a line-drawing letter falls back to where the terminal has no such set.
@@ -50,69 +44,84 @@ bool has_attributes(const CellStyle& s) {
   return s.bold || s.underline || s.reverse;
 }
 
+// A style as a number of 14 bits: equal numbers, equal styles.
+unsigned style_key(const CellStyle& s) {
+  return ((s.fg + 1) & 31) | ((s.bg + 1) & 31) << 5 | s.bold << 10 | s.underline << 11 |
+         s.reverse << 12 | s.blank << 13;
+}
+
 // "ESC [ digits and semicolons m" from `at` to the end of `s`.
 bool plain_sgr(std::string_view s) {
   if (s.size() < 3 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return false;
   return s.substr(2, s.size() - 3).find_first_not_of("0123456789;") == std::string_view::npos;
 }
-
-std::string repeated(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// The first shortest of the non-empty candidates; empty when every one is. Views, not
-// copies: a move weighs several candidates for every cell it skips.
-std::string_view shortest(std::initializer_list<std::string_view> candidates) {
-  std::string_view best;
-  for (std::string_view c : candidates) {
-    if (!c.empty() && (best.empty() || c.size() < best.size())) best = c;
-  }
-  return best;
-}
 }  // namespace
 
-OutputEngine::OutputEngine(const TerminalCaps& caps, ColorMode mode, bool utf8,
-                           bool (*fits)(char32_t))
-    : caps_(without_padding(caps)), mode_(mode) {
-  // The lowest attribute of each style, and the lowest byte of each one-byte glyph (the
-  // others are code page 437's own, each drawn by one byte alone).
-  // Sorted by style and then attribute, each group of one style starts with its lowest.
-  std::array<std::pair<int, int>, 256> by_style;
+OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*fits)(char32_t))
+    : caps_(without_padding(std::move(caps))), mode_(mode) {
+  make_style_tables(mode);
+  make_glyph_tables(utf8, fits);
+  const std::string* strings[kParams] = {&caps_.cup, &caps_.hpa, &caps_.vpa, &caps_.cud,
+                                         &caps_.cuu, &caps_.cuf, &caps_.cub, &caps_.ech};
+  for (int p = 0; p < kParams; ++p) params_[p] = ParamCap(*strings[p]);
+  out_.reserve(4096);  // a whole screen, mostly: the buffer is kept from one update to the next
+  sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
+}
+
+// The style of each attribute, and the lowest attribute of the same style: a small open
+// table by style, filled as the attributes come in ascending order, finds it.
+void OutputEngine::make_style_tables(ColorMode mode) {
+  constexpr unsigned kSlots = 512;  // twice the attributes: short probes
+  std::array<int16_t, kSlots> first;
+  first.fill(-1);
+  std::array<uint16_t, kSlots> keys;
   for (int a = 0; a < 256; ++a) {
     const CellStyle& st = style_[a] = style_for(static_cast<uint8_t>(a), mode);
-    const int key = ((st.fg + 1) & 31) | ((st.bg + 1) & 31) << 5 | st.bold << 10 |
-                    st.underline << 11 | st.reverse << 12 | st.blank << 13;
-    by_style[a] = {key, a};
+    const unsigned key = style_key(st);
+    unsigned slot = (key * 2654435761U) >> 23;  // the high 9 bits of a Fibonacci hash
+    while (first[slot] >= 0 && keys[slot] != key) slot = (slot + 1) % kSlots;
+    if (first[slot] < 0) {
+      first[slot] = static_cast<int16_t>(a);
+      keys[slot] = static_cast<uint16_t>(key);
+    }
+    same_style_[a] = static_cast<uint8_t>(first[slot]);
+    blank_style_[a] = st.blank;
+    erasing_style_[a] = !has_attributes(st) && (mode == ColorMode::kMono || caps_.bce);
   }
-  std::sort(by_style.begin(), by_style.end());
-  int first = 0;
-  for (std::size_t i = 0; i < by_style.size(); ++i) {
-    if (i == 0 || by_style[i].first != by_style[i - 1].first) first = by_style[i].second;
-    same_style_[by_style[i].second] = static_cast<uint8_t>(first);
+}
+
+// The bytes of each glyph, and the lowest byte of each one-byte glyph (the others are
+// code page 437's own, each drawn by one byte alone).
+void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t)) {
+  std::array<char, 256> letters{};  // what each line-drawing letter is sent as, from acsc
+  for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+    letters[static_cast<unsigned char>(caps_.acsc[i])] = caps_.acsc[i + 1];
   }
-  const std::map<char, char> letters = acs_letters(caps_.acsc);
   std::array<int16_t, 512> first_glyph;
   first_glyph.fill(-1);
   for (int b = 0; b < 256; ++b) {
     const Glyph glyph = glyph_for(static_cast<uint8_t>(b), utf8, fits);
+    GlyphBytes& out = glyph_bytes_[b];
     if (glyph.line_drawing) {
       const char letter = static_cast<char>(glyph.ch);
-      const auto found = letters.find(letter);
-      glyph_acs_[b] = !caps_.smacs.empty() && found != letters.end();
-      glyph_bytes_[b] = std::string(1, glyph_acs_[b] ? found->second : plain_line(letter));
+      const char sent = letters[static_cast<unsigned char>(letter)];
+      glyph_acs_[b] = !caps_.smacs.empty() && sent != '\0';
+      out.bytes[0] = glyph_acs_[b] ? sent : plain_line(letter);
+      out.size = 1;
+    } else if (!utf8 || glyph.ch < 0x80) {
+      out.bytes[0] = static_cast<char>(glyph.ch);
+      out.size = 1;
     } else {
-      glyph_bytes_[b] = utf8 ? utf8_encode(glyph.ch) : std::string(1, static_cast<char>(glyph.ch));
+      const std::string encoded = utf8_encode(glyph.ch);
+      out.size = static_cast<uint8_t>(encoded.copy(out.bytes.data(), out.bytes.size()));
     }
     same_glyph_[b] = static_cast<uint8_t>(b);
-    if (glyph_bytes_[b].size() == 1) {
-      const int key = static_cast<unsigned char>(glyph_bytes_[b][0]) | glyph_acs_[b] << 8;
+    if (out.size == 1) {
+      const int key = static_cast<unsigned char>(out.bytes[0]) | glyph_acs_[b] << 8;
       if (first_glyph[key] < 0) first_glyph[key] = static_cast<int16_t>(b);
       same_glyph_[b] = static_cast<uint8_t>(first_glyph[key]);
     }
   }
-  sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
 }
 
 std::string OutputEngine::start() {
@@ -133,30 +142,17 @@ std::string OutputEngine::finish() {
   return out;
 }
 
-OutputEngine::Look OutputEngine::look_of(Cell cell) const {
-  const uint8_t byte = style_[cell.attr].blank ? ' ' : cell.ch;
-  return static_cast<Look>(same_glyph_[byte]) << 8 | same_style_[cell.attr];
-}
-
-// Whether erasing leaves cells that show `look`: a blank without attributes, in the
-// terminal's own colours (monochrome) or where erasing takes the background colour.
-bool OutputEngine::erasable(Look look) const {
-  const CellStyle& s = style_[look & 0xFF];
-  return (look >> 8) == same_glyph_[' '] && !has_attributes(s) &&
-         (mode_ == ColorMode::kMono || caps_.bce);
-}
-
-std::string OutputEngine::update(const Frame& frame, WindowSize size) {
+std::string_view OutputEngine::update(const Frame& frame, WindowSize size) {
   out_.clear();
   for (int row = 0; row < frame.rows; ++row) {
-    for (int col = 0; col < frame.cols; ++col) {
-      want_[row * kCols + col] = look_of(frame.cells[row * kCols + col]);
-    }
+    const int first = row * kCols;
+    for (int col = 0; col < frame.cols; ++col)
+      want_[first + col] = look_of(frame.cells[first + col]);
   }
   if (!valid_ || size != size_) clear_all(frame, size);
   for (int row = 0; row < frame.rows; ++row) update_row(frame, row);
   move_to(frame.cursor.row, frame.cursor.col);
-  return std::move(out_);
+  return out_;
 }
 
 void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
@@ -195,24 +191,27 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
 }
 
 void OutputEngine::update_row(const Frame& frame, int row) {
+  const int first = row * kCols;
   for (int col = 0; col < frame.cols;) {
-    const int at = row * kCols + col;
-    const Look want = want_[at];
-    if (shown_[at] == want) {
+    const Look want = want_[first + col];
+    if (shown_[first + col] == want) {
       ++col;
       continue;
     }
     if (row == size_.rows - 1 && col == size_.cols - 1 && caps_.am && !caps_.xenl) {
-      write_last_cell(frame, row, col);
+      write_last_cell(row, col);
       ++col;
       continue;
     }
-    if (const int done = try_run(frame, row, col); done > 0) {
+    // A run needs four cells alike at least.
+    const bool run = col + 3 < frame.cols && want_[first + col + 1] == want &&
+                     want_[first + col + 2] == want && want_[first + col + 3] == want;
+    if (const int done = run ? try_run(frame, row, col) : 0; done > 0) {
       col += done;
       continue;
     }
-    skip_to(row, col);
-    write_cell(row, col, frame.cells[at]);
+    if (!cursor_known_ || row_ != row || col_ != col) skip_to(row, col);
+    write_cell(row, col, want);
     ++col;
   }
 }
@@ -231,41 +230,42 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
   if (changed < 4) return 0;
   const auto attr = static_cast<uint8_t>(want & 0xFF);
   const auto byte = static_cast<uint8_t>(want >> 8);
-  std::string sequence;
-  bool moves = false;  // the sequence moves the cursor past the run
+  // An erasure as a step (el, or ech by its length), or a repetition made.
+  Step erase;
+  std::string repeat;
   if (erasable(want)) {
     const bool to_end =
         col + length == frame.cols && (frame.cols == size_.cols || outside_ == want);
     if (to_end && !caps_.el.empty()) {
-      sequence = caps_.el;
-    } else if (!caps_.ech.empty()) {
-      sequence = param_cap(kEch, length);
+      erase = text_step(caps_.el, 1);
+    } else {
+      erase = param_step(kEch, length);
       // The cursor stays: the next cell needs a move of its own.
-      if (sequence.size() + 6 >= static_cast<std::size_t>(changed)) sequence.clear();
+      if (erase.length + 6 >= static_cast<std::size_t>(changed)) erase = Step{};
     }
   }
   // REP ending in the last column wraps the character after it in some emulators.
-  const std::string& glyph = glyph_bytes_[byte];
-  if (sequence.empty() && !caps_.rep.empty() && glyph.size() == 1 &&
-      static_cast<unsigned char>(glyph[0]) < 0x80 && col + length < size_.cols - 1) {
-    sequence = expand_cap(caps_.rep, {glyph[0], length});
-    moves = true;
+  const GlyphBytes& glyph = glyph_bytes_[byte];
+  if (erase.length == 0 && !caps_.rep.empty() && glyph.size == 1 &&
+      static_cast<unsigned char>(glyph.bytes[0]) < 0x80 && col + length < size_.cols - 1) {
+    repeat = expand_cap(caps_.rep, {glyph.bytes[0], length});
   }
-  if (sequence.empty() || sequence.size() >= static_cast<std::size_t>(changed)) return 0;
+  const std::size_t size = erase.length > 0 ? erase.length : repeat.size();
+  if (size == 0 || size >= static_cast<std::size_t>(changed)) return 0;
   skip_to(row, col);
   set_pen(attr, glyph_acs_[byte]);
-  out_ += sequence;
+  append(erase);
+  out_ += repeat;
   std::fill(shown_.begin() + first + col, shown_.begin() + first + col + length, want);
-  if (moves) col_ += length;
+  if (!repeat.empty()) col_ += length;  // the repetition moves the cursor past the run
   return length;
 }
 
-void OutputEngine::write_cell(int row, int col, Cell cell) {
-  const Look look = look_of(cell);
+void OutputEngine::write_cell(int row, int col, Look look) {
   const auto byte = static_cast<uint8_t>(look >> 8);
   move_to(row, col);
   set_pen(static_cast<uint8_t>(look & 0xFF), glyph_acs_[byte]);
-  out_ += glyph_bytes_[byte];
+  out_ += glyph_bytes_[byte].view();
   shown_[row * kCols + col] = look;
   // In the last column the cursor waits to wrap, or has wrapped: unknown either way.
   if (++col_ >= size_.cols) cursor_known_ = false;
@@ -274,23 +274,22 @@ void OutputEngine::write_cell(int row, int col, Cell cell) {
 // The bottom-right cell where writing it would scroll the screen: written in the column
 // before, then pushed into place by inserting that column's own cell in front of it.
 // Without insert mode or ich it stays as it is.
-void OutputEngine::write_last_cell(const Frame& frame, int row, int col) {
+void OutputEngine::write_last_cell(int row, int col) {
   std::string insert = caps_.ich1;
   if (insert.empty() && !caps_.ich.empty()) insert = expand_cap(caps_.ich, {1});
   if ((caps_.smir.empty() && insert.empty()) || col == 0) return;
   const int at = row * kCols + col;
-  write_cell(row, col - 1, frame.cells[at]);
+  write_cell(row, col - 1, want_[at]);
   move_to(row, col - 1);
-  const Cell before = frame.cells[at - 1];
   if (!caps_.smir.empty()) {
     out_ += caps_.smir;
-    write_cell(row, col - 1, before);
+    write_cell(row, col - 1, want_[at - 1]);
     out_ += caps_.rmir;
   } else {
     out_ += insert;
-    write_cell(row, col - 1, before);
+    write_cell(row, col - 1, want_[at - 1]);
   }
-  shown_[at] = look_of(frame.cells[at]);
+  shown_[at] = want_[at];
   cursor_known_ = false;
 }
 
@@ -298,17 +297,13 @@ void OutputEngine::write_last_cell(const Frame& frame, int row, int col) {
 // cells that already show what they should, in the pen's style.
 void OutputEngine::skip_to(int row, int col) {
   if (cursor_known_ && pen_known_ && row_ == row && col_ < col && col - col_ <= kMostRepeats) {
-    std::string between;
-    bool fits = true;
-    for (int c = col_; c < col && fits; ++c) {
-      const Look look = shown_[row * kCols + c];
-      const auto byte = static_cast<uint8_t>(look >> 8);
-      fits = look != kUnknown && same_pen(style_[look & 0xFF], pen_) &&
-             glyph_acs_[byte] == (acs_ == Acs::kOn) && acs_ != Acs::kUnknown;
-      between += glyph_bytes_[byte];
-    }
-    if (fits && between.size() <= cheapest_move(row, col).size()) {
-      out_ += between;
+    if (const int between = rewrite_length(row, col); between >= 0) {
+      const Move move = cheapest_move(row, col);
+      if (static_cast<std::size_t>(between) > move.length()) {
+        take(move, row, col);
+        return;
+      }
+      for (int c = col_; c < col; ++c) out_ += glyph_bytes_[shown_[row * kCols + c] >> 8].view();
       col_ = col;
       return;
     }
@@ -316,75 +311,108 @@ void OutputEngine::skip_to(int row, int col) {
   move_to(row, col);
 }
 
-void OutputEngine::move_to(int row, int col) {
-  if (cursor_known_ && row_ == row && col_ == col) return;
+// The bytes that write the cells from the cursor to (row, col) again as they show, or -1
+// when one of them is unknown or would need another pen.
+int OutputEngine::rewrite_length(int row, int col) const {
+  if (acs_ == Acs::kUnknown) return -1;
+  int length = 0;
+  for (int c = col_; c < col; ++c) {
+    const Look look = shown_[row * kCols + c];
+    const auto byte = static_cast<uint8_t>(look >> 8);
+    if (look == kUnknown || !same_pen(style_[look & 0xFF], pen_) ||
+        glyph_acs_[byte] != (acs_ == Acs::kOn)) {
+      return -1;
+    }
+    length += glyph_bytes_[byte].size;
+  }
+  return length;
+}
+
+void OutputEngine::take(const Move& move, int row, int col) {
   if (!caps_.msgr && pen_known_ && has_attributes(pen_)) reset_pen();
-  out_ += cheapest_move(row, col);
+  append(move.first);
+  append(move.second);
   row_ = row;
   col_ = col;
   cursor_known_ = true;
 }
 
-// The expansion of parameterized string `which` for `a` (and `b`), made once: moves
-// and erasures repeat from one update to the next.
-const std::string& OutputEngine::param_cap(Param which, int a, int b) const {
-  static const std::string kNone;
-  static constexpr std::string TerminalCaps::*kStrings[kParams] = {
-      &TerminalCaps::cup, &TerminalCaps::hpa, &TerminalCaps::vpa, &TerminalCaps::cud,
-      &TerminalCaps::cuu, &TerminalCaps::cuf, &TerminalCaps::cub, &TerminalCaps::ech};
-  const std::string* cap = &(caps_.*kStrings[which]);
-  if (cap->empty() || a < 0 || b < 0 || b >= kCols || a > (which == kCup ? kRows - 1 : kCols)) {
-    return kNone;
+// Parameterized string `which` for `a` (and `b`) as a step; none (of length 0) where
+// the terminal has no such string or the parameters are beyond the screen.
+OutputEngine::Step OutputEngine::param_step(Param which, int a, int b) const {
+  if (params_[which].empty() || a < 0 || b < 0 || b >= kCols ||
+      a > (which == kCup ? kRows - 1 : kCols)) {
+    return {};
   }
-  uint16_t& place = which == kCup ? cup_made_[a * kCols + b] : move_made_[which - 1][a];
-  if (place == 0) {
-    made_.push_back(which == kCup ? expand_cap(*cap, {a, b}) : expand_cap(*cap, {a}));
-    place = static_cast<uint16_t>(made_.size());
-  }
-  return made_[place - 1];
+  Step step;
+  step.param = which;
+  step.a = a;
+  step.b = b;
+  step.length = params_[which].length(a, b);
+  return step;
 }
 
-std::string OutputEngine::cheapest_move(int row, int col) const {
-  // The candidates are views of the expansions made (which stay where they are) and of
-  // the strings below, which outlive them.
-  std::string_view best = param_cap(kCup, row, col);
-  if (row == 0 && col == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) {
-    best = caps_.home;
+OutputEngine::Step OutputEngine::text_step(const std::string& text, int times) {
+  Step step;
+  step.text = &text;
+  step.times = times;
+  step.length = text.size() * static_cast<std::size_t>(times);
+  return step;
+}
+
+void OutputEngine::append(const Step& step) {
+  for (int i = 0; i < step.times; ++i) out_ += *step.text;
+  if (step.param != kParams) params_[step.param].append_to(out_, step.a, step.b);
+}
+
+namespace {
+// The first shortest of the candidates that are not empty; an empty step when all are.
+template <typename Step>
+Step shortest(std::initializer_list<Step> candidates) {
+  Step best;
+  for (const Step& c : candidates) {
+    if (c.length > 0 && (best.length == 0 || c.length < best.length)) best = c;
   }
-  if (!cursor_known_) return std::string(best);
+  return best;
+}
+}  // namespace
+
+// The shortest way from the cursor to (row, col), weighed by the lengths of its
+// candidates; only the winner is ever expanded.
+OutputEngine::Move OutputEngine::cheapest_move(int row, int col) const {
+  Step best = param_step(kCup, row, col);
+  if (row == 0 && col == 0 && !caps_.home.empty() && caps_.home.size() < best.length) {
+    best = text_step(caps_.home, 1);
+  }
+  if (!cursor_known_) return {best, {}};
   const int down = row - row_;
   const int right = col - col_;
-  std::string steps_down;
-  std::string_view vertical;
+  Step vertical;
   if (down != 0) {
     const int n = down > 0 ? down : -down;
-    if (n <= kMostRepeats) steps_down = repeated(down > 0 ? caps_.cud1 : caps_.cuu1, n);
-    vertical = shortest({param_cap(kVpa, row), param_cap(down > 0 ? kCud : kCuu, n), steps_down});
-    if (vertical.empty()) return std::string(best);
+    const Step steps =
+        n <= kMostRepeats ? text_step(down > 0 ? caps_.cud1 : caps_.cuu1, n) : Step{};
+    vertical = shortest({param_step(kVpa, row), param_step(down > 0 ? kCud : kCuu, n), steps});
+    if (vertical.length == 0) return {best, {}};
   }
-  std::string steps_right;
-  std::string from_start;
-  std::string_view horizontal;
+  Step horizontal;
   if (right != 0) {
     const int n = right > 0 ? right : -right;
-    if (n <= kMostRepeats) steps_right = repeated(right > 0 ? caps_.cuf1 : caps_.cub1, n);
-    if (!caps_.cr.empty()) {
-      if (col == 0) {
-        from_start = caps_.cr;
-      } else if (!caps_.cuf.empty()) {
-        from_start = caps_.cr + param_cap(kCuf, col);
-      }
+    const Step steps =
+        n <= kMostRepeats ? text_step(right > 0 ? caps_.cuf1 : caps_.cub1, n) : Step{};
+    Step from_start;  // a carriage return, and forward from the first column
+    if (!caps_.cr.empty() && (col == 0 || !caps_.cuf.empty())) {
+      from_start = col == 0 ? Step{} : param_step(kCuf, col);
+      from_start.text = &caps_.cr;
+      from_start.times = 1;
+      from_start.length += caps_.cr.size();
     }
     horizontal = shortest(
-        {param_cap(kHpa, col), param_cap(right > 0 ? kCuf : kCub, n), steps_right, from_start});
-    if (horizontal.empty()) return std::string(best);
+        {param_step(kHpa, col), param_step(right > 0 ? kCuf : kCub, n), steps, from_start});
+    if (horizontal.length == 0) return {best, {}};
   }
-  if (vertical.size() + horizontal.size() >= best.size()) return std::string(best);
-  std::string out;
-  out.reserve(vertical.size() + horizontal.size());
-  out += vertical;
-  out += horizontal;
-  return out;
+  if (vertical.length + horizontal.length >= best.length) return {best, {}};
+  return {vertical, horizontal};
 }
 
 // Colour `c` of `cap` (setaf or setab), expanded when first used.
@@ -396,6 +424,18 @@ const std::string& OutputEngine::color(std::array<std::string, 16>& known, const
 
 void OutputEngine::set_pen(uint8_t attr, bool acs) {
   const CellStyle& s = style_[attr];
+  if (!pen_known_ || !same_pen(s, pen_)) change_pen(s);  // most cells keep the pen
+  if (acs && acs_ != Acs::kOn) {
+    out_ += caps_.smacs;
+    acs_ = Acs::kOn;
+  } else if (!acs && acs_ != Acs::kOff) {
+    out_ += caps_.rmacs;
+    acs_ = Acs::kOff;
+  }
+}
+
+// The attribute strings from the pen to `s`: sgr0 first where an attribute must go.
+void OutputEngine::change_pen(const CellStyle& s) {
   std::size_t open = std::string::npos;
   if (!pen_known_ || (pen_.bold && !s.bold) || (pen_.underline && !s.underline) ||
       (pen_.reverse && !s.reverse)) {
@@ -411,13 +451,6 @@ void OutputEngine::set_pen(uint8_t attr, bool acs) {
   if (s.bg >= 0 && s.bg != pen_.bg) append_sgr(color(setab_, caps_.setab, s.bg), open);
   pen_ = s;
   pen_.blank = false;
-  if (acs && acs_ != Acs::kOn) {
-    out_ += caps_.smacs;
-    acs_ = Acs::kOn;
-  } else if (!acs && acs_ != Acs::kOff) {
-    out_ += caps_.rmacs;
-    acs_ = Acs::kOff;
-  }
 }
 
 // Appends one attribute string; plain SGR sequences in a row go out as one, their

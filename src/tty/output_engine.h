@@ -8,11 +8,11 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
 #include "screen/screen.h"
+#include "tty/cap_params.h"
 #include "tty/palette.h"
 #include "tty/terminfo.h"
 
@@ -40,7 +40,10 @@ class OutputEngine {
   // `caps`: the terminal's entry; `mode`: how attributes look (tty/palette.h); `utf8`:
   // whether glyphs go out in UTF-8 (else the line-drawing set stands in for frames);
   // `fits`: whether a code point takes one column (glyphs that do not show as '?').
-  OutputEngine(const TerminalCaps& caps, ColorMode mode, bool utf8, bool (*fits)(char32_t));
+  OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*fits)(char32_t));
+  // It keeps views of its own copy of the entry.
+  OutputEngine(const OutputEngine&) = delete;
+  OutputEngine& operator=(const OutputEngine&) = delete;
 
   // What takes the terminal to the program's modes: the alternate screen, the line
   // drawing set, the keypad's mode, the visible cursor. What it shows is unknown after.
@@ -52,8 +55,9 @@ class OutputEngine {
   // The bytes that take the terminal from what it shows to `frame` on a terminal of
   // `size` (at least as large as the frame): only the cells that differ, unless the
   // size changed or the terminal was forgotten, when it is cleared and drawn whole.
-  // The cost does not grow with the size beyond the frame's.
-  std::string update(const Frame& frame, WindowSize size);
+  // The cost does not grow with the size beyond the frame's. The bytes are the engine's
+  // own, valid until the next update: one buffer serves every update.
+  std::string_view update(const Frame& frame, WindowSize size);
   // The terminal may show anything now (resized, resumed, an update lost on the way):
   // the next update clears it and draws everything.
   void forget() { valid_ = false; }
@@ -61,42 +65,73 @@ class OutputEngine {
  private:
   using Look = uint32_t;  // what a cell shows: glyph and attributes, as a number
   static constexpr Look kUnknown = 0xFFFFFFFF;
+  enum Param { kCup, kHpa, kVpa, kCud, kCuu, kCuf, kCub, kEch, kParams };
+  // One part of a move: `text` (a string without parameters) `times` times, then the
+  // expansion of `param` (none when kParams) for `a` and `b`: `length` bytes in all.
+  struct Step {
+    const std::string* text = nullptr;
+    int times = 0;
+    Param param = kParams;
+    int a = 0, b = 0;
+    std::size_t length = 0;
+  };
+  // A move as one step or two (the vertical part first).
+  struct Move {
+    Step first, second;
+    std::size_t length() const { return first.length + second.length; }
+  };
+  // What each byte is sent as: its UTF-8, a letter of the line-drawing set, or ASCII.
+  struct GlyphBytes {
+    std::array<char, 4> bytes{};
+    uint8_t size = 0;
+    std::string_view view() const { return {bytes.data(), size}; }
+  };
 
-  Look look_of(Cell cell) const;
-  bool erasable(Look look) const;
+  void make_style_tables(ColorMode mode);
+  void make_glyph_tables(bool utf8, bool (*fits)(char32_t));
+  Look look_of(Cell cell) const {
+    const uint8_t byte = blank_style_[cell.attr] ? ' ' : cell.ch;
+    return static_cast<Look>(same_glyph_[byte]) << 8 | same_style_[cell.attr];
+  }
+  bool erasable(Look look) const {
+    return (look >> 8) == same_glyph_[' '] && erasing_style_[look & 0xFF];
+  }
   void clear_all(const Frame& frame, WindowSize size);
   Look most_common_blank(const Frame& frame) const;
   void update_row(const Frame& frame, int row);
   int try_run(const Frame& frame, int row, int col);
-  void write_cell(int row, int col, Cell cell);
-  void write_last_cell(const Frame& frame, int row, int col);
+  void write_cell(int row, int col, Look look);
+  void write_last_cell(int row, int col);
   void skip_to(int row, int col);
-  void move_to(int row, int col);
-  enum Param { kCup, kHpa, kVpa, kCud, kCuu, kCuf, kCub, kEch, kParams };
-  const std::string& param_cap(Param which, int a, int b = 0) const;
-  std::string cheapest_move(int row, int col) const;
+  int rewrite_length(int row, int col) const;
+  void move_to(int row, int col) {
+    if (!cursor_known_ || row_ != row || col_ != col) take(cheapest_move(row, col), row, col);
+  }
+  void take(const Move& move, int row, int col);
+  Step param_step(Param which, int a, int b = 0) const;
+  static Step text_step(const std::string& text, int times);
+  void append(const Step& step);
+  Move cheapest_move(int row, int col) const;
   static const std::string& color(std::array<std::string, 16>& known, const std::string& cap,
                                   int c);
   void set_pen(uint8_t attr, bool acs);
+  void change_pen(const CellStyle& s);
   void append_sgr(std::string_view sgr, std::size_t& open);
   void reset_pen();
 
   // Strings without parameters, padding dropped, and the parameterized ones as they are.
   TerminalCaps caps_;
   ColorMode mode_;
-  std::array<std::string, 256> glyph_bytes_;   // what each byte is sent as
+  std::array<ParamCap, kParams> params_;       // the moves and ech, made ready
+  std::array<GlyphBytes, 256> glyph_bytes_;    // what each byte is sent as
   std::array<bool, 256> glyph_acs_{};          // ... in the line-drawing set
   std::array<uint8_t, 256> same_glyph_{};      // the lowest byte with the same glyph
   std::array<CellStyle, 256> style_{};         // how each attribute is drawn
   std::array<uint8_t, 256> same_style_{};      // the lowest attribute with the same style
+  std::array<bool, 256> blank_style_{};        // the attribute shows no glyph
+  std::array<bool, 256> erasing_style_{};      // erasing leaves blanks of its style
   std::array<std::string, 16> setaf_, setab_;  // each colour, expanded when first used
   bool sgr0_ends_acs_ = false;                 // sgr0 leaves the line-drawing set too
-  // The expansions made so far: cup by row and column, the others by their parameter,
-  // each 1 + its place in made_ (0 when not made yet). A session makes a few dozen of
-  // the thousands possible, so only those are strings; a deque keeps them in place.
-  mutable std::array<uint16_t, kRows * kCols> cup_made_{};
-  mutable std::array<std::array<uint16_t, kCols + 1>, kParams - 1> move_made_{};
-  mutable std::deque<std::string> made_;
 
   // What the terminal shows.
   bool valid_ = false;

@@ -122,18 +122,17 @@ struct Terminal::Backend {
   SignalSource signals;
   SavedModes modes;
   TerminalOutput output;
-  TerminfoEntry entry;
   ColorMode mode;
   TerminalPainter painter;
   KeyInput input;
   WindowSize size = window_size();
   bool held = false;  // the last update did not go out whole: the terminal holds its output
 
-  Backend(TerminfoEntry terminfo, bool utf8)
-      : entry(std::move(terminfo)),
-        mode(color_mode(entry.caps)),
-        painter(entry.caps, mode, utf8),
-        input(entry.keys, utf8) {
+  // The entry's strings go to the painter and its keys to the input, without copies.
+  Backend(TerminfoEntry entry, bool utf8)
+      : mode(color_mode(entry.caps)),
+        painter(std::move(entry.caps), mode, utf8),
+        input(std::move(entry.keys), utf8) {
     if (!modes.set_program_modes()) {
       throw TerminalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
     }
@@ -145,7 +144,7 @@ struct Terminal::Backend {
 
   // Sends an update; one that cannot go out whole leaves the terminal showing what
   // nobody knows, and the next one draws everything.
-  void send(const std::string& bytes) {
+  void send(std::string_view bytes) {
     held = !output.send(bytes, signals.fd());
     if (held) painter.forget();
   }

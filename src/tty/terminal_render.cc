@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tabscope {
@@ -36,34 +37,35 @@ Frame notice_frame(WindowSize size) {
 }
 }  // namespace
 
-TerminalPainter::TerminalPainter(const TerminalCaps& caps, ColorMode mode, bool utf8)
-    : engine_(caps, mode, utf8, one_column) {}
+TerminalPainter::TerminalPainter(TerminalCaps caps, ColorMode mode, bool utf8)
+    : engine_(std::move(caps), mode, utf8, one_column) {}
 
-std::string TerminalPainter::present(const CellGrid& cells, Cursor cursor, WindowSize size) {
-  model_ = cells;
-  cursor_ = cursor;
-  return engine_.update(frame_for(size), size);
+std::string_view TerminalPainter::present(const CellGrid& cells, Cursor cursor, WindowSize size) {
+  model_.cells = cells;
+  model_.cursor = cursor;
+  return update(size);
 }
 
-std::string TerminalPainter::redraw(WindowSize size) {
+std::string_view TerminalPainter::redraw(WindowSize size) {
   engine_.forget();
-  return engine_.update(frame_for(size), size);
+  return update(size);
 }
 
 bool TerminalPainter::notice_shown(WindowSize size) const {
-  return view_for(size.rows, size.cols, cursor_.row).kind == TerminalView::kNotice;
+  return view_for(size.rows, size.cols, model_.cursor.row).kind == TerminalView::kNotice;
 }
 
-Frame TerminalPainter::frame_for(WindowSize size) const {
-  const TerminalView view = view_for(size.rows, size.cols, cursor_.row);
-  if (view.kind == TerminalView::kNotice) return notice_frame(size);
+std::string_view TerminalPainter::update(WindowSize size) {
+  const TerminalView view = view_for(size.rows, size.cols, model_.cursor.row);
+  if (view.kind == TerminalView::kWhole) return engine_.update(model_, size);
+  if (view.kind == TerminalView::kNotice) return engine_.update(notice_frame(size), size);
   Frame frame;
   frame.rows = view.rows;
   frame.cols = kCols;
-  std::copy(model_.begin() + view.top * kCols, model_.begin() + (view.top + view.rows) * kCols,
-            frame.cells.begin());
-  frame.cursor = {cursor_.row - view.top, cursor_.col};
-  return frame;
+  std::copy(model_.cells.begin() + view.top * kCols,
+            model_.cells.begin() + (view.top + view.rows) * kCols, frame.cells.begin());
+  frame.cursor = {model_.cursor.row - view.top, model_.cursor.col};
+  return engine_.update(frame, size);
 }
 
 }  // namespace tabscope

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "screen/screen.h"
 #include "tty/output_engine.h"
@@ -16,29 +17,29 @@ namespace tabscope {
 
 class TerminalPainter {
  public:
-  // `caps`: the terminal's entry; `utf8`: whether the locale is UTF-8.
-  TerminalPainter(const TerminalCaps& caps, ColorMode mode, bool utf8);
+  // `caps`: the terminal's entry (the engine keeps it); `utf8`: whether the locale is UTF-8.
+  TerminalPainter(TerminalCaps caps, ColorMode mode, bool utf8);
 
   // What sets the terminal up for drawing, and what puts it back (tty/output_engine.h).
   std::string start() { return engine_.start(); }
   std::string finish() { return engine_.finish(); }
 
-  // Copies the model; the bytes that bring a terminal of `size` up to date with it.
-  std::string present(const CellGrid& cells, Cursor cursor, WindowSize size);
+  // Copies the model; the bytes that bring a terminal of `size` up to date with it
+  // (the engine's, valid until the next call).
+  std::string_view present(const CellGrid& cells, Cursor cursor, WindowSize size);
   // The bytes that draw everything again from the last model: after a resize or a
   // resumption, when the terminal may show anything.
-  std::string redraw(WindowSize size);
+  std::string_view redraw(WindowSize size);
   // What the terminal shows is unknown (an update did not reach it whole).
   void forget() { engine_.forget(); }
   // Whether a terminal of `size` shows the notice instead of the screen.
   bool notice_shown(WindowSize size) const;
 
  private:
-  Frame frame_for(WindowSize size) const;
+  std::string_view update(WindowSize size);
 
   OutputEngine engine_;
-  CellGrid model_{};
-  Cursor cursor_{};
+  Frame model_;  // the whole model, which is the frame on a terminal of 25 rows or more
 };
 
 }  // namespace tabscope

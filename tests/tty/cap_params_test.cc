@@ -67,5 +67,38 @@ TEST(CapParams, AgreesWithTheLibraryOnEveryTerminal) {
   }
 }
 
+// The string made ready once gives the bytes expand_cap gives, and knows their length
+// without making them: the simple strings of the moves and the others alike.
+TEST(CapParams, AStringMadeReadyExpandsAsTheLanguageDoes) {
+  const char* caps[] = {
+      "\x1b[%i%p1%d;%p2%dH",                // cup
+      "\x1b[%i%p1%d;%p2%dH$<5>",            // ... with padding
+      "\x1b[%p1%dX",                        // ech
+      "%i%i\x1b[%p1%d;%p2%dH",              // %i twice
+      "\x1b[%p2%d;%i%p1%dH",                // %p2 before %i
+      "\x1b[%p3%d%%%p1%d",                  // a parameter never given, a literal %
+      "a$b$<x>%p1%d$<2*/>z%",               // not padding, padding, a % that ends it
+      "%p1%c\x1b[%p2%{1}%-%db",             // rep: not simple
+      "\x1bY%p1%' '%+%c%p2%' '%+%c",        // vt52's cup: not simple
+      "%p1%03d",                            // a width: not simple
+      "\x1b[%pa%d",                         // no parameter number: not simple
+      "0123456789012345678901234567%p1%d",  // more text than is kept: not simple
+      "%p1%d%p1%d%p1%d%p1%d%p1%d",          // more parameters than are kept: not simple
+  };
+  for (const char* cap : caps) {
+    const ParamCap ready(cap);
+    EXPECT_FALSE(ready.empty()) << cap;
+    for (const auto& [a, b] : {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 100}, {-3, 5}}) {
+      const std::string want = expand_cap(cap, {a, b});
+      std::string got = "x";
+      ready.append_to(got, a, b);
+      EXPECT_EQ(got, "x" + want) << cap << " " << a << "," << b;
+      EXPECT_EQ(ready.length(a, b), want.size()) << cap << " " << a << "," << b;
+    }
+  }
+  EXPECT_TRUE(ParamCap().empty());
+  EXPECT_TRUE(ParamCap("").empty());
+}
+
 }  // namespace
 }  // namespace tabscope

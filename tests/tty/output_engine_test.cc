@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "support/dbf_fixture.h"
 #include "tty/glyphs.h"
@@ -38,7 +39,7 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
   void resize(WindowSize size) { vterm_set_size(vt_, size.rows, size.cols); }
   VTermScreenCell cell(int row, int col) const {
     VTermScreenCell c{};
@@ -302,7 +303,7 @@ TEST_F(OutputEngineTerms, TheLastCellIsInsertedWhereWritingItWouldScroll) {
   engine.update(frame, {25, 80});
   frame.cells[kRows * kCols - 1] = {'#', 0x1F};
   frame.cells[kRows * kCols - 2] = {'!', 0x07};
-  const std::string bytes = engine.update(frame, {25, 80});
+  const std::string bytes(engine.update(frame, {25, 80}));
   const std::size_t hash = bytes.find('#');
   const std::size_t insert = bytes.find("\x1b[4h");
   ASSERT_NE(hash, std::string::npos) << bytes;
