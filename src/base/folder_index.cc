@@ -2,38 +2,84 @@
 
 #include <dirent.h>
 
+#include <bit>
+#include <stdexcept>
+
 #include "base/text.h"
 
 namespace tabscope {
+namespace {
 
-FolderIndex::FolderIndex(std::vector<std::string> names) : names_(std::move(names)) {
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    exact_.emplace(names_[i], i);
-    upper_.emplace(ascii_upper(names_[i]), i);  // keeps the first of names equal in case
+// FNV-1a over the upper-cased bytes: names equal in any case hash alike.
+std::size_t upper_hash(std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 0x100000001b3u;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+FolderIndex::FolderIndex(std::vector<std::string> names) {
+  for (const std::string& n : names) add(n);
+  index();
+}
+
+void FolderIndex::add(std::string_view name) {
+  pool_ += name;
+  ends_.push_back(pool_.size());
+}
+
+void FolderIndex::index() {
+  if (ends_.size() >= UINT32_MAX / 2) throw std::length_error("a folder of too many names");
+  // At most half full, so that a search ends soon at an empty slot.
+  slots_.assign(std::bit_ceil(2 * ends_.size() + 2), 0);
+  const std::size_t mask = slots_.size() - 1;
+  // In folder order: a name's slot comes after those of earlier names of its hash, so a
+  // search meets the first of equal names first.
+  for (std::size_t i = 0; i < ends_.size(); ++i) {
+    std::size_t at = upper_hash(name(i)) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<uint32_t>(i + 1);
   }
 }
 
+std::string_view FolderIndex::name(std::size_t i) const {
+  const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+  return std::string_view(pool_).substr(start, ends_[i] - start);
+}
+
+template <typename Same>
+std::optional<std::size_t> FolderIndex::first(std::string_view wanted, Same same) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = upper_hash(wanted) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    const std::size_t i = slots_[at] - 1;
+    if (same(name(i))) return i;
+  }
+  return std::nullopt;
+}
+
 FolderIndex FolderIndex::read(const std::string& folder) {
-  std::vector<std::string> names;
+  FolderIndex names;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
                                           ::closedir);
   // A failed readdir ends the walk as its end does: the names read stand.
   while (dir) {
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) break;
-    names.emplace_back(entry->d_name);
+    names.add(entry->d_name);
   }
-  return FolderIndex(std::move(names));
+  names.index();
+  return names;
 }
 
-bool FolderIndex::has(std::string_view name) const {
-  return exact_.contains(std::string(name));
+bool FolderIndex::has(std::string_view wanted) const {
+  return first(wanted, [&](std::string_view n) { return n == wanted; }).has_value();
 }
 
-std::optional<std::string> FolderIndex::find_any_case(std::string_view name) const {
-  const auto it = upper_.find(ascii_upper(name));
-  if (it == upper_.end()) return std::nullopt;
-  return names_[it->second];
+std::optional<std::string> FolderIndex::find_any_case(std::string_view wanted) const {
+  const auto i = first(wanted, [&](std::string_view n) { return equals_ignoring_case(n, wanted); });
+  if (!i) return std::nullopt;
+  return std::string(name(*i));
 }
 
 const FolderIndex& FolderIndexes::folder(const std::string& folder) {

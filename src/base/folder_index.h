@@ -2,13 +2,13 @@
 // file, its .cpg file) by name in any case without reading the folder again for each.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tabscope {
@@ -27,9 +27,22 @@ class FolderIndex {
   std::optional<std::string> find_any_case(std::string_view name) const;
 
  private:
-  std::vector<std::string> names_;
-  std::unordered_map<std::string, std::size_t> exact_;  // name -> its index
-  std::unordered_map<std::string, std::size_t> upper_;  // upper-cased -> first index
+  // Names are found by the hash of their upper-cased bytes in an open-addressed table
+  // over one buffer of every name: a folder of 100 000 names costs two allocations, not
+  // a few hundred thousand.
+  FolderIndex() = default;
+  // Adds `name` after the names so far; index() then makes them searchable.
+  void add(std::string_view name);
+  void index();
+  std::string_view name(std::size_t i) const;
+  // The first name in folder order for which `same` holds, among those that equal
+  // `name` in any case.
+  template <typename Same>
+  std::optional<std::size_t> first(std::string_view name, Same same) const;
+
+  std::string pool_;               // the names one after another, in folder order
+  std::vector<std::size_t> ends_;  // where each name ends in pool_
+  std::vector<uint32_t> slots_;    // 0 for none, else the name's index + 1
 };
 
 // The indexes of the folders of one listing, each read the first time it is asked for;

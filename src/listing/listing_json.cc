@@ -12,8 +12,10 @@
 #pragma clang attribute pop
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "base/utf8.h"
@@ -23,7 +25,44 @@ namespace {
 
 constexpr int kBaseYear = 1900;
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+// RapidJSON's Writer, with one more way in: text known to need no escaping goes into
+// the buffer in one copy, after the separator the Writer itself chooses. The listing's
+// keys and most of its values (names, types, dialects) are such text, and the Writer's
+// own path looks at each of their bytes in turn.
+class Writer : public rapidjson::Writer<rapidjson::StringBuffer> {
+ public:
+  using rapidjson::Writer<rapidjson::StringBuffer>::Writer;
+
+  // Writes `s`, which must be plain (see is_plain), as a key or a string value inside
+  // an object or an array (never the document's root, which the Writer would flush).
+  void plain_string(std::string_view s) {
+    Prefix(rapidjson::kStringType);
+    char* out = os_->Push(s.size() + 2);
+    out[0] = '"';
+    std::memcpy(out + 1, s.data(), s.size());
+    out[s.size() + 1] = '"';
+  }
+};
+
+// Whether `c` stands for itself in a JSON string: printable ASCII but '"' and '\\'.
+constexpr bool is_plain(char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
+bool is_plain(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return is_plain(c); });
+}
+
+// A key of the listing: a literal, checked to be plain when the program is compiled.
+struct Key {
+  template <std::size_t N>
+  consteval Key(const char (&k)[N]) : text(k, N - 1) {
+    for (const char c : text) {
+      if (!is_plain(c)) throw "a key must need no escaping";
+    }
+  }
+  std::string_view text;
+};
 
 // `text` with each sequence that is not UTF-8 (a byte that begins no character, a
 // character broken or cut short) replaced by one U+FFFD, into `out`.
@@ -63,13 +102,17 @@ struct JsonTableWriter::Stream {
   std::string valid;
 
   void text(std::string_view s) {
+    if (is_plain(s)) {
+      w.plain_string(s);
+      return;
+    }
     if (!is_utf8(s)) {
       replace_non_utf8(s, valid);
       s = valid;
     }
     w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
   }
-  void key(std::string_view k) { w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size())); }
+  void key(Key k) { w.plain_string(k.text); }
 
   template <typename T>
   void number(T n) {
@@ -87,7 +130,10 @@ struct JsonTableWriter::Stream {
     s ? text(*s) : static_cast<void>(w.Null());
   }
 
-  void field(std::size_t number_from_1, const TableField& f, const std::string& name) {
+  // Written 40 times for a table of 40 fields: every call in it is inlined, so that the
+  // keys' lengths are constants and their copies a move or two.
+  [[gnu::flatten]] void field(std::size_t number_from_1, const TableField& f,
+                              const std::string& name) {
     w.StartObject();
     key("number");
     number(number_from_1);

@@ -16,6 +16,27 @@ TEST(FolderIndex, FindsNamesExactlyOrInAnyCaseTheFirstInFolderOrder) {
   EXPECT_EQ(index.find_any_case("b.cpg"), std::nullopt);
 }
 
+TEST(FolderIndex, AFolderOfManyNamesFindsEachAndOnlyThose) {
+  // Enough names that many share their first slot; each spelled in two cases, the
+  // lower-case one first.
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    names.push_back("t" + std::to_string(i) + ".dbf");
+    names.push_back("T" + std::to_string(i) + ".DBF");
+  }
+  const FolderIndex index(names);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string lower = "t" + std::to_string(i) + ".dbf";
+    ASSERT_EQ(index.find_any_case("T" + std::to_string(i) + ".dbf"), lower);
+    ASSERT_TRUE(index.has("T" + std::to_string(i) + ".DBF"));
+    ASSERT_FALSE(index.has("T" + std::to_string(i) + ".dbf"));
+  }
+  EXPECT_EQ(index.find_any_case("t5000.dbf"), std::nullopt);
+  const FolderIndex empty(std::vector<std::string>{});
+  EXPECT_EQ(empty.find_any_case("a"), std::nullopt);
+  EXPECT_FALSE(empty.has(""));
+}
+
 TEST(FolderIndex, ReadsAFolderOnceForEveryLookup) {
   test::TempDir dir;
   test::write_bytes(dir.file("T.dbf"), {});

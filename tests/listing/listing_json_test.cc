@@ -124,6 +124,29 @@ TEST(ListingJson, NamesBecomeUnicode) {
   EXPECT_EQ(doc["tables"][1]["error"], "DOS error 5, bad\uFFFD.dbf");
 }
 
+TEST(ListingJson, TextIsEscapedExactlyWhereJsonNeedsIt) {
+  // The file name as it stands in the object: printable ASCII as it is, quotes,
+  // backslashes and control characters escaped, UTF-8 as it is, other bytes as U+FFFD.
+  const struct {
+    std::string file;
+    std::string written;
+  } cases[] = {
+      {"plain name ~!.DBF", R"("plain name ~!.DBF")"},
+      {"", R"("")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"tab\there\n", R"("tab\there\n")"},
+      {"\x01\x1f", R"("\u0001\u001F")"},
+      {"del\x7f", "\"del\x7f\""},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"bad\xff\"", "\"bad\xEF\xBF\xBD\\\"\""},
+  };
+  JsonTableWriter writer;
+  for (const auto& c : cases) {
+    const std::string object = writer.write(unreadable_table(c.file, Status::database("x"), ""));
+    EXPECT_EQ(object.substr(0, 8 + c.written.size()), "{\"file\":" + c.written) << c.file;
+  }
+}
+
 TEST(ListingJson, TheDocumentHoldsOneTableALine) {
   EXPECT_EQ(document_text({}), "{\"format\": 1, \"tables\": []}\n");
   EXPECT_EQ(document({}), Json::parse(R"({"format": 1, "tables": []})"));
