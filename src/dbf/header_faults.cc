@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
+#include <functional>
 
 #include "base/number_text.h"
 #include "base/text.h"
@@ -78,38 +79,74 @@ void check_date(Problems& out, const DbfDate& d) {
   out.push_back({"date", text});
 }
 
+// Letters, digits and '_'; bytes of 80h and above are letters of the table's code page
+// as often as not.
+constexpr std::array<bool, 256> kNameCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c >= 0x80;
+  }
+  return table;
+}();
+
 bool name_character(uint8_t c) {
-  // Bytes of 80h and above are letters of the table's code page as often as not.
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c >= 0x80;
+  return kNameCharacters[c];
 }
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
 
-// A name of up to 16 bytes, upper-cased, as two words (no name holds a NUL), and its
-// field's index: equal names have equal words, and sorting orders the fields of one name
-// by index, with nothing allocated per field.
+// The eight bytes of `x` with their ASCII letters upper-cased, all at once: a byte's
+// high bit marks what it is, without a carry into the next byte.
+constexpr uint64_t upper_word(uint64_t x) {
+  const uint64_t low7 = x & (0x7F * kEveryByte);
+  const uint64_t from_a = low7 + (0x80 - 'a') * kEveryByte;      // high bit: >= 'a'
+  const uint64_t past_z = low7 + (0x80 - 'z' - 1) * kEveryByte;  // high bit: > 'z'
+  const uint64_t lower = from_a & ~past_z & ~x & (0x80 * kEveryByte);
+  return x - (lower >> 2);  // 80h >> 2 is 20h, the distance from 'a' to 'A'
+}
+static_assert(upper_word(0x7B7A61605B5A4140u) == 0x7B5A41605B5A4140u);  // {za`[ZA@
+static_assert(upper_word(0xE1FF00u) == 0xE1FF00u);
+
+// A name of up to 16 bytes, upper-cased, as two words (no name holds a NUL): equal names
+// have equal words, with nothing allocated per field.
 struct ShortName {
   uint64_t head = 0;
   uint64_t tail = 0;
-  std::size_t index = 0;
-  auto operator<=>(const ShortName&) const = default;
-  bool same_name(const ShortName& other) const { return head == other.head && tail == other.tail; }
+  bool operator==(const ShortName&) const = default;
 };
 constexpr std::size_t kShortName = 2 * sizeof(uint64_t);
 
-// For each field whose name (in any case) an earlier field has, that earlier one's
-// index; kNone for the others. `sorted` holds the fields ordered by name, and by index
-// within a name.
-template <typename Sorted, typename Same>
-std::vector<std::size_t> earlier_in(const Sorted& sorted, Same same) {
-  std::vector<std::size_t> earlier(sorted.size(), kNone);
-  std::size_t first = 0;  // where the run of equal names that `k` is in begins
-  for (std::size_t k = 1; k < sorted.size(); ++k) {
-    if (!same(sorted[k], sorted[first])) {
-      first = k;
+ShortName short_name(std::string_view name) {
+  std::array<char, kShortName> bytes{};
+  std::memcpy(bytes.data(), name.data(), name.size());
+  ShortName n;
+  std::memcpy(&n.head, bytes.data(), sizeof n.head);
+  std::memcpy(&n.tail, bytes.data() + sizeof n.head, sizeof n.tail);
+  return {upper_word(n.head), upper_word(n.tail)};
+}
+
+// For each field whose name (in any case) an earlier field has, the first such field's
+// index; kNone for the others. The names go into an open-addressed table of their
+// first fields, in field order: one look per name, where sorting took n log n.
+template <typename Name, typename NameOf, typename Hash>
+std::vector<std::size_t> earlier_in(std::size_t count, NameOf name_of, Hash hash) {
+  std::vector<std::size_t> earlier(count, kNone);
+  struct Slot {
+    Name name{};
+    std::size_t index = kNone;
+  };
+  std::vector<Slot> slots(std::bit_ceil(2 * count + 2));
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    Name name = name_of(i);
+    std::size_t at = hash(name) & mask;
+    while (slots[at].index != kNone && !(slots[at].name == name)) at = (at + 1) & mask;
+    if (slots[at].index != kNone) {
+      earlier[i] = slots[at].index;
     } else {
-      earlier[sorted[k].index] = sorted[first].index;
+      slots[at] = {std::move(name), i};
     }
   }
   return earlier;
@@ -120,33 +157,16 @@ std::vector<std::size_t> earlier_names(const std::vector<TableField>& fields) {
     return f.stored_name.size() <= kShortName;
   });
   if (all_short) {
-    std::vector<ShortName> sorted(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      std::array<char, kShortName> upper{};
-      const std::string& name = fields[i].stored_name;
-      for (std::size_t j = 0; j < name.size(); ++j) upper[j] = ascii_upper(name[j]);
-      std::memcpy(&sorted[i].head, upper.data(), sizeof(uint64_t));
-      std::memcpy(&sorted[i].tail, upper.data() + sizeof(uint64_t), sizeof(uint64_t));
-      sorted[i].index = i;
-    }
-    std::sort(sorted.begin(), sorted.end());
-    return earlier_in(sorted,
-                      [](const ShortName& a, const ShortName& b) { return a.same_name(b); });
+    return earlier_in<ShortName>(
+        fields.size(), [&](std::size_t i) { return short_name(fields[i].stored_name); },
+        [](const ShortName& n) {
+          const uint64_t h = (n.head ^ (n.tail * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
+          return static_cast<std::size_t>(h >> 32);
+        });
   }
-  struct LongName {
-    std::string upper;
-    std::size_t index;
-  };
-  std::vector<LongName> sorted;
-  sorted.reserve(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    sorted.push_back({ascii_upper(fields[i].stored_name), i});
-  }
-  std::sort(sorted.begin(), sorted.end(), [](const LongName& a, const LongName& b) {
-    return std::tie(a.upper, a.index) < std::tie(b.upper, b.index);
-  });
-  return earlier_in(sorted,
-                    [](const LongName& a, const LongName& b) { return a.upper == b.upper; });
+  return earlier_in<std::string>(
+      fields.size(), [&](std::size_t i) { return ascii_upper(fields[i].stored_name); },
+      std::hash<std::string>{});
 }
 
 void check_names(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {

@@ -169,6 +169,8 @@ TEST(HeaderFaults, EveryLaterFieldOfANameIsADuplicateOfTheFirst) {
         "field 5 b has the name of field 1 b"}},
       {{"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOQ", "abcdefghijklmnop", "ABCDEFGH"},
        {"field 3 abcdefghijklmnop has the name of field 1 ABCDEFGHIJKLMNOP"}},
+      // Only ASCII letters fold: the bytes next to them and high bytes stay apart.
+      {{"\xe1", "\xc1", "`", "@", "{", "[", "z", "Z"}, {"field 8 Z has the name of field 7 z"}},
       {{"X", long_name, "x", "L", std::string(20, 'L'), long_name + "m"},
        {"field 3 x has the name of field 1 X",
         "field 5 " + std::string(20, 'L') + " has the name of field 2 " + long_name}},
