@@ -71,6 +71,7 @@ struct DirSearch::State {
   int dir_fd = -1;
   std::string pattern;
   int error = 0;
+  FolderIndex* every = nullptr;  // when set, gets every name read
 
   void start(std::string_view mask) {
     dir.reset();
@@ -101,6 +102,7 @@ struct DirSearch::State {
         break;
       }
       const char* name = entry->d_name;
+      if (every != nullptr) every->add(name);
       if (name[0] == '.' || !matches_dos_pattern(pattern, name)) continue;
       const EntryKind kind = classify(dir_fd, *entry);
       if (kind == EntryKind::kListed) return name;
@@ -128,6 +130,19 @@ std::string DirSearch::getnext() {
 
 int DirSearch::error() const {
   return state_->error;
+}
+
+FolderScan DirSearch::scan(std::string_view mask) {
+  FolderScan scan;
+  State walk;
+  walk.every = &scan.index;
+  walk.start(mask);
+  for (std::string name = walk.next(); !name.empty(); name = walk.next()) {
+    scan.names.push_back(std::move(name));
+  }
+  scan.error = walk.error;
+  scan.index.index();
+  return scan;
 }
 
 }  // namespace tabscope

@@ -5,12 +5,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/folder_index.h"
 
 namespace tabscope {
 
 // The tables the picker lists and the listing for scripts finds: the mask of the
 // directory search.
 inline constexpr std::string_view kMask = "*.dbf";
+
+// What DirSearch::scan finds.
+struct FolderScan {
+  std::vector<std::string> names;
+  FolderIndex index;
+  int error = 0;
+};
 
 class DirSearch {
  public:
@@ -29,6 +39,11 @@ class DirSearch {
   // (or of looking at an entry), 0 while it runs, after it walked to its end, or
   // before the first getfirst. The names already given stand.
   int error() const;
+
+  // One walk over the folder of `mask` (as getfirst takes it) that gives both what a
+  // search gives, the matching names in the folder's order and error()'s errno, and an
+  // index of every name in the folder, built, for the files looked up beside those.
+  static FolderScan scan(std::string_view mask);
 
  private:
   struct State;

@@ -20,6 +20,11 @@ class FolderIndex {
   static FolderIndex read(const std::string& folder);
   // An index of exactly `names`, in that order (for tests).
   explicit FolderIndex(std::vector<std::string> names);
+  // An index built a name at a time, by one who reads the folder anyway: add() each
+  // name in the folder's order, then index() once; only then look names up.
+  FolderIndex() = default;
+  void add(std::string_view name);
+  void index();
 
   // Whether `name` is in the folder, byte for byte.
   bool has(std::string_view name) const;
@@ -30,10 +35,6 @@ class FolderIndex {
   // Names are found by the hash of their upper-cased bytes in an open-addressed table
   // over one buffer of every name: a folder of 100 000 names costs two allocations, not
   // a few hundred thousand.
-  FolderIndex() = default;
-  // Adds `name` after the names so far; index() then makes them searchable.
-  void add(std::string_view name);
-  void index();
   std::string_view name(std::size_t i) const;
   // The first name in folder order for which `same` holds, among those that equal
   // `name` in any case.
@@ -52,6 +53,8 @@ class FolderIndexes {
   // The index of `folder` ("" for the current one). The reference stays valid as long
   // as this object.
   const FolderIndex& folder(const std::string& folder);
+  // Keeps `index` (built) as that of `folder`, unless the folder has one already.
+  void add(const std::string& folder, FolderIndex index);
 
  private:
   std::mutex mutex_;

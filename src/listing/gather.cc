@@ -22,23 +22,23 @@ bool is_folder(const std::string& path) {
 }
 
 // The tables of `folder` ("" for the current one, whose names then stand alone), sorted;
-// or one failure when the folder cannot be read.
-std::vector<ListingItem> folder_tables(const std::string& folder) {
+// or one failure when the folder cannot be read. The folder's index goes to `folders`.
+std::vector<ListingItem> folder_tables(const std::string& folder, FolderIndexes& folders) {
   std::string prefix = folder;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  std::vector<ListingItem> items;
-  DirSearch search;
-  for (std::string name = search.getfirst(prefix + std::string(kMask)); !name.empty();
-       name = search.getnext()) {
-    items.push_back({prefix + name});
-  }
-  if (const int error = search.error(); error != 0) {
+  FolderScan scan = DirSearch::scan(prefix + std::string(kMask));
+  if (const int error = scan.error; error != 0) {
     const std::string shown = folder.empty() ? kHere : folder;
     auto failed = std::make_shared<TableSurvey>();
     failed->status = Status::dos_from_errno(error, shown);
     failed->reason = std::string("cannot read the folder: ") + std::strerror(error);
     return {{shown, std::move(failed)}};
   }
+  // Keyed as the tables' paths give their folder.
+  folders.add(prefix, std::move(scan.index));
+  std::vector<ListingItem> items;
+  items.reserve(scan.names.size());
+  for (const std::string& name : scan.names) items.push_back({prefix + name});
   std::sort(items.begin(), items.end(),
             [](const ListingItem& a, const ListingItem& b) { return a.file < b.file; });
   return items;
@@ -68,8 +68,9 @@ ListingItem named_table(const std::string& path) {
 
 }  // namespace
 
-std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths) {
-  if (paths.empty()) return folder_tables("");
+std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths,
+                                       FolderIndexes& folders) {
+  if (paths.empty()) return folder_tables("", folders);
   std::vector<ListingItem> items;
   // Two spellings of one path ("./T.DBF", "T.DBF", "data//T.DBF" and "data/T.DBF") are
   // one table.
@@ -84,7 +85,7 @@ std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths) {
       add(named_table(path));
       continue;
     }
-    for (ListingItem& item : folder_tables(path)) add(std::move(item));
+    for (ListingItem& item : folder_tables(path, folders)) add(std::move(item));
   }
   return items;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folder_index.h"
 #include "listing/table_survey.h"
 
 namespace tabscope {
@@ -26,7 +27,10 @@ struct ListingItem {
   std::shared_ptr<const TableSurvey> failure = nullptr;
 };
 
-// The items of `paths`, in their order (see above). Reads folders and stats paths only.
-std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths);
+// The items of `paths`, in their order (see above). Reads folders and stats paths only;
+// each folder read is indexed into `folders`, keyed as survey_table looks it up, so that
+// the files beside its tables are found without reading it again.
+std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths,
+                                       FolderIndexes& folders);
 
 }  // namespace tabscope

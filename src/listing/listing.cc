@@ -85,8 +85,9 @@ struct Writer {
 
 int run_listing(ListingFormat format, const std::vector<std::string>& paths, std::FILE* out,
                 std::FILE* err) {
-  const std::vector<ListingItem> items = gather_tables(paths);
-  BatchRenderer renderer(format, listing_threads(items.size()));
+  FolderIndexes folders;
+  const std::vector<ListingItem> items = gather_tables(paths, folders);
+  BatchRenderer renderer(format, listing_threads(items.size()), folders);
   Writer writer{format, out, err};
   bool all_read = true;
   bool all_sound = true;

@@ -32,11 +32,13 @@ std::size_t listing_threads(std::size_t tables) {
 // renders chunks of it until none is left, then reports done; the calling thread works
 // alongside and waits for the last helper. Each thread has its own JSON writer.
 struct BatchRenderer::Pool {
+  Pool(ListingFormat f, FolderIndexes& indexes) : format(f), folders(indexes) {}
+
   ListingFormat format;
   std::vector<JsonTableWriter> writers;  // [0] the calling thread's, [k] helper k's
   // The folders beside whose tables memo and .cpg files are looked up, each read once
   // per listing; shared by the threads.
-  FolderIndexes folders;
+  FolderIndexes& folders;
   std::vector<std::exception_ptr> failures;
 
   std::mutex mutex;
@@ -118,9 +120,8 @@ struct BatchRenderer::Pool {
   }
 };
 
-BatchRenderer::BatchRenderer(ListingFormat format, std::size_t threads)
-    : pool_(std::make_unique<Pool>()) {
-  pool_->format = format;
+BatchRenderer::BatchRenderer(ListingFormat format, std::size_t threads, FolderIndexes& folders)
+    : pool_(std::make_unique<Pool>(format, folders)) {
   pool_->start(std::max<std::size_t>(1, threads) - 1);
 }
 

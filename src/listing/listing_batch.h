@@ -38,8 +38,10 @@ class BatchRenderer {
  public:
   // Renders in `format` on up to `threads` threads (at least 1: the calling one). The
   // helpers that can be started are started here and wait, without spinning, for each
-  // batch; those that cannot are done without.
-  BatchRenderer(ListingFormat format, std::size_t threads);
+  // batch; those that cannot are done without. Files beside the tables are looked up in
+  // `folders` (not owned; it must outlive the renderer), which reads a folder not yet
+  // in it once.
+  BatchRenderer(ListingFormat format, std::size_t threads, FolderIndexes& folders);
   // Stops the helpers and waits for them.
   ~BatchRenderer();
   BatchRenderer(const BatchRenderer&) = delete;
@@ -49,9 +51,8 @@ class BatchRenderer {
   std::size_t threads() const;
 
   // Surveys each item (see survey_table; an item's failure stands for its survey) and
-  // renders it; the results are in the order of `items`. Files beside the tables are
-  // looked up in folder indexes kept for the renderer's life, each folder read once. Returns when
-  // all are done; an exception in any thread is thrown here.
+  // renders it; the results are in the order of `items`. Returns when all are done; an
+  // exception in any thread is thrown here.
   std::vector<RenderedTable> render(std::span<const ListingItem> items);
 
  private:

@@ -92,6 +92,13 @@ TEST(DirSearch, ListsRegularFilesAndLinksToThemOnly) {
     }
   }
   EXPECT_THAT(names, ElementsAreArray(expected));
+
+  // One scan gives the same names, and every entry of the folder in its index.
+  const FolderScan scan = DirSearch::scan(dir.path() + "/*.dbf");
+  EXPECT_THAT(scan.names, ElementsAreArray(expected));
+  EXPECT_EQ(scan.error, 0);
+  for (const std::string& n : directory_order(dir.path())) EXPECT_TRUE(scan.index.has(n)) << n;
+  EXPECT_EQ(scan.index.find_any_case("NOTES.TXT"), "notes.txt");
 }
 
 TEST(DirSearch, EndsWithEmptyAndStaysThere) {
@@ -164,6 +171,7 @@ TEST(DirSearch, ErrorSaysWhyTheSearchEndedEarly) {
   EXPECT_EQ(search.error(), ENOENT);
   EXPECT_THAT(walk(search, dir.file("a.dbf") + "/*.dbf"), IsEmpty());
   EXPECT_EQ(search.error(), ENOTDIR);
+  EXPECT_EQ(DirSearch::scan(dir.file("missing") + "/*.dbf").error, ENOENT);
   // A new search starts without the old one's failure.
   EXPECT_EQ(walk(search, dir.path() + "/*.dbf").size(), 1u);
   EXPECT_EQ(search.error(), 0);

@@ -24,6 +24,12 @@ std::vector<std::string> files_of(const std::vector<ListingItem>& items) {
   return files;
 }
 
+// The items of `paths`, the folders' indexes left aside.
+std::vector<ListingItem> gathered(const std::vector<std::string>& paths) {
+  FolderIndexes folders;
+  return gather_tables(paths, folders);
+}
+
 TEST(Gather, TheCurrentFoldersTablesByThePickersRulesSorted) {
   TempDir dir;
   for (const char* name : {"b.dbf", "A.DBF", "c.Dbf", "a.b.dbf", "notes.txt", "x.dbf.bak", "dbf"}) {
@@ -36,7 +42,7 @@ TEST(Gather, TheCurrentFoldersTablesByThePickersRulesSorted) {
   ASSERT_EQ(::symlink("gone", dir.file("dangling.dbf").c_str()), 0);
   for (int i = 0; i < 150; ++i) write_bytes(dir.file("T" + std::to_string(1000 + i) + ".DBF"), {});
   ScopedChdir in(dir.path());
-  const std::vector<std::string> found = files_of(gather_tables({}));
+  const std::vector<std::string> found = files_of(gathered({}));
   ASSERT_EQ(found.size(), 155u);
   EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 2),
             (std::vector<std::string>{"A.DBF", "T1000.DBF"}));
@@ -70,8 +76,23 @@ TEST(Gather, FoldersAndTablesMixedInTheirOrderEachOnce) {
       {{dir.path()}, {dir.file("Z.DBF")}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(files_of(gather_tables(c.paths)), c.files) << c.paths.front();
+    EXPECT_EQ(files_of(gathered(c.paths)), c.files) << c.paths.front();
   }
+}
+
+TEST(Gather, EachFolderReadIsIndexedForTheFilesBesideItsTables) {
+  TempDir dir;
+  ::mkdir(dir.file("data").c_str(), 0755);
+  write_bytes(dir.file("data/T.DBF"), {});
+  write_bytes(dir.file("data/t.CPG"), {});
+  ScopedChdir in(dir.path());
+  FolderIndexes folders;
+  EXPECT_EQ(files_of(gather_tables({"data"}, folders)), std::vector<std::string>{"data/T.DBF"});
+  // The index is the one the gathering read: a file written since is not in it.
+  write_bytes(dir.file("data/T.DBT"), {});
+  const FolderIndex& index = folders.folder("data/");
+  EXPECT_EQ(index.find_any_case("T.cpg"), "t.CPG");
+  EXPECT_EQ(index.find_any_case("T.DBT"), std::nullopt);
 }
 
 TEST(Gather, AFolderThatCannotBeReadIsOneFailure) {
@@ -84,8 +105,8 @@ TEST(Gather, AFolderThatCannotBeReadIsOneFailure) {
       [&] {
         if (::chdir(dir.path().c_str()) != 0) return 2;
         const std::string reason = std::string("cannot read the folder: ") + std::strerror(EACCES);
-        const std::vector<ListingItem> here = gather_tables({});
-        const std::vector<ListingItem> mixed = gather_tables({"T.DBF", "locked", "T.DBF"});
+        const std::vector<ListingItem> here = gathered({});
+        const std::vector<ListingItem> mixed = gathered({"T.DBF", "locked", "T.DBF"});
         const auto is_failure = [&](const ListingItem& item, const char* file) {
           return item.file == file && item.failure && item.failure->status.dos_code() == 5 &&
                  item.failure->status.detail() == file && item.failure->reason == reason;

@@ -33,11 +33,12 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
     }
   }
   for (const ListingFormat format : {ListingFormat::kJson, ListingFormat::kText}) {
-    BatchRenderer alone(format, 1);
+    FolderIndexes folders;
+    BatchRenderer alone(format, 1, folders);
     const std::vector<RenderedTable> want = alone.render(names);
     ASSERT_EQ(want.size(), names.size());
     for (const std::size_t threads : {2u, 3u, 8u, 200u}) {
-      BatchRenderer several(format, threads);
+      BatchRenderer several(format, threads, folders);
       EXPECT_EQ(several.threads(), threads);
       // Twice, so that the writers kept from the first batch serve the second.
       for (int pass = 0; pass < 2; ++pass) {
@@ -50,7 +51,8 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
       }
     }
   }
-  BatchRenderer empty(ListingFormat::kJson, 4);
+  FolderIndexes folders;
+  BatchRenderer empty(ListingFormat::kJson, 4, folders);
   EXPECT_TRUE(empty.render({}).empty());
 }
 
@@ -59,7 +61,8 @@ TEST(ListingBatch, AFolderThatFailedStandsForItsInspection) {
   failed->status = Status::dos(5, "locked");
   failed->reason = "cannot read the folder: Permission denied";
   const std::vector<ListingItem> items = {{"locked", failed}};
-  BatchRenderer text(ListingFormat::kText, 1);
+  FolderIndexes folders;
+  BatchRenderer text(ListingFormat::kText, 1, folders);
   const std::vector<RenderedTable> got = text.render(items);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_FALSE(got[0].ok);
