@@ -332,13 +332,17 @@ void ParamCap::append_to(std::string& out, int a, int b) const {
     out += expand_cap(general_, {a, b});
     return;
   }
+  // Made in place, then appended at once.
+  std::array<char, kMostText + kMostSlots * 11> made;
+  char* end = made.data();
   std::size_t from = 0;
   for (uint8_t i = 0; i < slot_count_; ++i) {
-    out.append(text_.data() + from, slots_[i].text_end - from);
-    append_decimal(out, value(slots_[i], a, b));
+    end = std::copy(text_.data() + from, text_.data() + slots_[i].text_end, end);
+    end = std::to_chars(end, made.data() + made.size(), value(slots_[i], a, b)).ptr;
     from = slots_[i].text_end;
   }
-  out.append(text_.data() + from, text_size_ - from);
+  end = std::copy(text_.data() + from, text_.data() + text_size_, end);
+  out.append(made.data(), end);
 }
 
 }  // namespace tabscope

@@ -111,6 +111,15 @@ void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t)) {
     } else if (!utf8 || glyph.ch < 0x80) {
       out.bytes[0] = static_cast<char>(glyph.ch);
       out.size = 1;
+    } else if (glyph.ch < 0x800) {  // code page 437's glyphs take two bytes or three
+      out.bytes = {static_cast<char>(0xC0 | glyph.ch >> 6),
+                   static_cast<char>(0x80 | (glyph.ch & 0x3F))};
+      out.size = 2;
+    } else if (glyph.ch < 0xD800) {
+      out.bytes = {static_cast<char>(0xE0 | glyph.ch >> 12),
+                   static_cast<char>(0x80 | ((glyph.ch >> 6) & 0x3F)),
+                   static_cast<char>(0x80 | (glyph.ch & 0x3F))};
+      out.size = 3;
     } else {
       const std::string encoded = utf8_encode(glyph.ch);
       out.size = static_cast<uint8_t>(encoded.copy(out.bytes.data(), out.bytes.size()));
@@ -127,6 +136,7 @@ void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t)) {
 std::string OutputEngine::start() {
   valid_ = false;
   pen_known_ = false;
+  pen_attr_ = kNoAttr;
   cursor_known_ = false;
   acs_ = Acs::kUnknown;
   return caps_.smcup + caps_.enacs + caps_.smkx;
@@ -221,6 +231,12 @@ void OutputEngine::update_row(const Frame& frame, int row) {
 int OutputEngine::try_run(const Frame& frame, int row, int col) {
   const int first = row * kCols;
   const Look want = want_[first + col];
+  const auto byte = static_cast<uint8_t>(want >> 8);
+  const GlyphBytes& glyph = glyph_bytes_[byte];
+  // Neither erased nor repeated whatever the run: not worth measuring.
+  const bool repeatable =
+      !caps_.rep.empty() && glyph.size == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+  if (!repeatable && !erasable(want)) return 0;
   int length = 0;
   int changed = 0;
   for (int c = col; c < frame.cols && want_[first + c] == want; ++c) {
@@ -229,7 +245,6 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
   }
   if (changed < 4) return 0;
   const auto attr = static_cast<uint8_t>(want & 0xFF);
-  const auto byte = static_cast<uint8_t>(want >> 8);
   // An erasure as a step (el, or ech by its length), or a repetition made.
   Step erase;
   std::string repeat;
@@ -245,9 +260,7 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
     }
   }
   // REP ending in the last column wraps the character after it in some emulators.
-  const GlyphBytes& glyph = glyph_bytes_[byte];
-  if (erase.length == 0 && !caps_.rep.empty() && glyph.size == 1 &&
-      static_cast<unsigned char>(glyph.bytes[0]) < 0x80 && col + length < size_.cols - 1) {
+  if (erase.length == 0 && repeatable && col + length < size_.cols - 1) {
     repeat = expand_cap(caps_.rep, {glyph.bytes[0], length});
   }
   const std::size_t size = erase.length > 0 ? erase.length : repeat.size();
@@ -422,9 +435,10 @@ const std::string& OutputEngine::color(std::array<std::string, 16>& known, const
   return known[c];
 }
 
-void OutputEngine::set_pen(uint8_t attr, bool acs) {
+void OutputEngine::switch_pen(uint8_t attr, bool acs) {
   const CellStyle& s = style_[attr];
-  if (!pen_known_ || !same_pen(s, pen_)) change_pen(s);  // most cells keep the pen
+  if (attr != pen_attr_ && (!pen_known_ || !same_pen(s, pen_))) change_pen(s);
+  pen_attr_ = attr;
   if (acs && acs_ != Acs::kOn) {
     out_ += caps_.smacs;
     acs_ = Acs::kOn;
@@ -476,6 +490,7 @@ void OutputEngine::append_sgr(std::string_view sgr, std::size_t& open) {
 void OutputEngine::reset_pen() {
   out_ += caps_.sgr0;
   pen_ = CellStyle{};
+  pen_attr_ = kNoAttr;
   pen_known_ = true;
   if (sgr0_ends_acs_) acs_ = Acs::kOff;
 }

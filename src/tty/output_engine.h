@@ -114,7 +114,12 @@ class OutputEngine {
   Move cheapest_move(int row, int col) const;
   static const std::string& color(std::array<std::string, 16>& known, const std::string& cap,
                                   int c);
-  void set_pen(uint8_t attr, bool acs);
+  // The pen to `attr`'s style and the line-drawing set in or out as `acs` says; most
+  // cells keep both.
+  void set_pen(uint8_t attr, bool acs) {
+    if (attr != pen_attr_ || acs_ != (acs ? Acs::kOn : Acs::kOff)) switch_pen(attr, acs);
+  }
+  void switch_pen(uint8_t attr, bool acs);
   void change_pen(const CellStyle& s);
   void append_sgr(std::string_view sgr, std::size_t& open);
   void reset_pen();
@@ -143,6 +148,8 @@ class OutputEngine {
   int row_ = 0, col_ = 0;
   bool pen_known_ = false;
   CellStyle pen_{};
+  static constexpr int kNoAttr = -1;
+  int pen_attr_ = kNoAttr;  // an attribute of the pen's style, given last (kNoAttr: none)
   enum class Acs { kOff, kOn, kUnknown } acs_ = Acs::kUnknown;
   std::string out_;
 };

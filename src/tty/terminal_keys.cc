@@ -26,7 +26,8 @@ constexpr int kFunctionKeys = 63;
 
 int special_key_code(std::string_view capability) {
   for (const auto& [name, code] : kNamedKeys) {
-    if (name == capability) return code;
+    // The second letter tells most names apart before they are compared whole.
+    if (capability.size() > 1 && capability[1] == name[1] && capability == name) return code;
   }
   // kf1 ... kf63 (kf0 is a key of its own on a few terminals, without a code).
   if (capability.size() > 2 && capability.substr(0, 2) == "kf") {

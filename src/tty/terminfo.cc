@@ -19,33 +19,56 @@ std::string string_value(const char* value) {
   return value;
 }
 
-std::string string_cap(const char* name) {
-  return string_value(tigetstr(name));
-}
-
-bool flag_cap(const char* name) {
-  return tigetflag(name) > 0;
-}
-
 TerminalCaps caps_of_current() {
   TerminalCaps c;
+  // By the entry's own places (term.h's names for them), as tigetstr would find them by
+  // name: forty name lookups saved.
   const std::pair<std::string*, const char*> strings[] = {
-      {&c.cup, "cup"},   {&c.home, "home"},   {&c.cr, "cr"},       {&c.cud1, "cud1"},
-      {&c.cuu1, "cuu1"}, {&c.cuf1, "cuf1"},   {&c.cub1, "cub1"},   {&c.cud, "cud"},
-      {&c.cuu, "cuu"},   {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.hpa, "hpa"},
-      {&c.vpa, "vpa"},   {&c.clear, "clear"}, {&c.el, "el"},       {&c.ech, "ech"},
-      {&c.rep, "rep"},   {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.smul, "smul"},
-      {&c.rev, "rev"},   {&c.smso, "smso"},   {&c.setaf, "setaf"}, {&c.setab, "setab"},
-      {&c.op, "op"},     {&c.smacs, "smacs"}, {&c.rmacs, "rmacs"}, {&c.enacs, "enacs"},
-      {&c.acsc, "acsc"}, {&c.smir, "smir"},   {&c.rmir, "rmir"},   {&c.ich, "ich"},
-      {&c.ich1, "ich1"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.smkx, "smkx"},
-      {&c.rmkx, "rmkx"}, {&c.civis, "civis"}, {&c.cnorm, "cnorm"},
+      {&c.cup, cursor_address},
+      {&c.home, cursor_home},
+      {&c.cr, carriage_return},
+      {&c.cud1, cursor_down},
+      {&c.cuu1, cursor_up},
+      {&c.cuf1, cursor_right},
+      {&c.cub1, cursor_left},
+      {&c.cud, parm_down_cursor},
+      {&c.cuu, parm_up_cursor},
+      {&c.cuf, parm_right_cursor},
+      {&c.cub, parm_left_cursor},
+      {&c.hpa, column_address},
+      {&c.vpa, row_address},
+      {&c.clear, clear_screen},
+      {&c.el, clr_eol},
+      {&c.ech, erase_chars},
+      {&c.rep, repeat_char},
+      {&c.sgr0, exit_attribute_mode},
+      {&c.bold, enter_bold_mode},
+      {&c.smul, enter_underline_mode},
+      {&c.rev, enter_reverse_mode},
+      {&c.smso, enter_standout_mode},
+      {&c.setaf, set_a_foreground},
+      {&c.setab, set_a_background},
+      {&c.op, orig_pair},
+      {&c.smacs, enter_alt_charset_mode},
+      {&c.rmacs, exit_alt_charset_mode},
+      {&c.enacs, ena_acs},
+      {&c.acsc, acs_chars},
+      {&c.smir, enter_insert_mode},
+      {&c.rmir, exit_insert_mode},
+      {&c.ich, parm_ich},
+      {&c.ich1, insert_character},
+      {&c.smcup, enter_ca_mode},
+      {&c.rmcup, exit_ca_mode},
+      {&c.smkx, keypad_xmit},
+      {&c.rmkx, keypad_local},
+      {&c.civis, cursor_invisible},
+      {&c.cnorm, cursor_normal},
   };
-  for (const auto& [field, name] : strings) *field = string_cap(name);
-  c.am = flag_cap("am");
-  c.xenl = flag_cap("xenl");
-  c.bce = flag_cap("bce");
-  c.msgr = flag_cap("msgr");
+  for (const auto& [field, value] : strings) *field = string_value(value);
+  c.am = auto_right_margin > 0;  // as tigetflag's value: neither absent nor cancelled
+  c.xenl = eat_newline_glitch > 0;
+  c.bce = back_color_erase > 0;
+  c.msgr = move_standout_mode > 0;
   const int colors = tigetnum("colors");
   c.colors = colors > 0 ? colors : 0;
   return c;
@@ -55,20 +78,22 @@ TerminalCaps caps_of_current() {
 // first code of our own among them.
 std::vector<NamedSequence> keys_of_current() {
   std::vector<NamedSequence> keys;
+  keys.reserve(128);  // more than any entry names: one allocation
   for (int i = 0; i < STRCOUNT; ++i) {
     const char* name = strnames[i];
     if (name == nullptr || name[0] != 'k') continue;
     // By its number, as tigetstr would find it by name: a hundred name lookups saved.
-    std::string value = string_value(CUR Strings[i]);
-    if (value.empty()) continue;
+    const char* value = CUR Strings[i];
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') continue;
+    const std::string_view bytes = value;
     const int code = special_key_code(name);
     bool seen = false;
     for (NamedSequence& known : keys) {
-      if (known.bytes != value) continue;
+      if (known.bytes != bytes) continue;
       seen = true;
       if (known.code == kKeyOther) known.code = code;
     }
-    if (!seen) keys.push_back({std::move(value), code});
+    if (!seen) keys.push_back({std::string(bytes), code});
   }
   return keys;
 }
