@@ -18,14 +18,13 @@ constexpr int kMostRepeats = 4;
 // Each string without parameters with its padding dropped (a string without '$' or '%'
 // is its own expansion); the parameterized ones stay as they are, to be expanded with
 // their parameters.
-TerminalCaps without_padding(TerminalCaps c) {
+void drop_padding(TerminalCaps& c) {
   for (std::string* s :
        {&c.home, &c.cr,   &c.cud1,  &c.cuu1,  &c.cuf1, &c.cub1,  &c.clear, &c.el,    &c.sgr0,
         &c.bold, &c.smul, &c.rev,   &c.smso,  &c.op,   &c.smacs, &c.rmacs, &c.enacs, &c.smir,
         &c.rmir, &c.ich1, &c.smcup, &c.rmcup, &c.smkx, &c.rmkx,  &c.civis, &c.cnorm}) {
     if (s->find_first_of("$%") != std::string::npos) *s = expand_cap(*s);
   }
-  return c;
 }
 
 // The ASCII a line-drawing letter falls back to where the terminal has no such set.
@@ -58,7 +57,8 @@ bool plain_sgr(std::string_view s) {
 }  // namespace
 
 OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*fits)(char32_t))
-    : caps_(without_padding(std::move(caps))), mode_(mode) {
+    : caps_(std::move(caps)), mode_(mode) {
+  drop_padding(caps_);
   make_style_tables(mode);
   make_glyph_tables(utf8, fits);
   const std::string* strings[kParams] = {&caps_.cup, &caps_.hpa, &caps_.vpa, &caps_.cud,

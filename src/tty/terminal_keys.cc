@@ -25,11 +25,8 @@ constexpr int kFunctionKeys = 63;
 }  // namespace
 
 int special_key_code(std::string_view capability) {
-  for (const auto& [name, code] : kNamedKeys) {
-    // The second letter tells most names apart before they are compared whole.
-    if (capability.size() > 1 && capability[1] == name[1] && capability == name) return code;
-  }
-  // kf1 ... kf63 (kf0 is a key of its own on a few terminals, without a code).
+  // kf1 ... kf63 (kf0 is a key of its own on a few terminals, without a code), most of
+  // an entry's keys, first.
   if (capability.size() > 2 && capability.substr(0, 2) == "kf") {
     int n = 0;
     for (const char c : capability.substr(2)) {
@@ -37,6 +34,11 @@ int special_key_code(std::string_view capability) {
       n = n * 10 + (c - '0');
     }
     if (capability[2] != '0' && n >= 1 && n <= kFunctionKeys) return kKeyFunction + n;
+    return kKeyOther;
+  }
+  for (const auto& [name, code] : kNamedKeys) {
+    // The second letter tells most names apart before they are compared whole.
+    if (capability.size() > 1 && capability[1] == name[1] && capability == name) return code;
   }
   return kKeyOther;
 }

@@ -4,6 +4,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -69,8 +70,8 @@ TerminalCaps caps_of_current() {
   c.xenl = eat_newline_glitch > 0;
   c.bce = back_color_erase > 0;
   c.msgr = move_standout_mode > 0;
-  const int colors = tigetnum("colors");
-  c.colors = colors > 0 ? colors : 0;
+  // By its place too: the first lookup by name would build the library's table of names.
+  c.colors = max_colors > 0 ? max_colors : 0;
   return c;
 }
 
@@ -89,7 +90,11 @@ std::vector<NamedSequence> keys_of_current() {
     const int code = special_key_code(name);
     bool seen = false;
     for (NamedSequence& known : keys) {
-      if (known.bytes != bytes) continue;
+      // From the end: sequences of one length mostly differ in their last bytes.
+      if (known.bytes.size() != bytes.size() ||
+          !std::equal(bytes.rbegin(), bytes.rend(), known.bytes.rbegin())) {
+        continue;
+      }
       seen = true;
       if (known.code == kKeyOther) known.code = code;
     }

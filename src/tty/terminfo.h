@@ -31,7 +31,7 @@ struct TerminalCaps {
   bool xenl = false;  // ... only when the next character comes
   bool bce = false;   // clearing uses the current background colour
   bool msgr = false;  // moving in an attribute mode is safe
-  int colors = 0;     // 0 without colours
+  int colors = 0;     // 0 without colours; more than 32767 count as 32767
 };
 
 struct TerminfoEntry {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -46,6 +47,7 @@ TEST(Terminfo, EveryCapabilityIsTheOneOfItsName) {
         {c.am, "am"}, {c.xenl, "xenl"}, {c.bce, "bce"}, {c.msgr, "msgr"}};
     for (const auto& [flag, name] : flags)
       EXPECT_EQ(flag, tigetflag(name) > 0) << term << " " << name;
+    EXPECT_EQ(c.colors, std::clamp(tigetnum("colors"), 0, 32767)) << term;
     del_curterm(cur_term);
   }
 }
