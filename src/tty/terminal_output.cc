@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,21 +14,36 @@
 namespace tabscope {
 
 namespace {
-// The terminal of standard output opened anew (an open file description of our own),
-// or -1.
-int open_again() {
-  std::array<char, 256> name{};
-  if (ttyname_r(STDOUT_FILENO, name.data(), name.size()) != 0) return -1;
-  const int fd = open(name.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+// The device number of the terminal `fd` is open on (through /dev/tty too), or 0.
+dev_t terminal_device(int fd) {
+  unsigned int device = 0;
+  if (ioctl(fd, TIOCGDEV, &device) != 0) return 0;
+  return device;
+}
+
+// `name` opened for writing without blocking, if it is the terminal of standard output;
+// else -1.
+int open_as_output(const char* name) {
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat ours {
-  }, theirs{};
-  if (fstat(fd, &ours) != 0 || fstat(STDOUT_FILENO, &theirs) != 0 ||
-      ours.st_rdev != theirs.st_rdev || !S_ISCHR(ours.st_mode)) {
+  struct stat out {};
+  const dev_t device = terminal_device(fd);
+  if (device == 0 || fstat(STDOUT_FILENO, &out) != 0 || !S_ISCHR(out.st_mode) ||
+      out.st_rdev != device) {
     close(fd);
     return -1;
   }
   return fd;
+}
+
+// The terminal of standard output opened anew (an open file description of our own),
+// or -1. It is nearly always the controlling terminal, which /dev/tty opens at once;
+// asking /proc for another one's name costs more than the rest of the start.
+int open_again() {
+  if (const int fd = open_as_output("/dev/tty"); fd >= 0) return fd;
+  std::array<char, 256> name{};
+  if (ttyname_r(STDOUT_FILENO, name.data(), name.size()) != 0) return -1;
+  return open_as_output(name.data());
 }
 }  // namespace
 
