@@ -127,6 +127,9 @@ struct Terminal::Backend {
   KeyInput input;
   WindowSize size = window_size();
   bool held = false;  // the last update did not go out whole: the terminal holds its output
+  // The set-up, sent in front of the update that follows it: one write less before the
+  // first screen, and nothing at all to undo for a program that ends before drawing.
+  std::string unsent_start;
 
   // The entry's strings go to the painter and its keys to the input, without copies.
   Backend(TerminfoEntry entry, bool utf8)
@@ -136,7 +139,7 @@ struct Terminal::Backend {
     if (!modes.set_program_modes()) {
       throw TerminalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
     }
-    send(painter.start());
+    unsent_start = painter.start();
   }
   ~Backend() { restore_output(); }
   Backend(const Backend&) = delete;
@@ -145,12 +148,24 @@ struct Terminal::Backend {
   // Sends an update; one that cannot go out whole leaves the terminal showing what
   // nobody knows, and the next one draws everything.
   void send(std::string_view bytes) {
-    held = !output.send(bytes, signals.fd());
+    if (unsent_start.empty()) {
+      held = !output.send(bytes, signals.fd());
+    } else {
+      // Until it has gone out whole, the set-up goes in front of every update.
+      held = !output.send(unsent_start + std::string(bytes), signals.fd());
+      if (!held) unsent_start.clear();
+    }
     if (held) painter.forget();
   }
-  // What puts the terminal back, sent as far as the terminal takes it.
+  // What puts the terminal back, sent as far as the terminal takes it; nothing where the
+  // set-up never went out.
   void restore_output() {
-    output.send(painter.finish(), signals.fd_without_stop(), held ? 0 : kRestoreWaitMs);
+    const auto finish = painter.finish();
+    if (!unsent_start.empty()) {
+      unsent_start.clear();
+      return;
+    }
+    output.send(finish, signals.fd_without_stop(), held ? 0 : kRestoreWaitMs);
   }
   void take_signals();
   void suspend();
@@ -229,7 +244,7 @@ void Terminal::Backend::suspend() {
   signals.stop();
   // Closed while we were stopped: SIGHUP is on its way, and ends the program as it does.
   if (!modes.set_program_modes()) hang_up();
-  send(painter.start());
+  unsent_start = painter.start();
 }
 
 void Terminal::Backend::wait_for_input(int timeout_ms) {
