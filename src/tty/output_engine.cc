@@ -186,29 +186,36 @@ void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
   shown_.fill(outside_);
 }
 
-// The erasable blank that most cells of the frame show (light grey on black if none).
+// The erasable blank that most cells of the frame show, the lowest attribute of those
+// most common (light grey on black if none).
 OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
-  std::array<int, 256> count{};
+  std::array<int, 256> count{};  // blanks by attribute, erasable or not
+  const Look blank = same_glyph_[' '];
   for (int row = 0; row < frame.rows; ++row) {
     for (int col = 0; col < frame.cols; ++col) {
       const Look look = want_[row * kCols + col];
-      if (erasable(look)) ++count[look & 0xFF];
+      if ((look >> 8) == blank) ++count[look & 0xFF];
     }
   }
-  const auto most = std::max_element(count.begin(), count.end());
-  if (*most == 0) return look_of({' ', kBlankAttr});
-  return look_of({' ', static_cast<uint8_t>(most - count.begin())});
+  int most = 0;
+  for (int attr = 1; attr < 256; ++attr) {
+    if (erasing_style_[attr] && (!erasing_style_[most] || count[attr] > count[most])) most = attr;
+  }
+  if (!erasing_style_[most] || count[most] == 0) return look_of({' ', kBlankAttr});
+  return look_of({' ', static_cast<uint8_t>(most)});
 }
 
 void OutputEngine::update_row(const Frame& frame, int row) {
   const int first = row * kCols;
+  // The column whose cell would scroll the screen if written straight, if any.
+  const int scrolling = row == size_.rows - 1 && caps_.am && !caps_.xenl ? size_.cols - 1 : -1;
   for (int col = 0; col < frame.cols;) {
     const Look want = want_[first + col];
     if (shown_[first + col] == want) {
       ++col;
       continue;
     }
-    if (row == size_.rows - 1 && col == size_.cols - 1 && caps_.am && !caps_.xenl) {
+    if (col == scrolling) {
       write_last_cell(row, col);
       ++col;
       continue;
@@ -276,9 +283,13 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
 
 void OutputEngine::write_cell(int row, int col, Look look) {
   const auto byte = static_cast<uint8_t>(look >> 8);
-  move_to(row, col);
   set_pen(static_cast<uint8_t>(look & 0xFF), glyph_acs_[byte]);
-  out_ += glyph_bytes_[byte].view();
+  const GlyphBytes& glyph = glyph_bytes_[byte];
+  if (glyph.size == 1) {  // most are
+    out_ += glyph.bytes[0];
+  } else {
+    out_ += glyph.view();
+  }
   shown_[row * kCols + col] = look;
   // In the last column the cursor waits to wrap, or has wrapped: unknown either way.
   if (++col_ >= size_.cols) cursor_known_ = false;
@@ -292,6 +303,7 @@ void OutputEngine::write_last_cell(int row, int col) {
   if (insert.empty() && !caps_.ich.empty()) insert = expand_cap(caps_.ich, {1});
   if ((caps_.smir.empty() && insert.empty()) || col == 0) return;
   const int at = row * kCols + col;
+  move_to(row, col - 1);
   write_cell(row, col - 1, want_[at]);
   move_to(row, col - 1);
   if (!caps_.smir.empty()) {
@@ -352,7 +364,7 @@ void OutputEngine::take(const Move& move, int row, int col) {
 
 // Parameterized string `which` for `a` (and `b`) as a step; none (of length 0) where
 // the terminal has no such string or the parameters are beyond the screen.
-OutputEngine::Step OutputEngine::param_step(Param which, int a, int b) const {
+inline OutputEngine::Step OutputEngine::param_step(Param which, int a, int b) const {
   if (params_[which].empty() || a < 0 || b < 0 || b >= kCols ||
       a > (which == kCup ? kRows - 1 : kCols)) {
     return {};
@@ -365,7 +377,7 @@ OutputEngine::Step OutputEngine::param_step(Param which, int a, int b) const {
   return step;
 }
 
-OutputEngine::Step OutputEngine::text_step(const std::string& text, int times) {
+inline OutputEngine::Step OutputEngine::text_step(const std::string& text, int times) {
   Step step;
   step.text = &text;
   step.times = times;

@@ -100,7 +100,7 @@ class OutputEngine {
   Look most_common_blank(const Frame& frame) const;
   void update_row(const Frame& frame, int row);
   int try_run(const Frame& frame, int row, int col);
-  void write_cell(int row, int col, Look look);
+  void write_cell(int row, int col, Look look);  // where the cursor stands
   void write_last_cell(int row, int col);
   void skip_to(int row, int col);
   int rewrite_length(int row, int col) const;

@@ -4,7 +4,8 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -75,11 +76,24 @@ TerminalCaps caps_of_current() {
   return c;
 }
 
+// Where a key sequence goes in a table of kSlots places, by its FNV-1a hash.
+constexpr std::size_t kSlots = 512;
+static_assert(STRCOUNT < kSlots, "the table of sequences never fills");
+
+std::size_t slot_of(std::string_view bytes) {
+  uint32_t hash = 2166136261U;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+  return hash % kSlots;
+}
+
 // The key capabilities of the entry; a sequence that several of them name gives the
-// first code of our own among them.
+// first code of our own among them. Repeats are found in a small open table of the
+// sequences so far: an entry names a hundred keys, some of them twice.
 std::vector<NamedSequence> keys_of_current() {
   std::vector<NamedSequence> keys;
-  keys.reserve(128);  // more than any entry names: one allocation
+  keys.reserve(128);                  // more than most entries name: one allocation
+  std::array<int16_t, kSlots> slots;  // where in keys each sequence is, -1 where none
+  slots.fill(-1);
   for (int i = 0; i < STRCOUNT; ++i) {
     const char* name = strnames[i];
     if (name == nullptr || name[0] != 'k') continue;
@@ -88,17 +102,14 @@ std::vector<NamedSequence> keys_of_current() {
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') continue;
     const std::string_view bytes = value;
     const int code = special_key_code(name);
-    bool seen = false;
-    for (NamedSequence& known : keys) {
-      // From the end: sequences of one length mostly differ in their last bytes.
-      if (known.bytes.size() != bytes.size() ||
-          !std::equal(bytes.rbegin(), bytes.rend(), known.bytes.rbegin())) {
-        continue;
-      }
-      seen = true;
-      if (known.code == kKeyOther) known.code = code;
+    std::size_t slot = slot_of(bytes);
+    while (slots[slot] >= 0 && keys[slots[slot]].bytes != bytes) slot = (slot + 1) % kSlots;
+    if (slots[slot] < 0) {
+      slots[slot] = static_cast<int16_t>(keys.size());
+      keys.push_back({std::string(bytes), code});
+    } else if (keys[slots[slot]].code == kKeyOther) {
+      keys[slots[slot]].code = code;
     }
-    if (!seen) keys.push_back({std::string(bytes), code});
   }
   return keys;
 }

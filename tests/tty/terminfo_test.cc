@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "runtime/keys.h"
+#include "tty/terminal_keys.h"
 
 namespace tabscope {
 namespace {
@@ -19,7 +23,7 @@ std::string by_name(const char* name) {
 }
 
 // The entry is read by the places of its capabilities; each is what the library finds
-// by the capability's name.
+// by the capability's name, and so are the keys.
 TEST(Terminfo, EveryCapabilityIsTheOneOfItsName) {
   const char* terms[] = {"xterm-256color", "xterm",      "screen", "tmux-256color", "linux",
                          "vt100",          "xterm-mono", "vt52",   "rxvt-unicode",  "ansi"};
@@ -48,6 +52,26 @@ TEST(Terminfo, EveryCapabilityIsTheOneOfItsName) {
     for (const auto& [flag, name] : flags)
       EXPECT_EQ(flag, tigetflag(name) > 0) << term << " " << name;
     EXPECT_EQ(c.colors, std::clamp(tigetnum("colors"), 0, 32767)) << term;
+    // The keys: each sequence once, in the order of the names, with the first code of
+    // our own that any of its names has.
+    std::vector<NamedSequence> keys;
+    for (int i = 0; strnames[i] != nullptr; ++i) {
+      const std::string bytes = strnames[i][0] == 'k' ? by_name(strnames[i]) : "";
+      if (bytes.empty()) continue;
+      const int code = special_key_code(strnames[i]);
+      const auto known = std::find_if(keys.begin(), keys.end(),
+                                      [&](const NamedSequence& k) { return k.bytes == bytes; });
+      if (known == keys.end()) {
+        keys.push_back({bytes, code});
+      } else if (known->code == kKeyOther) {
+        known->code = code;
+      }
+    }
+    ASSERT_EQ(entry->keys.size(), keys.size()) << term;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      EXPECT_EQ(entry->keys[k].bytes, keys[k].bytes) << term << " key " << k;
+      EXPECT_EQ(entry->keys[k].code, keys[k].code) << term << " key " << k;
+    }
     del_curterm(cur_term);
   }
 }
