@@ -1,6 +1,7 @@
 #include "tty/output_engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "base/utf8.h"
@@ -207,6 +208,8 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
 
 void OutputEngine::update_row(const Frame& frame, int row) {
   const int first = row * kCols;
+  // Most rows of most updates show what they should already.
+  if (std::memcmp(&shown_[first], &want_[first], frame.cols * sizeof(Look)) == 0) return;
   // The column whose cell would scroll the screen if written straight, if any.
   const int scrolling = row == size_.rows - 1 && caps_.am && !caps_.xenl ? size_.cols - 1 : -1;
   for (int col = 0; col < frame.cols;) {
