@@ -128,25 +128,24 @@ ShortName short_name(std::string_view name) {
 }
 
 // For each field whose name (in any case) an earlier field has, the first such field's
-// index; kNone for the others. The names go into an open-addressed table of their
-// first fields, in field order: one look per name, where sorting took n log n.
+// index; kNone for the others. The names (`name_of` each, of the type `Name`) go into an
+// open-addressed table of their first fields, in field order: one look per name, where
+// sorting took n log n.
 template <typename Name, typename NameOf, typename Hash>
 std::vector<std::size_t> earlier_in(std::size_t count, NameOf name_of, Hash hash) {
+  std::vector<Name> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) names.push_back(name_of(i));
   std::vector<std::size_t> earlier(count, kNone);
-  struct Slot {
-    Name name{};
-    std::size_t index = kNone;
-  };
-  std::vector<Slot> slots(std::bit_ceil(2 * count + 2));
+  std::vector<uint32_t> slots(std::bit_ceil(2 * count + 2));  // 0, or a field's index + 1
   const std::size_t mask = slots.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    Name name = name_of(i);
-    std::size_t at = hash(name) & mask;
-    while (slots[at].index != kNone && !(slots[at].name == name)) at = (at + 1) & mask;
-    if (slots[at].index != kNone) {
-      earlier[i] = slots[at].index;
+    std::size_t at = hash(names[i]) & mask;
+    while (slots[at] != 0 && !(names[slots[at] - 1] == names[i])) at = (at + 1) & mask;
+    if (slots[at] != 0) {
+      earlier[i] = slots[at] - 1;
     } else {
-      slots[at] = {std::move(name), i};
+      slots[at] = static_cast<uint32_t>(i + 1);
     }
   }
   return earlier;
@@ -177,8 +176,9 @@ void check_names(Problems& out, const TableHeader& h, const std::vector<std::str
       out.push_back({"duplicate_name",
                      field_words(i, names) + " has the name of " + field_words(earlier[i], names)});
     }
-    bool odd = f.stored_name.empty();
-    for (const char c : f.stored_name) odd = odd || !name_character(static_cast<uint8_t>(c));
+    const bool odd = f.stored_name.empty() ||
+                     !std::all_of(f.stored_name.begin(), f.stored_name.end(),
+                                  [](char c) { return name_character(static_cast<uint8_t>(c)); });
     if (f.bytes_after_nul) {
       out.push_back(
           {"name_bytes", field_words(i, names) + " has bytes after the NUL that ends its name"});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "base/number_text.h"
 
@@ -88,13 +89,15 @@ const Layout& layout_for(Dialect dialect, std::size_t length) {
   return own ? kLayout48 : kLayout32;
 }
 
-TableField decode_field(std::span<const uint8_t> d, const Layout& layout, Dialect dialect,
-                        int64_t running_offset) {
-  TableField f;
-  const auto name = d.first(layout.name_bytes);
-  const auto nul = std::find(name.begin(), name.end(), uint8_t{0});
-  f.stored_name.assign(name.begin(), nul);
-  f.bytes_after_nul = std::any_of(nul, name.end(), [](uint8_t b) { return b != 0; });
+// Decodes descriptor `d` into `f`, a field made in place in the header's list.
+void decode_field(std::span<const uint8_t> d, const Layout& layout, Dialect dialect,
+                  int64_t running_offset, TableField& f) {
+  const auto* name = reinterpret_cast<const char*>(d.data());
+  const auto* nul = static_cast<const char*>(std::memchr(name, 0, layout.name_bytes));
+  const std::size_t length = nul == nullptr ? layout.name_bytes : nul - name;
+  f.stored_name = std::string(name, length);
+  f.bytes_after_nul = std::any_of(d.begin() + length, d.begin() + layout.name_bytes,
+                                  [](uint8_t b) { return b != 0; });
   f.type = static_cast<char>(d[layout.type_at]);
   f.length = d[layout.length_at];
   f.decimals_byte = d[layout.decimals_at];
@@ -105,7 +108,6 @@ TableField decode_field(std::span<const uint8_t> d, const Layout& layout, Dialec
     f.offset = get_le32(d, kDisplacementAt);
     f.flags = d[kFlagsAt];
   }
-  return f;
 }
 
 // Whether the byte at `at` ends the descriptors of a header of `length` bytes: 0Dh
@@ -203,8 +205,8 @@ TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t f
       break;
     }
     if (at + layout.descriptor > length) break;
-    h.fields.push_back(
-        decode_field(bytes.subspan(at, layout.descriptor), layout, h.dialect, offset));
+    decode_field(bytes.subspan(at, layout.descriptor), layout, h.dialect, offset,
+                 h.fields.emplace_back());
     offset += h.fields.back().size;
   }
   h.fitting_length = std::min(at, length) + 1;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -267,9 +266,15 @@ std::optional<std::string> last_update_text(const DbfDate& date) {
   const std::chrono::year_month_day day{std::chrono::year(year), std::chrono::month(date.month),
                                         std::chrono::day(date.day)};
   if (!day.ok()) return std::nullopt;
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, static_cast<unsigned>(date.month),
-                static_cast<unsigned>(date.day));
+  // The year has four digits (1900 to 2155), the month and the day two; no printf,
+  // which took a tenth of a table's JSON.
+  const auto put_digits = [](char* at, unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  };
+  std::string text = "0000-00-00";
+  put_digits(&text[0], static_cast<unsigned>(year), 4);
+  put_digits(&text[5], date.month, 2);
+  put_digits(&text[8], date.day, 2);
   return text;
 }
 
