@@ -36,11 +36,29 @@ std::vector<ListingItem> folder_tables(const std::string& folder, FolderIndexes&
   }
   // Keyed as the tables' paths give their folder.
   folders.add(prefix, std::move(scan.index));
+  // The names share the prefix, so they alone are sorted, each with its first eight
+  // bytes as a number that orders as they do: most comparisons end there, without
+  // reaching for the names' bytes (sorting the items took a third of the time before
+  // the first table of 100 000 was read).
+  struct Sorted {
+    uint64_t head;
+    std::string_view name;
+  };
+  std::vector<Sorted> sorted;
+  sorted.reserve(scan.names.size());
+  for (const std::string& name : scan.names) {
+    uint64_t head = 0;
+    for (std::size_t i = 0; i < sizeof head; ++i) {
+      head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+    }
+    sorted.push_back({head, name});
+  }
+  std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+    return a.head != b.head ? a.head < b.head : a.name < b.name;
+  });
   std::vector<ListingItem> items;
-  items.reserve(scan.names.size());
-  for (const std::string& name : scan.names) items.push_back({prefix + name});
-  std::sort(items.begin(), items.end(),
-            [](const ListingItem& a, const ListingItem& b) { return a.file < b.file; });
+  items.reserve(sorted.size());
+  for (const Sorted& s : sorted) items.push_back({prefix + std::string(s.name)});
   return items;
 }
 

@@ -13,9 +13,6 @@
 namespace tabscope {
 namespace {
 
-// Tables inspected and rendered at once: enough to keep the threads busy, few enough
-// that the listing of tables of 2046 fields each stays within some tens of megabytes.
-constexpr std::size_t kBatch = 256;
 // What is bound for the output is handed on in pieces of this size: most of the writes
 // of a long listing are saved.
 constexpr std::size_t kOutputPiece = 1 << 16;
@@ -92,15 +89,12 @@ int run_listing(ListingFormat format, const std::vector<std::string>& paths, std
   bool all_read = true;
   bool all_sound = true;
   writer.begin();
-  const std::span<const ListingItem> all(items);
-  for (std::size_t at = 0; at < all.size() && !writer.failed; at += kBatch) {
-    for (const RenderedTable& t :
-         renderer.render(all.subspan(at, std::min(kBatch, all.size() - at)))) {
-      all_read = all_read && t.ok;
-      all_sound = all_sound && t.sound;
-      writer.table(t);
-    }
-  }
+  renderer.render(items, [&](const RenderedTable& t) {
+    all_read = all_read && t.ok;
+    all_sound = all_sound && t.sound;
+    writer.table(t);
+    return !writer.failed;
+  });
   writer.end();
   if (!writer.finish()) {
     report_write_failure(err, writer.error);

@@ -1,8 +1,8 @@
 #include "listing/listing_batch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -17,8 +17,11 @@ namespace {
 // Fewer tables than this per thread are not worth a thread of their own: starting one
 // and handing it work costs more than it saves.
 constexpr std::size_t kTablesPerThread = 1024;
-// Tables a thread takes from the batch at a time.
+// Tables a thread takes at a time, and how many such chunks may be rendered ahead of
+// the one being written: enough to keep the threads busy, few enough that the listing
+// of tables of 2046 fields each stays within some tens of megabytes.
 constexpr std::size_t kChunk = 8;
+constexpr std::size_t kWindow = 32;
 
 }  // namespace
 
@@ -28,9 +31,11 @@ std::size_t listing_threads(std::size_t tables) {
   return std::min({processors, kMaxListingThreads, worth});
 }
 
-// The helpers and what they share. A batch is handed out by generation: each helper
-// renders chunks of it until none is left, then reports done; the calling thread works
-// alongside and waits for the last helper. Each thread has its own JSON writer.
+// The helpers and what they share. A listing is a job of chunks, claimed in order by
+// whichever thread is free, at most kWindow ahead of the chunk the calling thread is to
+// hand on next; the calling thread hands on the chunks in order and renders the next
+// unclaimed one itself while the one it waits for is not done. Each thread has its own
+// JSON writer.
 struct BatchRenderer::Pool {
   Pool(ListingFormat f, FolderIndexes& indexes) : format(f), folders(indexes) {}
 
@@ -39,18 +44,24 @@ struct BatchRenderer::Pool {
   // The folders beside whose tables memo and .cpg files are looked up, each read once
   // per listing; shared by the threads.
   FolderIndexes& folders;
-  std::vector<std::exception_ptr> failures;
 
-  std::mutex mutex;
-  std::condition_variable work_ready;
-  std::condition_variable work_done;
-  std::uint64_t generation = 0;  // the batch being rendered
-  std::size_t busy = 0;          // helpers still at it
+  struct Slot {
+    bool done = false;
+    std::vector<RenderedTable> tables;
+    std::exception_ptr failure;
+  };
+
+  std::mutex mutex;                    // guards everything below
+  std::condition_variable work_ready;  // a job began, a chunk may be claimed, or stop
+  std::condition_variable chunk_done;  // a chunk was rendered, or a helper left the job
+  std::uint64_t generation = 0;        // the job being rendered
   bool stopping = false;
-
   std::span<const ListingItem> items;
-  std::vector<RenderedTable>* rendered = nullptr;
-  std::atomic<std::size_t> next{0};
+  std::size_t chunks = 0;                                // of the job
+  std::size_t claimed = 0;                               // chunks taken so far
+  std::size_t handed_on = 0;                             // chunks given to the consumer so far
+  std::size_t busy = 0;                                  // helpers inside the job
+  std::vector<Slot> slots = std::vector<Slot>(kWindow);  // chunk c in slots[c % kWindow]
 
   std::vector<std::jthread> helpers;  // last: joined before the rest goes
 
@@ -65,42 +76,86 @@ struct BatchRenderer::Pool {
     return {ok, sound, format == ListingFormat::kCheck ? check_lines(t) : text_table(t)};
   }
 
-  // Renders chunks of the batch with writer `k` until none is left.
-  void work(std::size_t k) {
+  bool can_claim() const { return claimed < chunks && claimed < handed_on + kWindow; }
+
+  // Renders chunk `c` with writer `k`, the lock released meanwhile, into its slot.
+  void render_chunk(std::unique_lock<std::mutex>& lock, std::size_t c, std::size_t k) {
+    lock.unlock();
+    Slot rendered;
     try {
-      for (;;) {
-        const std::size_t start = next.fetch_add(kChunk, std::memory_order_relaxed);
-        if (start >= items.size()) return;
-        const std::size_t end = std::min(items.size(), start + kChunk);
-        for (std::size_t i = start; i < end; ++i) {
-          (*rendered)[i] = render_one(items[i], writers[k]);
-        }
+      const std::size_t end = std::min(items.size(), (c + 1) * kChunk);
+      rendered.tables.reserve(end - c * kChunk);
+      for (std::size_t i = c * kChunk; i < end; ++i) {
+        rendered.tables.push_back(render_one(items[i], writers[k]));
       }
     } catch (...) {
-      failures[k] = std::current_exception();
-      next.store(items.size());  // the batch fails: the others stop too
+      rendered.failure = std::current_exception();
     }
+    rendered.done = true;
+    lock.lock();
+    slots[c % kWindow] = std::move(rendered);
+    chunk_done.notify_all();
   }
 
   void helper(std::size_t k) {
+    std::unique_lock lock(mutex);
     std::uint64_t seen = 0;
     for (;;) {
-      {
-        std::unique_lock lock(mutex);
-        work_ready.wait(lock, [&] { return stopping || generation != seen; });
-        if (stopping) return;
-        seen = generation;
+      work_ready.wait(lock, [&] { return stopping || generation != seen; });
+      if (stopping) return;
+      seen = generation;
+      ++busy;
+      for (;;) {
+        work_ready.wait(lock, [&] { return stopping || can_claim() || claimed >= chunks; });
+        if (stopping || claimed >= chunks) break;
+        render_chunk(lock, claimed++, k);
       }
-      work(k);
-      std::lock_guard lock(mutex);
-      if (--busy == 0) work_done.notify_one();
+      --busy;
+      chunk_done.notify_all();
     }
+  }
+
+  // Hands on the job's chunks in order; stops early when `consume` says so.
+  void run(const std::function<bool(const RenderedTable&)>& consume) {
+    std::unique_lock lock(mutex);
+    while (handed_on < chunks) {
+      Slot& next = slots[handed_on % kWindow];
+      if (!next.done) {
+        if (can_claim()) {
+          render_chunk(lock, claimed++, 0);
+        } else {
+          chunk_done.wait(lock);
+        }
+        continue;
+      }
+      Slot taken = std::move(next);
+      next = Slot{};
+      ++handed_on;
+      work_ready.notify_all();  // room for one more chunk ahead
+      if (taken.failure) {
+        end_job(lock);
+        std::rethrow_exception(taken.failure);
+      }
+      lock.unlock();
+      bool more = true;
+      for (const RenderedTable& t : taken.tables) more = more && consume(t);
+      lock.lock();
+      if (!more) break;
+    }
+    end_job(lock);
+  }
+
+  // No chunk is claimed any more; returns when no helper is inside the job.
+  void end_job(std::unique_lock<std::mutex>& lock) {
+    claimed = chunks;
+    work_ready.notify_all();
+    chunk_done.wait(lock, [&] { return busy == 0; });
+    for (Slot& s : slots) s = Slot{};
   }
 
   // Starts up to `wanted` helpers; a thread the system refuses is done without.
   void start(std::size_t wanted) {
     writers.resize(wanted + 1);
-    failures.resize(wanted + 1);
     for (std::size_t k = 1; k <= wanted; ++k) {
       try {
         helpers.emplace_back([this, k] { helper(k); });
@@ -131,29 +186,28 @@ std::size_t BatchRenderer::threads() const {
   return pool_->helpers.size() + 1;
 }
 
-std::vector<RenderedTable> BatchRenderer::render(std::span<const ListingItem> items) {
+void BatchRenderer::render(std::span<const ListingItem> items,
+                           const std::function<bool(const RenderedTable&)>& consume) {
   Pool& p = *pool_;
-  std::vector<RenderedTable> rendered(items.size());
-  p.items = items;
-  p.rendered = &rendered;
-  p.next.store(0);
-  std::fill(p.failures.begin(), p.failures.end(), nullptr);
-  // Helpers are worth waking only when there is more than a chunk for the calling thread.
-  const bool share = !p.helpers.empty() && items.size() > kChunk;
-  if (share) {
+  {
     std::lock_guard lock(p.mutex);
-    p.busy = p.helpers.size();
+    p.items = items;
+    p.chunks = (items.size() + kChunk - 1) / kChunk;
+    p.claimed = p.handed_on = 0;
     ++p.generation;
   }
-  if (share) p.work_ready.notify_all();
-  p.work(0);
-  if (share) {
-    std::unique_lock lock(p.mutex);
-    p.work_done.wait(lock, [&] { return p.busy == 0; });
-  }
-  for (const std::exception_ptr& failure : p.failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  // Helpers are worth waking only when there is more than a chunk for the calling thread.
+  if (p.chunks > 1) p.work_ready.notify_all();
+  p.run(consume);
+}
+
+std::vector<RenderedTable> BatchRenderer::render(std::span<const ListingItem> items) {
+  std::vector<RenderedTable> rendered;
+  rendered.reserve(items.size());
+  render(items, [&](const RenderedTable& t) {
+    rendered.push_back(t);
+    return true;
+  });
   return rendered;
 }
 

@@ -1,11 +1,12 @@
-// Surveying and rendering the tables of the listing for scripts a batch at a time, on
-// a few threads kept for the whole listing: the headers of many tables are read and
-// formatted side by side, and the results come back in the order of the items,
-// whatever the number of threads. When no thread can be started (a process limit, a
-// pids cgroup), the calling thread does all the work.
+// Surveying and rendering the tables of the listing for scripts on a few threads kept
+// for the whole listing: the headers of many tables are read and formatted side by
+// side, a window of them ahead of the one being written, and the results come back in
+// the order of the items, whatever the number of threads. When no thread can be started
+// (a process limit, a pids cgroup), the calling thread does all the work.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,9 +51,14 @@ class BatchRenderer {
   // The threads that render, the calling one included.
   std::size_t threads() const;
 
-  // Surveys each item (see survey_table; an item's failure stands for its survey) and
-  // renders it; the results are in the order of `items`. Returns when all are done; an
+  // Surveys each item (see survey_table; an item's failure stands for its survey),
+  // renders it, and hands it to `consume` on the calling thread, in the order of
+  // `items`, until `consume` returns false. Only a bounded window of tables is rendered
+  // ahead of the one consumed. Returns when none of its work is left in any thread; an
   // exception in any thread is thrown here.
+  void render(std::span<const ListingItem> items,
+              const std::function<bool(const RenderedTable&)>& consume);
+  // The same, the results gathered in order.
   std::vector<RenderedTable> render(std::span<const ListingItem> items);
 
  private:

@@ -56,6 +56,32 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
   EXPECT_TRUE(empty.render({}).empty());
 }
 
+TEST(ListingBatch, ManyMoreTablesThanItRendersAheadComeInOrderAndItStopsWhenTold) {
+  TempDir dir;
+  std::vector<ListingItem> names;
+  for (int i = 0; i < 700; ++i) {
+    const std::string name = dir.file("T" + std::to_string(i) + ".DBF");
+    names.push_back({name});
+    // Most are missing, so that they are quick; every seventh is a table of i records.
+    if (i % 7 == 0) write_table(name, {{"F", 'N', 4, 0}}, static_cast<uint32_t>(i));
+  }
+  FolderIndexes folders;
+  BatchRenderer one(ListingFormat::kText, 1, folders);
+  const std::vector<RenderedTable> want = one.render(names);
+  ASSERT_EQ(want.size(), names.size());
+  BatchRenderer several(ListingFormat::kText, 4, folders);
+  std::size_t seen = 0;
+  several.render(names, [&](const RenderedTable& t) {
+    EXPECT_EQ(t.text, want[seen].text) << seen;
+    return ++seen < 300;
+  });
+  EXPECT_EQ(seen, 300u);
+  // Stopped early, it serves the next listing whole.
+  const std::vector<RenderedTable> again = several.render(names);
+  ASSERT_EQ(again.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(again[i].text, want[i].text) << i;
+}
+
 TEST(ListingBatch, AFolderThatFailedStandsForItsInspection) {
   auto failed = std::make_shared<TableSurvey>();
   failed->status = Status::dos(5, "locked");
