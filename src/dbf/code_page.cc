@@ -236,18 +236,29 @@ TableEncoding choose_encoding(const std::optional<std::string>& cpg_text, std::u
   return {std::string(code_page_for_driver(driver)), EncodingSource::kLanguageDriver};
 }
 
-std::string decode_text(std::string_view bytes, std::string_view code_page) {
+struct TextDecoder::Conversion {
+  explicit Conversion(const std::string& from) : converter(from) {}
+  Converter converter;
+};
+
+TextDecoder::TextDecoder(std::string_view code_page) : code_page_(code_page) {}
+TextDecoder::~TextDecoder() = default;
+
+std::string TextDecoder::decode(std::string_view bytes) {
   // Every code page here agrees with ASCII on 00h to 7Fh, which is most names.
   if (is_ascii(bytes)) return std::string(bytes);
-  if (code_page == "mac-greek") return decode_mac_greek(bytes);
-  std::string name = iconv_name(code_page);
-  if (name.empty()) name = "CP437";
-  Converter converter(name);
-  if (!converter.ok()) {
-    Converter cp437("CP437");
-    return cp437.convert(bytes);
+  if (code_page_ == "mac-greek") return decode_mac_greek(bytes);
+  if (!conversion_) {
+    std::string name = iconv_name(code_page_);
+    if (name.empty()) name = "CP437";
+    conversion_ = std::make_unique<Conversion>(name);
+    if (!conversion_->converter.ok()) conversion_ = std::make_unique<Conversion>("CP437");
   }
-  return converter.convert(bytes);
+  return conversion_->converter.convert(bytes);
+}
+
+std::string decode_text(std::string_view bytes, std::string_view code_page) {
+  return TextDecoder(code_page).decode(bytes);
 }
 
 }  // namespace tabscope

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +45,23 @@ TableEncoding choose_encoding(const std::optional<std::string>& cpg_text, std::u
 // sequence cut off at the end, becomes U+FFFD. An empty or unknown code page decodes as
 // cp437 (control bytes stay control characters, as in Python's codec).
 std::string decode_text(std::string_view bytes, std::string_view code_page);
+
+// Decodes texts in one code page as decode_text does, all through one conversion,
+// opened at the first text that needs it: a table's names cost one iconv_open, not one
+// each (which cost some 25 us for a table of 40 names).
+class TextDecoder {
+ public:
+  explicit TextDecoder(std::string_view code_page);
+  ~TextDecoder();
+  TextDecoder(const TextDecoder&) = delete;
+  TextDecoder& operator=(const TextDecoder&) = delete;
+
+  std::string decode(std::string_view bytes);
+
+ private:
+  struct Conversion;
+  std::string code_page_;
+  std::unique_ptr<Conversion> conversion_;
+};
 
 }  // namespace tabscope

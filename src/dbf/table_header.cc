@@ -161,11 +161,6 @@ std::vector<std::string_view> field_flag_names(uint8_t flags) {
   return names;
 }
 
-bool is_memo_type(Dialect dialect, char type) {
-  if (type == 'M' || type == 'G' || type == 'P' || type == 'W') return true;
-  return type == 'B' && dialect != Dialect::kVisualFoxPro;
-}
-
 bool has_memo_fields(const TableHeader& header) {
   return std::ranges::any_of(
       header.fields, [&](const TableField& f) { return is_memo_type(header.dialect, f.type); });

@@ -64,8 +64,12 @@ struct TableHeader {
 };
 
 // Whether `field` keeps its value in the memo file in `dialect`: M, G, P and W
-// everywhere, B except in Visual FoxPro (where it is a double).
-bool is_memo_type(Dialect dialect, char type);
+// everywhere, B except in Visual FoxPro (where it is a double). Inline: it is asked of
+// every field several times per table.
+inline bool is_memo_type(Dialect dialect, char type) {
+  if (type == 'M' || type == 'G' || type == 'P' || type == 'W') return true;
+  return type == 'B' && dialect != Dialect::kVisualFoxPro;
+}
 bool has_memo_fields(const TableHeader& header);
 
 struct TableHeaderDecode {

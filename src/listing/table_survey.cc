@@ -95,9 +95,8 @@ std::optional<std::string> view_error(const TableHeader& header,
 
 void decode_names(TableSurvey& t) {
   t.names.reserve(t.header.fields.size());
-  for (const TableField& f : t.header.fields) {
-    t.names.push_back(decode_text(f.stored_name, t.encoding.name));
-  }
+  TextDecoder decoder(t.encoding.name);
+  for (const TableField& f : t.header.fields) t.names.push_back(decoder.decode(f.stored_name));
 }
 
 }  // namespace

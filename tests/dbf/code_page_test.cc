@@ -161,6 +161,25 @@ TEST(CodePage, TextDecodesToUtf8WithReplacementForWhatIsUndefined) {
   }
 }
 
+// One decoder for all the texts of a code page, one after another, decodes each as if it
+// were alone: nothing carries from one text to the next (a cut sequence, a letter held
+// back for a combining mark).
+TEST(CodePage, ADecoderKeptForManyTextsDecodesEachAlone) {
+  for (const std::string_view code_page : {"cp932", "cp1255", "cp1252", "mac-greek", "x"}) {
+    TextDecoder decoder(code_page);
+    for (int round = 0; round < 2; ++round) {
+      for (const DecodeCase& c : kDecodeCases) {
+        EXPECT_EQ(decoder.decode(c.bytes), decode_text(c.bytes, code_page))
+            << code_page << ' ' << c.bytes;
+      }
+    }
+  }
+  TextDecoder hebrew("cp1255");
+  EXPECT_EQ(hebrew.decode("\xE0"), "\u05D0");
+  EXPECT_EQ(hebrew.decode("\xE0\xC4"), decode_text("\xE0\xC4", "cp1255"));
+  EXPECT_EQ(hebrew.decode("A"), "A");
+}
+
 // Each code page the driver table names is one the decoder knows: a misspelt name would
 // silently decode as cp437.
 TEST(CodePage, EveryCodePageOfTheDriverTableIsDecoded) {
