@@ -12,6 +12,7 @@ are paired within a round.
 
 The targets: tabscope --json takes at most 2x the CPU per table that header_loop does
 (the per-table cost of the listing over what any lister must do), in each folder.
+"CPUs busy" is CPU time over wall time: how many threads were at work, on average.
 
 Usage: listing_bench.py BUILD_DIR FIXTURES_DIR RESULTS_MD
 The folders are made once under FIXTURES_DIR (copies of small/SMALL.DBF, 40 fields;
@@ -109,16 +110,17 @@ def measure(spawn, measured, rounds, work):
 def section(tables, rounds, measured, samples):
     floor = samples[FLOOR]
     lines = [f"### {tables} tables of 40 fields, one run each", "",
-             "| | wall s | user s | sys s | CPU us per table | peak RSS KiB | CPU x header_loop "
-             "| wall x header_loop |", "|---|---|---|---|---|---|---|---|"]
+             "| | wall s | user s | sys s | CPU us per table | CPUs busy | peak RSS KiB "
+             "| CPU x header_loop | wall x header_loop |", "|---|---|---|---|---|---|---|---|---|"]
     verdict = ""
     for name, _, _, _ in measured:
         s = samples[name]
         med = lambda key: statistics.median(x[key] for x in s)
         cpu = [a["cpu"] / b["cpu"] for a, b in zip(s, floor)]
         wall = [a["wall"] / b["wall"] for a, b in zip(s, floor)]
+        busy = statistics.median(x["cpu"] / x["wall"] for x in s)  # the threads at work
         lines.append(f"| {name} | {med('wall'):.3f} | {med('user'):.3f} | {med('sys'):.3f} | "
-                     f"{med('cpu') / tables * 1e6:.1f} | {int(med('rss'))} | "
+                     f"{med('cpu') / tables * 1e6:.1f} | {busy:.2f} | {int(med('rss'))} | "
                      f"{statistics.median(cpu):.2f} ({min(cpu):.2f}-{max(cpu):.2f}) | "
                      f"{statistics.median(wall):.2f} ({min(wall):.2f}-{max(wall):.2f}) |")
         if name == "tabscope --json":

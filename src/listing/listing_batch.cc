@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -14,9 +13,11 @@
 namespace tabscope {
 namespace {
 
-// Fewer tables than this per thread are not worth a thread of their own: starting one
-// and handing it work costs more than it saves.
-constexpr std::size_t kTablesPerThread = 1024;
+// Fewer tables than this per thread are not worth a thread of their own: each thread
+// after the first costs CPU of its own (some 20 % more for four than for one, over
+// 10 000 tables), so there are only as many as keep the wall time of 10 000 and
+// 100 000 tables below what it was with twice the CPU per table.
+constexpr std::size_t kTablesPerThread = 1500;
 // Tables a thread takes at a time, and how many such chunks may be rendered ahead of
 // the one being written: enough to keep the threads busy, few enough that the listing
 // of tables of 2046 fields each stays within some tens of megabytes.

@@ -30,9 +30,9 @@ struct RenderedTable {
 };
 
 // The threads worth having for a listing of `tables` tables on this machine, the
-// calling one included: 1 for a thousand tables, more for more, never more than the
-// processors nor than kMaxListingThreads.
-inline constexpr std::size_t kMaxListingThreads = 8;
+// calling one included: 1 below 3000 tables, one more for each 1500, never more than
+// the processors nor than kMaxListingThreads.
+inline constexpr std::size_t kMaxListingThreads = 6;
 std::size_t listing_threads(std::size_t tables);
 
 class BatchRenderer {
