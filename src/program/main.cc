@@ -33,6 +33,7 @@ tabscope::ProgramExit run_program(const std::optional<std::string>& first_table)
   } catch (const tabscope::ProgramExit& e) {
     return e;
   }
+  return {0};
 }
 
 // Moves into the folder the path names (the folder itself, or a table's), before the

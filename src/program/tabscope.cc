@@ -9,7 +9,6 @@
 #include "runtime/input_field.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
-#include "runtime/program_exit.h"
 
 namespace tabscope {
 
@@ -71,9 +70,9 @@ class MainProcedure {
   }
 
   // One pass of the main loop, from clearing the screen to the reply prompt and the
-  // clearing after it; `chosen` stands in for the picker's answer when given. Throws
-  // ProgramExit when the pass ends the program.
-  void pass(const std::optional<std::string>& chosen) {
+  // clearing after it; `chosen` stands in for the picker's answer when given. False when
+  // the pass ends the program by its own rule (Escape in the picker, the answer N).
+  bool pass(const std::optional<std::string>& chosen) {
     clear();
     screen_.set_color(scheme_.c_cyan);
     const std::string fname =
@@ -81,7 +80,7 @@ class MainProcedure {
     clear();
     // The key that ended the picker (none yet when a table was named at start); after a
     // message that ran out of time, still the last key of the pass before.
-    if (keyboard_.lastkey() == kKeyEscape) throw ProgramExit{0};
+    if (keyboard_.lastkey() == kKeyEscape) return false;
 
     screen_.set_color(scheme_.c_yellow);
     screen_.say(11, 18, kStandBy);
@@ -92,7 +91,7 @@ class MainProcedure {
     const std::string reply = reply_prompt(screen_, keyboard_, gets_, scheme_);
     tables_.close_all();
     clear();
-    if (text_equals(reply, "N")) throw ProgramExit{0};
+    return !text_equals(reply, "N");
   }
 
  private:
@@ -114,8 +113,9 @@ class MainProcedure {
 
 void tabscope(Screen& screen, Console& console, const std::optional<std::string>& first_table) {
   MainProcedure procedure(screen, console);
-  procedure.pass(first_table);
-  for (;;) procedure.pass(std::nullopt);
+  if (!procedure.pass(first_table)) return;
+  while (procedure.pass(std::nullopt)) {
+  }
 }
 
 }  // namespace tabscope

@@ -22,11 +22,11 @@ bool ans(const std::string& reply);
 // Start-up, then passes of the main loop on `screen` with keys from `console` (neither is
 // owned; both outlive the call) until the program ends. With `first_table` (a table file
 // name in the working directory), the first pass shows that table instead of asking the
-// picker; every later pass begins with the picker. Never returns: the end of the program
-// (Escape in the picker, the answer N, Q or A in the error report, a signal) throws
-// ProgramExit with the exit code, after the tables are closed and the scratch table is
-// erased.
-[[noreturn]] void tabscope(Screen& screen, Console& console,
-                           const std::optional<std::string>& first_table = std::nullopt);
+// picker; every later pass begins with the picker. Returns at the program's own end
+// (Escape in the picker, the answer N: exit code 0); the other ways out (Q or A in the
+// error report, a signal) throw ProgramExit with the exit code. Either way the tables
+// are closed and the scratch table is erased first.
+void tabscope(Screen& screen, Console& console,
+              const std::optional<std::string>& first_table = std::nullopt);
 
 }  // namespace tabscope

@@ -32,6 +32,7 @@ struct Program : test::ProgramFixture {
     } catch (const ProgramExit& e) {
       return e.code;
     }
+    return 0;
   }
   int passes() const {
     int n = 0;  // picker screens shown with the list drawn and the bar on row 6
