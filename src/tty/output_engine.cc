@@ -284,7 +284,7 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
   return length;
 }
 
-void OutputEngine::write_cell(int row, int col, Look look) {
+inline void OutputEngine::write_cell(int row, int col, Look look) {
   const auto byte = static_cast<uint8_t>(look >> 8);
   set_pen(static_cast<uint8_t>(look & 0xFF), glyph_acs_[byte]);
   const GlyphBytes& glyph = glyph_bytes_[byte];
