@@ -31,8 +31,9 @@ class ParamCap {
   explicit ParamCap(std::string_view cap);
 
   bool empty() const { return !simple_ && general_.empty(); }
-  // The length of the expansion for parameters `a` and `b`.
-  std::size_t length(int a, int b = 0) const {
+  // The length of the expansion for parameters `a` and `b`; inline, as a move weighs
+  // several of them.
+  [[gnu::always_inline]] std::size_t length(int a, int b = 0) const {
     if (!simple_) return general_length(a, b);
     std::size_t n = text_size_;
     for (uint8_t i = 0; i < slot_count_; ++i) n += decimal_length(value(slots_[i], a, b));
@@ -54,11 +55,11 @@ class ParamCap {
 
   bool compile(std::string_view cap);
   std::size_t general_length(int a, int b) const;
-  static int value(const Slot& slot, int a, int b) {
+  [[gnu::always_inline]] static int value(const Slot& slot, int a, int b) {
     return (slot.param == 0 ? a : slot.param == 1 ? b : 0) + slot.added;
   }
   // How many characters `value` takes in decimal.
-  static std::size_t decimal_length(int value) {
+  [[gnu::always_inline]] static std::size_t decimal_length(int value) {
     unsigned magnitude =
         value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     std::size_t n = value < 0 ? 2 : 1;

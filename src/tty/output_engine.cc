@@ -284,7 +284,7 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
   return length;
 }
 
-inline void OutputEngine::write_cell(int row, int col, Look look) {
+[[gnu::always_inline]] inline void OutputEngine::write_cell(int row, int col, Look look) {
   const auto byte = static_cast<uint8_t>(look >> 8);
   set_pen(static_cast<uint8_t>(look & 0xFF), glyph_acs_[byte]);
   const GlyphBytes& glyph = glyph_bytes_[byte];
@@ -367,7 +367,8 @@ void OutputEngine::take(const Move& move, int row, int col) {
 
 // Parameterized string `which` for `a` (and `b`) as a step; none (of length 0) where
 // the terminal has no such string or the parameters are beyond the screen.
-inline OutputEngine::Step OutputEngine::param_step(Param which, int a, int b) const {
+[[gnu::always_inline]] inline OutputEngine::Step OutputEngine::param_step(Param which, int a,
+                                                                          int b) const {
   if (params_[which].empty() || a < 0 || b < 0 || b >= kCols ||
       a > (which == kCup ? kRows - 1 : kCols)) {
     return {};
@@ -380,7 +381,8 @@ inline OutputEngine::Step OutputEngine::param_step(Param which, int a, int b) co
   return step;
 }
 
-inline OutputEngine::Step OutputEngine::text_step(const std::string& text, int times) {
+[[gnu::always_inline]] inline OutputEngine::Step OutputEngine::text_step(const std::string& text,
+                                                                         int times) {
   Step step;
   step.text = &text;
   step.times = times;

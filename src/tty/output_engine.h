@@ -89,11 +89,13 @@ class OutputEngine {
 
   void make_style_tables(ColorMode mode);
   void make_glyph_tables(bool utf8, bool (*fits)(char32_t));
-  Look look_of(Cell cell) const {
+  // The steps each cell takes (always_inline) stay inline where the layer is built for
+  // size: called apart, they cost a fifth of the instructions of an update.
+  [[gnu::always_inline]] Look look_of(Cell cell) const {
     const uint8_t byte = blank_style_[cell.attr] ? ' ' : cell.ch;
     return static_cast<Look>(same_glyph_[byte]) << 8 | same_style_[cell.attr];
   }
-  bool erasable(Look look) const {
+  [[gnu::always_inline]] bool erasable(Look look) const {
     return (look >> 8) == same_glyph_[' '] && erasing_style_[look & 0xFF];
   }
   void clear_all(const Frame& frame, WindowSize size);
@@ -104,7 +106,7 @@ class OutputEngine {
   void write_last_cell(int row, int col);
   void skip_to(int row, int col);
   int rewrite_length(int row, int col) const;
-  void move_to(int row, int col) {
+  [[gnu::always_inline]] void move_to(int row, int col) {
     if (!cursor_known_ || row_ != row || col_ != col) take(cheapest_move(row, col), row, col);
   }
   void take(const Move& move, int row, int col);
@@ -116,7 +118,7 @@ class OutputEngine {
                                   int c);
   // The pen to `attr`'s style and the line-drawing set in or out as `acs` says; most
   // cells keep both.
-  void set_pen(uint8_t attr, bool acs) {
+  [[gnu::always_inline]] void set_pen(uint8_t attr, bool acs) {
     if (attr != pen_attr_ || acs_ != (acs ? Acs::kOn : Acs::kOff)) switch_pen(attr, acs);
   }
   void switch_pen(uint8_t attr, bool acs);
