@@ -45,7 +45,12 @@ TableFileOpen TableFile::read_whole(int fd, const std::string& name) {
 
 int TableFile::find_field(std::string_view field) const {
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-    if (equals_ignoring_case(header_.fields[i].name, field)) return static_cast<int>(i);
+    // Asked for once a record: a name of another length is passed over at once, and one
+    // asked for as it is stored needs no look at the case of its letters.
+    const std::string& name = header_.fields[i].name;
+    if (name.size() == field.size() && (name == field || equals_ignoring_case(name, field))) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }
