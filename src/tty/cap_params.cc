@@ -308,6 +308,7 @@ bool ParamCap::compile(std::string_view cap) {
     } else if (at == cap.size()) {
       break;  // a '%' that ends the string puts nothing in
     } else if (cap[at] == 'i') {
+      if (added == UINT8_MAX) return false;  // more than a slot can count
       ++at;
       ++added;
     } else if (cap.substr(at, 4).size() == 4 && cap[at] == 'p' && cap[at + 1] >= '1' &&

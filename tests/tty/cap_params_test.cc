@@ -8,6 +8,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace tabscope {
 namespace {
@@ -85,7 +86,11 @@ TEST(CapParams, AStringMadeReadyExpandsAsTheLanguageDoes) {
       "0123456789012345678901234567%p1%d",  // more text than is kept: not simple
       "%p1%d%p1%d%p1%d%p1%d%p1%d",          // more parameters than are kept: not simple
   };
-  for (const char* cap : caps) {
+  std::vector<std::string> all(std::begin(caps), std::end(caps));
+  std::string increments;  // more %i than a slot counts
+  for (int i = 0; i < 300; ++i) increments += "%i";
+  all.push_back(increments + "%p1%d");
+  for (const std::string& cap : all) {
     const ParamCap ready(cap);
     EXPECT_FALSE(ready.empty()) << cap;
     for (const auto& [a, b] : {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 100}, {-3, 5}}) {
