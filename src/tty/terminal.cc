@@ -152,8 +152,9 @@ struct Terminal::Backend {
       held = !output.send(bytes, signals.fd());
     } else {
       // Until it has gone out whole, the set-up goes in front of every update.
-      held = !output.send(unsent_start + std::string(bytes), signals.fd());
-      if (!held) unsent_start.clear();
+      const std::size_t start_size = unsent_start.size();
+      held = !output.send(unsent_start.append(bytes), signals.fd());
+      unsent_start.resize(held ? start_size : 0);
     }
     if (held) painter.forget();
   }
