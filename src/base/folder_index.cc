@@ -11,10 +11,17 @@ namespace tabscope {
 namespace {
 
 // FNV-1a over the upper-cased bytes: names equal in any case hash alike.
-std::size_t upper_hash(std::string_view name) {
+// FNV-1a over the upper-cased bytes, mixed: names equal in any case hash alike. The
+// low bits choose a slot, the high 32 are kept in it.
+uint64_t upper_hash(std::string_view name) {
   uint64_t h = 0xcbf29ce484222325u;
   for (const char c : name) h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 0x100000001b3u;
-  return static_cast<std::size_t>(h ^ (h >> 32));
+  h ^= h >> 29;
+  return h * 0xbf58476d1ce4e5b9u;
+}
+
+constexpr uint64_t slot_of(uint64_t hash, std::size_t i) {
+  return (hash >> 32 << 32) | (i + 1);
 }
 
 }  // namespace
@@ -37,9 +44,10 @@ void FolderIndex::index() {
   // In folder order: a name's slot comes after those of earlier names of its hash, so a
   // search meets the first of equal names first.
   for (std::size_t i = 0; i < ends_.size(); ++i) {
-    std::size_t at = upper_hash(name(i)) & mask;
+    const uint64_t hash = upper_hash(name(i));
+    std::size_t at = hash & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = static_cast<uint32_t>(i + 1);
+    slots_[at] = slot_of(hash, i);
   }
 }
 
@@ -51,8 +59,12 @@ std::string_view FolderIndex::name(std::size_t i) const {
 template <typename Same>
 std::optional<std::size_t> FolderIndex::first(std::string_view wanted, Same same) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = upper_hash(wanted) & mask; slots_[at] != 0; at = (at + 1) & mask) {
-    const std::size_t i = slots_[at] - 1;
+  const uint64_t hash = upper_hash(wanted);
+  // A slot of another hash is passed over without reaching for its name: a look for a
+  // file that is not there (most .cpg files) touches the slots alone.
+  for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    if ((slots_[at] ^ hash) >> 32 != 0) continue;
+    const std::size_t i = static_cast<uint32_t>(slots_[at]) - 1;
     if (same(name(i))) return i;
   }
   return std::nullopt;

@@ -43,7 +43,8 @@ class FolderIndex {
 
   std::string pool_;               // the names one after another, in folder order
   std::vector<std::size_t> ends_;  // where each name ends in pool_
-  std::vector<uint32_t> slots_;    // 0 for none, else the name's index + 1
+  // 0 for none, else the high half of the name's hash and its index + 1.
+  std::vector<uint64_t> slots_;
 };
 
 // The indexes of the folders of one listing, each read the first time it is asked for;
