@@ -141,7 +141,7 @@ FolderScan DirSearch::scan(std::string_view mask) {
     scan.names.push_back(std::move(name));
   }
   scan.error = walk.error;
-  scan.index.index();
+  scan.index.index(scan.error == 0);
   return scan;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <bit>
+#include <cerrno>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -28,7 +29,7 @@ constexpr uint64_t slot_of(uint64_t hash, std::size_t i) {
 
 FolderIndex::FolderIndex(std::vector<std::string> names) {
   for (const std::string& n : names) add(n);
-  index();
+  index(true);
 }
 
 void FolderIndex::add(std::string_view name) {
@@ -36,7 +37,8 @@ void FolderIndex::add(std::string_view name) {
   ends_.push_back(pool_.size());
 }
 
-void FolderIndex::index() {
+void FolderIndex::index(bool whole) {
+  whole_ = whole;
   if (ends_.size() >= UINT32_MAX / 2) throw std::length_error("a folder of too many names");
   // At most half full, so that a search ends soon at an empty slot.
   slots_.assign(std::bit_ceil(2 * ends_.size() + 2), 0);
@@ -74,13 +76,19 @@ FolderIndex FolderIndex::read(const std::string& folder) {
   FolderIndex names;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
                                           ::closedir);
-  // A failed readdir ends the walk as its end does: the names read stand.
+  // A failed readdir ends the walk as its end does: the names read stand, but the
+  // index is not whole.
+  bool whole = dir != nullptr;
   while (dir) {
+    errno = 0;
     const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) break;
+    if (entry == nullptr) {
+      whole = errno == 0;
+      break;
+    }
     names.add(entry->d_name);
   }
-  names.index();
+  names.index(whole);
   return names;
 }
 

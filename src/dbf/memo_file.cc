@@ -16,12 +16,15 @@ uint64_t size_of(const OpenedFile& file) {
 }
 
 // The rules of both lookups: `upper`, then the name with its extension in lower case,
-// then what `any_case` finds for `upper`.
-template <typename AnyCase>
-MemoFile open_by_rules(const std::string& upper, std::size_t extension_size, AnyCase any_case) {
+// then what `any_case` finds for `upper`; a name `may_be_there` says is not is not
+// tried.
+template <typename AnyCase, typename MayBeThere>
+MemoFile open_by_rules(const std::string& upper, std::size_t extension_size, AnyCase any_case,
+                       MayBeThere may_be_there) {
   const std::size_t stem = upper.size() - extension_size;
   const std::string lower = upper.substr(0, stem) + ascii_lower(upper.substr(stem));
   for (const std::string& candidate : {upper, lower}) {
+    if (!may_be_there(candidate)) continue;
     OpenedFile file = open_regular_file(candidate);
     if (file.status.dos_code() != kDosFileNotFound) {
       return {std::move(file.status), std::move(file.fd), candidate, size_of(file)};
@@ -36,16 +39,23 @@ MemoFile open_by_rules(const std::string& upper, std::size_t extension_size, Any
 }  // namespace
 
 MemoFile open_memo_file(const std::string& table_name) {
-  return open_by_rules(memo_file_name(table_name), 3,
-                       [](const std::string& name) { return find_in_any_case(name); });
+  return open_by_rules(
+      memo_file_name(table_name), 3, [](const std::string& name) { return find_in_any_case(name); },
+      [](const std::string&) { return true; });
 }
 
 MemoFile open_memo_file(const std::string& table_name, std::string_view extension,
                         const FolderIndex& folder) {
   const std::string upper =
       std::string(split_extension(table_name).stem) + "." + std::string(extension);
-  return open_by_rules(upper, extension.size(),
-                       [&](const std::string& name) { return find_in_any_case(name, folder); });
+  // A whole index knows which names are there: a missing memo file costs no failed
+  // opens (two a table, a quarter of the listing's CPU for such tables).
+  return open_by_rules(
+      upper, extension.size(),
+      [&](const std::string& name) { return find_in_any_case(name, folder); },
+      [&](const std::string& name) {
+        return !folder.whole() || folder.has(split_folder(name).name);
+      });
 }
 
 }  // namespace tabscope

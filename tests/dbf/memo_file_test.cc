@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope {
@@ -40,7 +41,12 @@ TEST(MemoFile, FoundByUpperThenLowerThenAnyCase) {
     for (const char* name : c.present) {
       write_bytes(dir.file(name), std::vector<uint8_t>(name, name + std::strlen(name)));
     }
-    const MemoFile memo = open_memo_file(dir.file(c.table));
+    MemoFile memo = open_memo_file(dir.file(c.table));
+    // Through the folder's index, the same file or the same failure.
+    const std::string folder(split_folder(dir.file(c.table)).folder);
+    const MemoFile indexed = open_memo_file(dir.file(c.table), "DBT", FolderIndex::read(folder));
+    EXPECT_EQ(indexed.name, memo.name);
+    EXPECT_EQ(indexed.status.text(), memo.status.text());
     const Status& s = memo.status;
     if (c.opened == nullptr) {
       EXPECT_EQ(s.dos_code(), 2);
@@ -55,6 +61,19 @@ TEST(MemoFile, FoundByUpperThenLowerThenAnyCase) {
     const ssize_t n = read_at(memo.fd.get(), 0, {reinterpret_cast<uint8_t*>(buf), sizeof buf});
     EXPECT_EQ(std::string(buf, n), c.opened);
   }
+}
+
+TEST(MemoFile, AWholeIndexSaysWhichNamesAreThereAndOneThatIsNotIsTried) {
+  TempDir dir;
+  const FolderIndex before = FolderIndex::read(dir.path() + "/");
+  ASSERT_TRUE(before.whole());
+  write_bytes(dir.file("T.DBT"), {});
+  // Read before the memo file was written: it is not there for the whole index.
+  EXPECT_EQ(open_memo_file(dir.file("T.DBF"), "DBT", before).status.dos_code(), 2);
+  FolderIndex part;
+  part.index(false);
+  EXPECT_TRUE(open_memo_file(dir.file("T.DBF"), "DBT", part).status.is_ok());
+  EXPECT_FALSE(FolderIndex::read(dir.file("missing")).whole());
 }
 
 TEST(MemoFile, UnreadableMemoIsDosError5WithItsName) {
