@@ -93,10 +93,13 @@ demo: configured-program
 	rm -rf "$(DEMO)" && "$(BUILD)/tools/mksamples" "$(DEMO)"
 	cd "$(DEMO)" && "$(abspath $(BUILD))/tabscope"
 
+# The bench's Release tree (-O2, as CMakeLists.txt sets it), without the tests.
+configure_bench = $(CMAKE) -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
+	-DTABSCOPE_BENCH=ON
+
 # The figures go to $(BENCH)/RESULTS.md; nothing in the source tree changes.
 bench: deps-bench
-	$(CMAKE) -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
-		-DTABSCOPE_BENCH=ON '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
+	$(configure_bench)
 	$(CMAKE) --build $(BENCH) -j $(JOBS) --target tabscope micro_bench render_bench \
 		bench_fixtures bench_spawn header_loop session_floor
 	bench/run.sh $(BENCH)
@@ -104,8 +107,7 @@ bench: deps-bench
 # The link order of the functions a session runs, cmake/session_order.txt, from sessions
 # under callgrind (the bench's fixtures and pty driver). Again after renaming such functions.
 session-order: deps-bench
-	$(CMAKE) -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
-		-DTABSCOPE_BENCH=ON '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
+	$(configure_bench)
 	$(CMAKE) --build $(BENCH) -j $(JOBS) --target tabscope bench_fixtures bench_spawn
 	"$(BENCH)/bench/bench_fixtures" "$(BENCH)/bench-fixtures"
 	PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/session_order.py $(BENCH) \

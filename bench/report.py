@@ -184,7 +184,7 @@ def rss_rows(t, r):
 def floor_rows(t, r):
     """The session floor (bench/floor) against the same C peer as tabscope: how much of
     each target the least a program of these screens must do already takes."""
-    floor = (r.get("peers") or {}).get("session floor (C)")
+    floor = next((e for e in (r.get("peers") or {}).values() if e["kind"] == "floor"), None)
     if not floor or not r.get("sessions"):
         return
     for key, name in TABLES:

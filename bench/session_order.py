@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 import scenarios
-from scenarios import ANSWER_NO, ENTER, ESCAPE, PAGE_PROMPT, PICKER_TITLE, REPLY_PROMPT
+from scenarios import ENTER, ESCAPE, PAGE_PROMPT, PICKER_TITLE, REPLY_PROMPT
 
 DEFINITION = re.compile(r"^(ob|cob|fn|cfn)=\((\d+)\)(?: (.*))?$")
 
@@ -47,37 +47,35 @@ def executed_functions(callgrind_out, binary):
     return found
 
 
-def traced(tabscope, cwd, work, name, drive):
-    """Runs `drive` on a session under callgrind; the functions it ran."""
+def traced(tabscope, cwd, work, name, session):
+    """Runs `session` (tabscope, cwd, wrapper) under callgrind; the functions it ran."""
     out = os.path.join(work, f"callgrind-{name}.out")
     wrapper = ("valgrind", "--tool=callgrind", "-q", "--demangle=no",
                f"--callgrind-out-file={out}")
-    s = tabscope.start(cwd, wrapper)
-    try:
-        drive(s)
-        s.finish(120)
-    finally:
-        s.kill()
+    session(tabscope, cwd, wrapper)
     return executed_functions(out, tabscope.binary)
 
 
-def one_page(s):
-    s.wait_idle(expect=PICKER_TITLE, timeout=120)
-    mark = len(s.out)
-    s.send(ENTER)
-    s.wait_idle(since=mark, expect=REPLY_PROMPT, timeout=120)
-    s.send(ANSWER_NO)
+def one_page(tabscope, cwd, wrapper):
+    """The bench's session: the picker, Enter on a table of one page, its summary, N."""
+    scenarios.structure_session(tabscope, cwd, wrapper, timeout=120)
 
 
-def pages_and_again(s):
-    s.wait_idle(expect=PICKER_TITLE, timeout=120)
-    # The page prompt stays where it stands, so the second page sends no new one.
-    for key, expect in ((ENTER, PAGE_PROMPT), (b" ", None), (b" ", REPLY_PROMPT),
-                        (b"y", PICKER_TITLE)):
-        mark = len(s.out)
-        s.send(key)
-        s.wait_idle(since=mark, expect=expect, timeout=120)
-    s.send(ESCAPE)
+def pages_and_again(tabscope, cwd, wrapper):
+    """A table of three pages, each page turned, Y, the picker again, Escape."""
+    s = tabscope.start(cwd, wrapper)
+    try:
+        s.wait_idle(expect=PICKER_TITLE, timeout=120)
+        # The page prompt stays where it stands, so the second page sends no new one.
+        for key, expect in ((ENTER, PAGE_PROMPT), (b" ", None), (b" ", REPLY_PROMPT),
+                            (b"y", PICKER_TITLE)):
+            mark = len(s.out)
+            s.send(key)
+            s.wait_idle(since=mark, expect=expect, timeout=120)
+        s.send(ESCAPE)
+        s.finish(120)
+    finally:
+        s.kill()
 
 
 def main():
@@ -88,9 +86,9 @@ def main():
         tabscope = scenarios.Tabscope(os.path.join(build, "tabscope"),
                                       os.path.join(build, "bench", "bench_spawn"), work)
         order = []
-        for name, folder, drive in (("one-page", "small", one_page),
+        for name, folder, session in (("one-page", "small", one_page),
                                     ("pages", "wide", pages_and_again)):
-            for function in traced(tabscope, os.path.join(fixtures, folder), work, name, drive):
+            for function in traced(tabscope, os.path.join(fixtures, folder), work, name, session):
                 if function not in order:
                     order.append(function)
     with open(out_file, "w") as f:
