@@ -1,24 +1,25 @@
 #!/usr/bin/env python3
 """The listing for scripts over 10 000 and 100 000 tables.
 
-tabscope --json (and --list, and --check) in one run over a folder of N tables, beside header_loop
-(bench/listing/header_loop.cc: a plain C loop that opens, fstats, preads the header of
-and closes each table, and prints one line for it), `head -c 4096 -q` over the same
-files, and, in the smaller folder, dbfinfo (shapelib) in a shell loop and dbfread in
-one Python process, and --json over 10 000 tables with a memo field whose memo file is
-missing (each looked up in any case, in a folder read once). Every run goes through the bench's launcher, which reports its
-wall time, CPU and peak RSS; the runs are interleaved round by round, and the ratios
-are paired within a round.
+tabscope --json (and --list, and --check) in one run over a folder of N tables, beside
+header_loop (bench/listing/header_loop.cc: a plain C loop that opens, fstats, preads the
+header of and closes each table, and prints one line for it) and `head -c 4096 -q` over
+the same files; in the smaller folder also dbfinfo (shapelib) in a shell loop, dbfread
+in one Python process, and --json over 10 000 tables with a memo field whose memo file
+is missing (each looked up in any case, in a folder read once). Every run goes through
+the bench's launcher, which reports its wall time, CPU and peak RSS; the runs are
+interleaved round by round, and the ratios are paired within a round.
 
 The targets: tabscope --json takes at most 2x the CPU per table that header_loop does
 (the per-table cost of the listing over what any lister must do), in each folder.
 "CPUs busy" is CPU time over wall time: how many threads were at work, on average.
 
 Usage: listing_bench.py BUILD_DIR FIXTURES_DIR RESULTS_MD
-The folders are made once under FIXTURES_DIR (copies of small/SMALL.DBF, 40 fields;
-the one without memo files with its first field made a memo field) and kept. The figures are printed and appended to RESULTS_MD as a section of their own.
-BENCH_RUNS sets the rounds (default 7; the peers run in the first only); BENCH_STEPS,
-when set, runs this only if it names "listing".
+The folders are made once under FIXTURES_DIR (copies of small/SMALL.DBF, 40 fields; the
+one without memo files with its first field made a memo field) and kept. The figures
+are printed and appended to RESULTS_MD as a section of their own. BENCH_RUNS sets the
+rounds (default 7; the peers run in the first only); BENCH_STEPS, when set, runs this
+only if it names "listing".
 """
 import os
 import shutil
