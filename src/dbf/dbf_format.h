@@ -28,6 +28,10 @@ inline constexpr uint8_t kDbfVersionBits = 0x7F;
 // A field descriptor: the name (up to 10 bytes, NUL-filled), the type letter, the length
 // and the decimals (for a character field, the high byte of its length).
 inline constexpr std::size_t kDbfDescriptorSize = 32;
+inline constexpr std::size_t kDbfNameBytes = 10;
+inline constexpr std::size_t kDbfTypeAt = 11;
+inline constexpr std::size_t kDbfLengthAt = 16;
+inline constexpr std::size_t kDbfDecimalsAt = 17;
 
 // FoxPro and Visual FoxPro keep a 263-byte backlink area after the descriptors' end.
 inline constexpr std::size_t kDbfBacklinkSize = 263;
@@ -41,10 +45,6 @@ inline constexpr uint8_t kVfpFlagSystem = 0x01;
 inline constexpr uint8_t kVfpFlagNullable = 0x02;
 inline constexpr uint8_t kVfpFlagBinary = 0x04;
 inline constexpr uint8_t kVfpFlagAutoincrement = 0x08;
-inline constexpr std::size_t kDbfNameBytes = 10;
-inline constexpr std::size_t kDbfTypeAt = 11;
-inline constexpr std::size_t kDbfLengthAt = 16;
-inline constexpr std::size_t kDbfDecimalsAt = 17;
 
 // After the last descriptor; after the last record.
 inline constexpr uint8_t kDbfDescriptorEnd = 0x0D;
