@@ -11,13 +11,15 @@
 namespace tabscope {
 
 // The prefix: version, date of last update (years since 1900, month, day), record
-// count, header length (prefix, descriptors and terminator), record length.
+// count, header length (prefix, descriptors and terminator), record length; byte 29,
+// which dBASE III leaves 0, holds the language driver in the later dialects.
 inline constexpr std::size_t kDbfPrefixSize = 32;
 inline constexpr std::size_t kDbfVersionAt = 0;
 inline constexpr std::size_t kDbfDateAt = 1;
 inline constexpr std::size_t kDbfRecordCountAt = 4;
 inline constexpr std::size_t kDbfHeaderLengthAt = 8;
 inline constexpr std::size_t kDbfRecordLengthAt = 10;
+inline constexpr std::size_t kDbfLanguageDriverAt = 29;
 
 // The version byte: 03h, with bit 7 set (83h) when a memo file goes with the table.
 // Readers look at the low seven bits only.

@@ -14,17 +14,17 @@ namespace {
 constexpr std::size_t kMinHeaderLength = kDbfPrefixSize + 1;
 constexpr uint8_t kAltDescriptorEnd = 0x0A;
 
-// Where a descriptor layout keeps its parts.
+// Where a descriptor layout keeps its parts; the name fills the bytes before the type.
 struct Layout {
   std::size_t prefix;
   std::size_t descriptor;
-  std::size_t name_bytes;
   std::size_t type_at;
   std::size_t length_at;
   std::size_t decimals_at;
 };
-constexpr Layout kLayout32{kDbfPrefixSize, kDbfDescriptorSize, 11, 11, 16, 17};
-constexpr Layout kLayout48{kDbase7PrefixSize, kDbase7DescriptorSize, 32, 32, 33, 34};
+constexpr Layout kLayout32{kDbfPrefixSize, kDbfDescriptorSize, kDbfTypeAt, kDbfLengthAt,
+                           kDbfDecimalsAt};
+constexpr Layout kLayout48{kDbase7PrefixSize, kDbase7DescriptorSize, 32, 33, 34};
 
 // Visual FoxPro keeps each field's displacement and flags in its descriptor.
 constexpr std::size_t kDisplacementAt = 12;
@@ -70,7 +70,8 @@ HeaderSize header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
   if (prefix.size() < kDbfPrefixSize) {
     return {0, "file of " + counted(prefix.size(), "byte", "bytes") + ", too short for a header"};
   }
-  if (!dialect_of(prefix[kDbfVersionAt])) return {0, "version byte " + hex_byte(prefix[0])};
+  const uint8_t version = prefix[kDbfVersionAt];
+  if (!dialect_of(version)) return {0, "version byte " + hex_byte(version)};
   const std::size_t length = get_le16(prefix, kDbfHeaderLengthAt);
   if (length < kMinHeaderLength) {
     return {0, "header length " + std::to_string(length) + ", too short"};
@@ -93,11 +94,11 @@ const Layout& layout_for(Dialect dialect, std::size_t length) {
 void decode_field(std::span<const uint8_t> d, const Layout& layout, Dialect dialect,
                   int64_t running_offset, TableField& f) {
   const auto* name = reinterpret_cast<const char*>(d.data());
-  const auto* nul = static_cast<const char*>(std::memchr(name, 0, layout.name_bytes));
-  const std::size_t length = nul == nullptr ? layout.name_bytes : nul - name;
+  const auto* nul = static_cast<const char*>(std::memchr(name, 0, layout.type_at));
+  const std::size_t length = nul == nullptr ? layout.type_at : nul - name;
   f.stored_name = std::string(name, length);
-  f.bytes_after_nul = std::any_of(d.begin() + length, d.begin() + layout.name_bytes,
-                                  [](uint8_t b) { return b != 0; });
+  f.bytes_after_nul =
+      std::any_of(d.begin() + length, d.begin() + layout.type_at, [](uint8_t b) { return b != 0; });
   f.type = static_cast<char>(d[layout.type_at]);
   f.length = d[layout.length_at];
   f.decimals_byte = d[layout.decimals_at];
@@ -187,7 +188,7 @@ TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t f
   h.record_count = get_le32(bytes, kDbfRecordCountAt);
   h.header_length = static_cast<uint16_t>(length);
   h.record_length = get_le16(bytes, kDbfRecordLengthAt);
-  h.language_driver = bytes[29];
+  h.language_driver = bytes[kDbfLanguageDriverAt];
   const Layout& layout = layout_for(h.dialect, length);
   // The header length decides where the descriptors end; the terminator only ends
   // them early.
