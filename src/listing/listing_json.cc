@@ -121,10 +121,6 @@ struct JsonTableWriter::Stream {
       w.Uint64(n);
     }
   }
-  template <typename T>
-  void number_or_null(const std::optional<T>& n) {
-    n ? number(*n) : static_cast<void>(w.Null());
-  }
   void text_or_null(const std::optional<std::string>& s) {
     s ? text(*s) : static_cast<void>(w.Null());
   }
