@@ -1,8 +1,6 @@
 #include "listing/listing.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "listing/gather.h"
