@@ -1,7 +1,6 @@
 #include "dbf/dbf_header.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "base/cp437.h"
