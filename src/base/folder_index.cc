@@ -11,7 +11,6 @@
 namespace tabscope {
 namespace {
 
-// FNV-1a over the upper-cased bytes: names equal in any case hash alike.
 // FNV-1a over the upper-cased bytes, mixed: names equal in any case hash alike. The
 // low bits choose a slot, the high 32 are kept in it.
 uint64_t upper_hash(std::string_view name) {
