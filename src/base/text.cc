@@ -29,8 +29,7 @@ PathParts split_folder(std::string_view path) {
 }
 
 NameParts split_extension(std::string_view name) {
-  const std::size_t slash = name.rfind('/');
-  const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t base = split_folder(name).folder.size();
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot < base) return {name, {}, false};
   return {name.substr(0, dot), name.substr(dot + 1), true};
