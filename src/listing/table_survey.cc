@@ -52,11 +52,11 @@ std::optional<std::vector<uint8_t>> read_header(TableSurvey& t, int fd, uint64_t
 
 // The text of the .cpg file beside `path` (same stem, any case), if there is one.
 std::optional<std::string> cpg_text(const std::string& path, const FolderIndex& folder) {
-  const std::string prefix = folder_of(path);
-  const std::string stem(split_extension(std::string_view(path).substr(prefix.size())).stem);
+  const PathParts parts = split_folder(path);
+  const std::string stem(split_extension(parts.name).stem);
   const std::optional<std::string> found = folder.find_any_case(stem + ".cpg");
   if (!found) return std::nullopt;
-  const OpenedFile file = open_regular_file(prefix + *found);
+  const OpenedFile file = open_regular_file(std::string(parts.folder) + *found);
   if (!file.status.is_ok()) return std::nullopt;
   std::array<uint8_t, kCpgBytes> bytes{};
   const ssize_t got = read_at(file.fd.get(), 0, bytes);
