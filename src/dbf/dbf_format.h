@@ -16,6 +16,7 @@ namespace tabscope {
 inline constexpr std::size_t kDbfPrefixSize = 32;
 inline constexpr std::size_t kDbfVersionAt = 0;
 inline constexpr std::size_t kDbfDateAt = 1;
+inline constexpr int kDbfBaseYear = 1900;
 inline constexpr std::size_t kDbfRecordCountAt = 4;
 inline constexpr std::size_t kDbfHeaderLengthAt = 8;
 inline constexpr std::size_t kDbfRecordLengthAt = 10;

@@ -1,6 +1,7 @@
 #include "dbf/dbf_header.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "base/cp437.h"
@@ -48,6 +49,12 @@ std::string version_reason(std::span<const uint8_t> prefix) {
 }
 
 }  // namespace
+
+bool is_calendar_day(const DbfDate& date) {
+  return std::chrono::year_month_day{std::chrono::year(kDbfBaseYear + date.year),
+                                     std::chrono::month(date.month), std::chrono::day(date.day)}
+      .ok();
+}
 
 int64_t field_size(char type, int64_t length, int64_t decimals) {
   return type == 'C' ? length + 256 * decimals : length;

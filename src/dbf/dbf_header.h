@@ -52,12 +52,17 @@ int listed_decimals(const DbfField& field);
 // Whether any of `fields` is a memo (M) field: such a table goes with a memo file.
 bool has_memo_field(const std::vector<DbfField>& fields);
 
-// The date of last update as stored in bytes 1-3: years since 1900, month, day.
+// The date of last update as stored in bytes 1-3: years since 1900 (kDbfBaseYear),
+// month, day.
 struct DbfDate {
   uint8_t year = 0;
   uint8_t month = 1;
   uint8_t day = 1;
 };
+
+// Whether `date` is a day of the calendar: a month from 1 to 12 and a day that month has
+// in that year.
+bool is_calendar_day(const DbfDate& date);
 
 struct DbfHeader {
   uint8_t version = kDbfVersion;

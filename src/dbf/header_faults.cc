@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -70,12 +69,11 @@ void check_layout(Problems& out, const TableHeader& h) {
 }
 
 void check_date(Problems& out, const DbfDate& d) {
-  const std::chrono::year_month_day day{std::chrono::year(1900 + d.year),
-                                        std::chrono::month(d.month), std::chrono::day(d.day)};
-  if (day.ok()) return;
+  if (is_calendar_day(d)) return;
   char text[48];
-  std::snprintf(text, sizeof text, "the last-update date %04d-%02u-%02u is no day", 1900 + d.year,
-                static_cast<unsigned>(d.month), static_cast<unsigned>(d.day));
+  std::snprintf(text, sizeof text, "the last-update date %04d-%02u-%02u is no day",
+                kDbfBaseYear + d.year, static_cast<unsigned>(d.month),
+                static_cast<unsigned>(d.day));
   out.push_back({"date", text});
 }
 

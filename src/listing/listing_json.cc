@@ -13,7 +13,6 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <type_traits>
 
@@ -21,8 +20,6 @@
 
 namespace tabscope {
 namespace {
-
-constexpr int kBaseYear = 1900;
 
 // RapidJSON's Writer, with one more way in: text known to need no escaping goes into
 // the buffer in one copy, after the separator the Writer itself chooses. The listing's
@@ -258,10 +255,8 @@ struct JsonTableWriter::Stream {
 };
 
 std::optional<std::string> last_update_text(const DbfDate& date) {
-  const int year = kBaseYear + date.year;
-  const std::chrono::year_month_day day{std::chrono::year(year), std::chrono::month(date.month),
-                                        std::chrono::day(date.day)};
-  if (!day.ok()) return std::nullopt;
+  if (!is_calendar_day(date)) return std::nullopt;
+  const int year = kDbfBaseYear + date.year;
   // The year has four digits (1900 to 2155), the month and the day two; no printf,
   // which took a tenth of a table's JSON.
   const auto put_digits = [](char* at, unsigned value, int count) {
