@@ -20,10 +20,10 @@ bool valid_type(uint8_t type) {
   return type == 'C' || type == 'N' || type == 'L' || type == 'D' || type == 'M';
 }
 
-// The field a descriptor describes, as the screens know it: at most 10 name bytes,
-// ASCII letters upper-cased.
-DbfField strict_field(const TableField& f) {
-  return {ascii_upper(strict_name(f)), f.type, f.length, f.decimals_byte};
+// The field a descriptor describes, as the screens know it: `name`, its strict_name(),
+// with ASCII letters upper-cased.
+DbfField strict_field(const TableField& f, std::string_view name) {
+  return {ascii_upper(name), f.type, f.length, f.decimals_byte};
 }
 
 // A type byte as the reason shows it: a printable ASCII letter as itself, anything else
@@ -118,7 +118,7 @@ HeaderDecode decode_dbf_header(std::span<const uint8_t> bytes, uint64_t file_siz
       return result;
     }
     header.stored_names.push_back(strict_name(t.fields[i]));
-    header.fields.push_back(strict_field(t.fields[i]));
+    header.fields.push_back(strict_field(t.fields[i], header.stored_names.back()));
   }
   return result;
 }
