@@ -163,10 +163,15 @@ std::vector<uint8_t> encode_table(const DialectTable& table) {
   return out;
 }
 
+namespace {
+
+// The first block a memo may take: the one after the 512-byte header.
 uint32_t first_memo_block(const MemoSpec& memo) {
   const std::size_t block = block_size(memo);
   return static_cast<uint32_t>((kMemoHeaderSize + block - 1) / block);
 }
+
+}  // namespace
 
 std::vector<uint32_t> memo_blocks(const MemoSpec& memo) {
   std::vector<uint32_t> blocks;

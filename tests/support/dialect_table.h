@@ -87,9 +87,6 @@ struct MemoSpec {
 // The memo file of `memo` (empty for kNone).
 std::vector<uint8_t> encode_memo(const MemoSpec& memo);
 
-// The first block a memo may take: the one after the 512-byte header.
-uint32_t first_memo_block(const MemoSpec& memo);
-
 // The name of a file beside the table `dbf_name`: its stem, a dot and `extension`
 // ("DBT"), in lower case when the table's extension begins with a lower-case letter.
 std::string sibling_name(const std::string& dbf_name, std::string extension);
