@@ -27,6 +27,7 @@ using test::DialectField;
 using test::DialectTable;
 using test::MemoKind;
 using test::MemoSpec;
+using test::stored_le;
 using test::TempDir;
 
 // A problem the listing must name: its code, and words or figures its text must hold.
@@ -50,12 +51,6 @@ struct Case {
   // The names as the listing decodes them, where they are not the stored ASCII.
   std::vector<std::string> names = {};
 };
-
-uint32_t le(const std::vector<uint8_t>& b, std::size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
-  return v;
-}
 
 bool is_visual_foxpro(uint8_t version) {
   return version >= 0x30 && version <= 0x32;
@@ -105,7 +100,8 @@ Json expected_memo(const Case& c) {
   const std::vector<uint8_t> b = test::encode_memo(c.memo);
   const bool fpt = c.memo.kind == MemoKind::kFoxPro;
   const uint32_t next =
-      fpt ? (le(b, 0, 1) << 24 | le(b, 1, 1) << 16 | le(b, 2, 1) << 8 | b[3]) : le(b, 0, 4);
+      fpt ? (stored_le(b, 0, 1) << 24 | stored_le(b, 1, 1) << 16 | stored_le(b, 2, 1) << 8 | b[3])
+          : stored_le(b, 0, 4);
   const int block = c.memo.kind == MemoKind::kDbase3 ? 512 : c.memo.block_size;
   return {
       {"file", test::memo_name(c.file, c.memo.kind)}, {"block_size", block}, {"next_block", next}};
@@ -447,9 +443,9 @@ void expect_listed_as_written(const Case& c) {
   ASSERT_EQ(t.value("ok", false), true) << t.dump();
   EXPECT_EQ(json.code, 0);
   EXPECT_EQ(t["version"], c.table.version);
-  EXPECT_EQ(t["records"], le(bytes, 4, 4));
-  EXPECT_EQ(t["header_length"], le(bytes, 8, 2));
-  EXPECT_EQ(t["record_length"], le(bytes, 10, 2));
+  EXPECT_EQ(t["records"], stored_le(bytes, 4, 4));
+  EXPECT_EQ(t["header_length"], stored_le(bytes, 8, 2));
+  EXPECT_EQ(t["record_length"], stored_le(bytes, 10, 2));
   EXPECT_EQ(t["dialect"], c.dialect);
   EXPECT_EQ(t["language_driver"], c.table.language_driver);
   EXPECT_EQ(t["encoding"], c.encoding);

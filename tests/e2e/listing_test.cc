@@ -26,18 +26,13 @@ namespace {
 using Json = nlohmann::json;
 using test::DbfOddities;
 using test::encode_dbt;
+using test::stored_le;
 using test::TempDir;
 using test::wide_char_field;
 using test::write_bytes;
 using test::write_table;
 
 // ---- The test's own reader of a table's header
-
-uint32_t le(const std::vector<uint8_t>& b, std::size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
-  return v;
-}
 
 // Code page 437 bytes from 20h up (not 7Fh) in UTF-8, by the C library's converter.
 std::string from_cp437(const std::string& bytes) {
@@ -72,7 +67,7 @@ Json date_of(int year, int month, int day) {
 Json expected_table(const std::string& dir, const std::string& file, Json memo_file = nullptr,
                     Json problems = Json::array(), Json view_error = nullptr) {
   const std::vector<uint8_t> b = test::read_bytes(dir + "/" + file);
-  const uint32_t header_length = le(b, 8, 2);
+  const uint32_t header_length = stored_le(b, 8, 2);
   const bool vfp = b[0] == 0x30;
   Json fields = Json::array();
   int64_t used = 1;
@@ -84,7 +79,7 @@ Json expected_table(const std::string& dir, const std::string& file, Json memo_f
     const int length = b[at + 16];
     const int decimals = b[at + 17];
     const int size = type == 'C' ? length + 256 * decimals : length;
-    const int64_t offset = vfp ? le(b, at + 12, 4) : used + memo;
+    const int64_t offset = vfp ? stored_le(b, at + 12, 4) : used + memo;
     (type == 'M' ? memo : used) += size;
     fields.push_back(
         {{"number", fields.size() + 1},
@@ -99,15 +94,15 @@ Json expected_table(const std::string& dir, const std::string& file, Json memo_f
   Json memo_object = nullptr;
   if (!memo_file.is_null()) {
     const std::vector<uint8_t> m = test::read_bytes(dir + "/" + memo_file.get<std::string>());
-    memo_object = {{"file", memo_file}, {"block_size", 512}, {"next_block", le(m, 0, 4)}};
+    memo_object = {{"file", memo_file}, {"block_size", 512}, {"next_block", stored_le(m, 0, 4)}};
   }
   return {{"file", file},
           {"ok", true},
           {"version", b[0]},
           {"last_update", date_of(1900 + b[1], b[2], b[3])},
-          {"records", le(b, 4, 4)},
+          {"records", stored_le(b, 4, 4)},
           {"header_length", header_length},
-          {"record_length", le(b, 10, 2)},
+          {"record_length", stored_le(b, 10, 2)},
           {"fields", fields},
           {"bytes_used", used},
           {"memo_bytes", memo},

@@ -91,6 +91,9 @@ void write_table(const std::string& path, const std::vector<DbfField>& fields, u
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The whole content of `path`; throws std::runtime_error when it cannot be read.
 std::vector<uint8_t> read_bytes(const std::string& path);
+// The little-endian number of `count` bytes (up to 4) at `at` in `bytes`: the tests' own
+// reader of a file's stored figures, apart from the program's decoder.
+uint32_t stored_le(const std::vector<uint8_t>& bytes, std::size_t at, int count);
 // Whether the name `path` exists as anything (a dangling symlink too).
 bool exists(const std::string& path);
 
