@@ -58,7 +58,7 @@ bool plain_sgr(std::string_view s) {
 }  // namespace
 
 OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*fits)(char32_t))
-    : caps_(std::move(caps)), mode_(mode) {
+    : caps_(std::move(caps)) {
   drop_padding(caps_);
   make_style_tables(mode);
   make_glyph_tables(utf8, fits);

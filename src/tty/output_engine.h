@@ -128,7 +128,6 @@ class OutputEngine {
 
   // Strings without parameters, padding dropped, and the parameterized ones as they are.
   TerminalCaps caps_;
-  ColorMode mode_;
   std::array<ParamCap, kParams> params_;       // the moves and ech, made ready
   std::array<GlyphBytes, 256> glyph_bytes_;    // what each byte is sent as
   std::array<bool, 256> glyph_acs_{};          // ... in the line-drawing set
