@@ -21,9 +21,9 @@ constexpr int kMostRepeats = 4;
 // their parameters.
 void drop_padding(TerminalCaps& c) {
   for (std::string* s :
-       {&c.home, &c.cr,   &c.cud1,  &c.cuu1,  &c.cuf1, &c.cub1,  &c.clear, &c.el,    &c.sgr0,
-        &c.bold, &c.smul, &c.rev,   &c.smso,  &c.op,   &c.smacs, &c.rmacs, &c.enacs, &c.smir,
-        &c.rmir, &c.ich1, &c.smcup, &c.rmcup, &c.smkx, &c.rmkx,  &c.civis, &c.cnorm}) {
+       {&c.home, &c.cr,   &c.cud1, &c.cuu1,  &c.cuf1,  &c.cub1,  &c.clear, &c.el,
+        &c.sgr0, &c.bold, &c.smul, &c.rev,   &c.smso,  &c.smacs, &c.rmacs, &c.enacs,
+        &c.smir, &c.rmir, &c.ich1, &c.smcup, &c.rmcup, &c.smkx,  &c.rmkx,  &c.cnorm}) {
     if (s->find_first_of("$%") != std::string::npos) *s = expand_cap(*s);
   }
 }

@@ -50,7 +50,6 @@ TerminalCaps caps_of_current() {
       {&c.smso, enter_standout_mode},
       {&c.setaf, set_a_foreground},
       {&c.setab, set_a_background},
-      {&c.op, orig_pair},
       {&c.smacs, enter_alt_charset_mode},
       {&c.rmacs, exit_alt_charset_mode},
       {&c.enacs, ena_acs},
@@ -63,7 +62,6 @@ TerminalCaps caps_of_current() {
       {&c.rmcup, exit_ca_mode},
       {&c.smkx, keypad_xmit},
       {&c.rmkx, keypad_local},
-      {&c.civis, cursor_invisible},
       {&c.cnorm, cursor_normal},
   };
   for (const auto& [field, value] : strings) *field = string_value(value);

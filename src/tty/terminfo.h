@@ -20,13 +20,13 @@ struct TerminalCaps {
   // Clearing and repeating.
   std::string clear, el, ech, rep;
   // Attributes and colours.
-  std::string sgr0, bold, smul, rev, smso, setaf, setab, op;
+  std::string sgr0, bold, smul, rev, smso, setaf, setab;
   // The line-drawing set: switching in and out, enabling, and the letters it has.
   std::string smacs, rmacs, enacs, acsc;
   // Insert mode and inserting blanks, for the last cell of the screen.
   std::string smir, rmir, ich, ich1;
-  // Start and end: the alternate screen, the keypad's mode, the cursor's look.
-  std::string smcup, rmcup, smkx, rmkx, civis, cnorm;
+  // Start and end: the alternate screen, the keypad's mode, the cursor shown.
+  std::string smcup, rmcup, smkx, rmkx, cnorm;
   bool am = false;    // writing the last column wraps to the next line
   bool xenl = false;  // ... only when the next character comes
   bool bce = false;   // clearing uses the current background colour

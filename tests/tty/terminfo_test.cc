@@ -32,16 +32,16 @@ TEST(Terminfo, EveryCapabilityIsTheOneOfItsName) {
     ASSERT_TRUE(entry) << term;
     const TerminalCaps& c = entry->caps;
     const std::pair<const std::string*, const char*> strings[] = {
-        {&c.cup, "cup"},   {&c.home, "home"},   {&c.cr, "cr"},       {&c.cud1, "cud1"},
-        {&c.cuu1, "cuu1"}, {&c.cuf1, "cuf1"},   {&c.cub1, "cub1"},   {&c.cud, "cud"},
-        {&c.cuu, "cuu"},   {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.hpa, "hpa"},
-        {&c.vpa, "vpa"},   {&c.clear, "clear"}, {&c.el, "el"},       {&c.ech, "ech"},
-        {&c.rep, "rep"},   {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.smul, "smul"},
-        {&c.rev, "rev"},   {&c.smso, "smso"},   {&c.setaf, "setaf"}, {&c.setab, "setab"},
-        {&c.op, "op"},     {&c.smacs, "smacs"}, {&c.rmacs, "rmacs"}, {&c.enacs, "enacs"},
-        {&c.acsc, "acsc"}, {&c.smir, "smir"},   {&c.rmir, "rmir"},   {&c.ich, "ich"},
-        {&c.ich1, "ich1"}, {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.smkx, "smkx"},
-        {&c.rmkx, "rmkx"}, {&c.civis, "civis"}, {&c.cnorm, "cnorm"},
+        {&c.cup, "cup"},     {&c.home, "home"},   {&c.cr, "cr"},       {&c.cud1, "cud1"},
+        {&c.cuu1, "cuu1"},   {&c.cuf1, "cuf1"},   {&c.cub1, "cub1"},   {&c.cud, "cud"},
+        {&c.cuu, "cuu"},     {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.hpa, "hpa"},
+        {&c.vpa, "vpa"},     {&c.clear, "clear"}, {&c.el, "el"},       {&c.ech, "ech"},
+        {&c.rep, "rep"},     {&c.sgr0, "sgr0"},   {&c.bold, "bold"},   {&c.smul, "smul"},
+        {&c.rev, "rev"},     {&c.smso, "smso"},   {&c.setaf, "setaf"}, {&c.setab, "setab"},
+        {&c.smacs, "smacs"}, {&c.rmacs, "rmacs"}, {&c.enacs, "enacs"}, {&c.acsc, "acsc"},
+        {&c.smir, "smir"},   {&c.rmir, "rmir"},   {&c.ich, "ich"},     {&c.ich1, "ich1"},
+        {&c.smcup, "smcup"}, {&c.rmcup, "rmcup"}, {&c.smkx, "smkx"},   {&c.rmkx, "rmkx"},
+        {&c.cnorm, "cnorm"},
     };
     int status = 0;
     ASSERT_EQ(setupterm(term, STDOUT_FILENO, &status), OK) << term;
