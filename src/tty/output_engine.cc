@@ -11,7 +11,6 @@
 namespace tabscope {
 
 namespace {
-constexpr uint8_t kBlankAttr = 0x07;
 // Repeating a one-byte move costs its bytes each time; beyond a few the parameterized
 // move is shorter on every terminal.
 constexpr int kMostRepeats = 4;
@@ -169,10 +168,9 @@ std::string_view OutputEngine::update(const Frame& frame, WindowSize size) {
 void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
   size_ = size;
   valid_ = true;
-  const Look blank = look_of({' ', kBlankAttr});
-  // Cleared in the blank that most cells need; beyond the frame, black blanks.
+  // Cleared in the blank that most cells need; beyond the frame, the model's own blank.
   const bool covers = frame.rows == size.rows && frame.cols == size.cols;
-  const Look fill = covers ? most_common_blank(frame) : blank;
+  const Look fill = covers ? most_common_blank(frame) : look_of(Cell{});
   set_pen(static_cast<uint8_t>(fill & 0xFF), false);
   out_ += caps_.cnorm;  // whatever ran meanwhile may have hidden the cursor
   if (!caps_.clear.empty()) {
@@ -202,7 +200,7 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
   for (int attr = 1; attr < 256; ++attr) {
     if (erasing_style_[attr] && (!erasing_style_[most] || count[attr] > count[most])) most = attr;
   }
-  if (!erasing_style_[most] || count[most] == 0) return look_of({' ', kBlankAttr});
+  if (!erasing_style_[most] || count[most] == 0) return look_of(Cell{});
   return look_of({' ', static_cast<uint8_t>(most)});
 }
 

@@ -9,19 +9,16 @@
 namespace tabscope {
 
 namespace {
-constexpr uint8_t kBlankAttr = 0x07;
-
 bool one_column(char32_t cp) {
   return wcwidth(static_cast<wchar_t>(cp)) == 1;
 }
 
-// The notice on a terminal of `size`, in light grey on black, the cursor after its last
-// word (or on the last column when the line is full).
+// The notice on a terminal of `size`, in light grey on black (the model's blank cell), the
+// cursor after its last word (or on the last column when the line is full).
 Frame notice_frame(WindowSize size) {
   Frame frame;
   frame.rows = std::min(size.rows, kRows);
   frame.cols = std::min(size.cols, kCols);
-  frame.cells.fill(Cell{' ', kBlankAttr});
   std::vector<std::string> lines = notice_lines(size.rows, size.cols);
   if (lines.size() > static_cast<std::size_t>(frame.rows)) lines.resize(frame.rows);
   for (std::size_t row = 0; row < lines.size(); ++row) {
