@@ -15,10 +15,14 @@
 namespace tabscope {
 
 namespace {
+// Whether the entry has the string: neither absent nor cancelled.
+bool present(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 // An absent or cancelled string is empty.
 std::string string_value(const char* value) {
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  return present(value) ? value : std::string();
 }
 
 TerminalCaps caps_of_current() {
@@ -97,7 +101,7 @@ std::vector<NamedSequence> keys_of_current() {
     if (name == nullptr || name[0] != 'k') continue;
     // By its number, as tigetstr would find it by name: a hundred name lookups saved.
     const char* value = CUR Strings[i];
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') continue;
+    if (!present(value) || *value == '\0') continue;
     const std::string_view bytes = value;
     const int code = special_key_code(name);
     std::size_t slot = slot_of(bytes);
