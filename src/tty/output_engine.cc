@@ -49,7 +49,7 @@ unsigned style_key(const CellStyle& s) {
          s.reverse << 12 | s.blank << 13;
 }
 
-// "ESC [ digits and semicolons m" from `at` to the end of `s`.
+// Whether `s` is "ESC [ digits and semicolons m", whole.
 bool plain_sgr(std::string_view s) {
   if (s.size() < 3 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return false;
   return s.substr(2, s.size() - 3).find_first_not_of("0123456789;") == std::string_view::npos;
