@@ -21,6 +21,7 @@
 #include "tty/terminal_output.h"
 #include "tty/terminal_render.h"
 #include "tty/terminal_signals.h"
+#include "tty/terminal_view.h"
 #include "tty/terminfo.h"
 
 namespace tabscope {

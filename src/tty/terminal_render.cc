@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tty/terminal_view.h"
+
 namespace tabscope {
 
 namespace {

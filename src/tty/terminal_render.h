@@ -10,7 +10,6 @@
 #include "screen/screen.h"
 #include "tty/output_engine.h"
 #include "tty/palette.h"
-#include "tty/terminal_view.h"
 #include "tty/terminfo.h"
 
 namespace tabscope {
