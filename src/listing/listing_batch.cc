@@ -1,5 +1,7 @@
 #include "listing/listing_batch.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -99,6 +101,14 @@ struct BatchRenderer::Pool {
   }
 
   void helper(std::size_t k) {
+    // A table of descriptors of its own: while threads share one, each of the calls on a
+    // table (fstat, pread) counts its use of the descriptor in the shared table, and
+    // the opens and closes of all threads take one lock. Every descriptor a helper opens
+    // it also closes; the ones it was started with stay open in its copy. Where the copy
+    // cannot be had, the shared table serves the same, only slower.
+    if (::unshare(CLONE_FILES) != 0) {
+      // Nothing to report: the listing is the same either way.
+    }
     std::unique_lock lock(mutex);
     std::uint64_t seen = 0;
     for (;;) {
