@@ -1,64 +1,13 @@
 #include "listing/listing_json.h"
 
-// RapidJSON 1.1's stacks add to a null pointer before their first allocation, which
-// clang's undefined-behaviour check stops on (the fuzz build); that check is off for its
-// own functions alone.
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 #include "base/utf8.h"
+#include "listing/json_writer.h"
 
 namespace tabscope {
 namespace {
-
-// RapidJSON's Writer, with one more way in: text known to need no escaping goes into
-// the buffer in one copy, after the separator the Writer itself chooses. The listing's
-// keys and most of its values (names, types, dialects) are such text, and the Writer's
-// own path looks at each of their bytes in turn.
-class Writer : public rapidjson::Writer<rapidjson::StringBuffer> {
- public:
-  using rapidjson::Writer<rapidjson::StringBuffer>::Writer;
-
-  // Writes `s`, which must be plain (see is_plain), as a key or a string value inside
-  // an object or an array (never the document's root, which the Writer would flush).
-  void plain_string(std::string_view s) {
-    Prefix(rapidjson::kStringType);
-    char* out = os_->Push(s.size() + 2);
-    out[0] = '"';
-    std::memcpy(out + 1, s.data(), s.size());
-    out[s.size() + 1] = '"';
-  }
-};
-
-// Whether `c` stands for itself in a JSON string: printable ASCII but '"' and '\\'.
-constexpr bool is_plain(char c) {
-  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-}
-
-bool is_plain(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return is_plain(c); });
-}
-
-// A key of the listing: a literal, checked to be plain when the program is compiled.
-struct Key {
-  template <std::size_t N>
-  consteval Key(const char (&k)[N]) : text(k, N - 1) {
-    for (const char c : text) {
-      if (!is_plain(c)) throw "a key must need no escaping";
-    }
-  }
-  std::string_view text;
-};
 
 // `text` with each sequence that is not UTF-8 (a byte that begins no character, a
 // character broken or cut short) replaced by one U+FFFD, into `out`.
@@ -94,7 +43,7 @@ bool is_utf8(std::string_view text) {
 // valid UTF-8.
 struct JsonTableWriter::Stream {
   rapidjson::StringBuffer buffer;
-  Writer w{buffer};
+  JsonWriter w{buffer};
   std::string valid;
 
   void text(std::string_view s) {
@@ -108,15 +57,17 @@ struct JsonTableWriter::Stream {
     }
     w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
   }
-  void key(Key k) { w.plain_string(k.text); }
+  void key(JsonKey k) { w.key(k); }
 
   template <typename T>
   void number(T n) {
     if constexpr (std::is_signed_v<T>) {
-      w.Int64(n);
-    } else {
-      w.Uint64(n);
+      if (n < 0) {
+        w.Int64(n);
+        return;
+      }
     }
+    w.unsigned_number(static_cast<uint64_t>(n));
   }
   void text_or_null(const std::optional<std::string>& s) {
     s ? text(*s) : static_cast<void>(w.Null());
