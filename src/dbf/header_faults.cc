@@ -92,7 +92,6 @@ bool name_character(uint8_t c) {
   return kNameCharacters[c];
 }
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr uint64_t kEveryByte = 0x0101010101010101u;
 
 // The eight bytes of `x` with their ASCII letters upper-cased, all at once: a byte's
@@ -125,54 +124,60 @@ ShortName short_name(std::string_view name) {
   return {upper_word(n.head), upper_word(n.tail)};
 }
 
-// For each field whose name (in any case) an earlier field has, the first such field's
-// index; kNone for the others. The names (`name_of` each, of the type `Name`) go into an
-// open-addressed table of their first fields, in field order: one look per name, where
-// sorting took n log n.
+// A field whose name (in any case) an earlier field has, and the first such field.
+struct Duplicate {
+  std::size_t later;
+  std::size_t first;
+};
+
+// The duplicates among `count` names (`name_of` each, of the type `Name`), in the order
+// of the later fields. The names go into an open-addressed table of their first fields,
+// in field order: one look per name, where sorting took n log n.
 template <typename Name, typename NameOf, typename Hash>
-std::vector<std::size_t> earlier_in(std::size_t count, NameOf name_of, Hash hash) {
-  std::vector<Name> names;
-  names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) names.push_back(name_of(i));
-  std::vector<std::size_t> earlier(count, kNone);
+std::vector<Duplicate> duplicates_in(std::size_t count, NameOf name_of, Hash hash) {
+  std::vector<Name> names(count);
   std::vector<uint32_t> slots(std::bit_ceil(2 * count + 2));  // 0, or a field's index + 1
   const std::size_t mask = slots.size() - 1;
+  std::vector<Duplicate> found;
   for (std::size_t i = 0; i < count; ++i) {
+    names[i] = name_of(i);
     std::size_t at = hash(names[i]) & mask;
     while (slots[at] != 0 && !(names[slots[at] - 1] == names[i])) at = (at + 1) & mask;
     if (slots[at] != 0) {
-      earlier[i] = slots[at] - 1;
+      found.push_back({i, slots[at] - 1});
     } else {
       slots[at] = static_cast<uint32_t>(i + 1);
     }
   }
-  return earlier;
+  return found;
 }
 
-std::vector<std::size_t> earlier_names(const std::vector<TableField>& fields) {
+std::vector<Duplicate> duplicate_names(const std::vector<TableField>& fields) {
   const bool all_short = std::all_of(fields.begin(), fields.end(), [](const TableField& f) {
     return f.stored_name.size() <= kShortName;
   });
   if (all_short) {
-    return earlier_in<ShortName>(
+    return duplicates_in<ShortName>(
         fields.size(), [&](std::size_t i) { return short_name(fields[i].stored_name); },
         [](const ShortName& n) {
           const uint64_t h = (n.head ^ (n.tail * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
           return static_cast<std::size_t>(h >> 32);
         });
   }
-  return earlier_in<std::string>(
+  return duplicates_in<std::string>(
       fields.size(), [&](std::size_t i) { return ascii_upper(fields[i].stored_name); },
       std::hash<std::string>{});
 }
 
 void check_names(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {
-  const std::vector<std::size_t> earlier = earlier_names(h.fields);
+  const std::vector<Duplicate> duplicates = duplicate_names(h.fields);
+  auto duplicate = duplicates.begin();
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
-    if (earlier[i] != kNone) {
-      out.push_back({"duplicate_name",
-                     field_words(i, names) + " has the name of " + field_words(earlier[i], names)});
+    if (duplicate != duplicates.end() && duplicate->later == i) {
+      out.push_back({"duplicate_name", field_words(i, names) + " has the name of " +
+                                           field_words(duplicate->first, names)});
+      ++duplicate;
     }
     const bool odd = f.stored_name.empty() ||
                      !std::all_of(f.stored_name.begin(), f.stored_name.end(),
