@@ -83,7 +83,8 @@ struct JsonTableWriter::Stream {
     key("name");
     text(name);
     key("type");
-    text(std::string_view(&f.type, 1));
+    const std::string_view type(&f.type, 1);
+    is_plain(f.type) ? w.plain_string(type) : text(type);
     key("length");
     number(f.length);
     key("decimals");
