@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "base/utf8.h"
 
@@ -131,9 +133,19 @@ std::string iconv_name(std::string_view code_page) {
   return std::string(code_page);
 }
 
+// Whether every byte of `bytes` is below 80h: eight at a time, then the rest.
 bool is_ascii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t at = 0;
+  for (; at + sizeof(uint64_t) <= bytes.size(); at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if (word & kHighBits) return false;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
+  }
+  return true;
 }
 
 std::string decode_mac_greek(std::string_view bytes) {
@@ -244,9 +256,13 @@ struct TextDecoder::Conversion {
 TextDecoder::TextDecoder(std::string_view code_page) : code_page_(code_page) {}
 TextDecoder::~TextDecoder() = default;
 
+bool TextDecoder::keeps(std::string_view bytes) {
+  // Every code page here agrees with ASCII on 00h to 7Fh, as Python's codecs do.
+  return is_ascii(bytes);
+}
+
 std::string TextDecoder::decode(std::string_view bytes) {
-  // Every code page here agrees with ASCII on 00h to 7Fh, which is most names.
-  if (is_ascii(bytes)) return std::string(bytes);
+  if (keeps(bytes)) return std::string(bytes);
   if (code_page_ == "mac-greek") return decode_mac_greek(bytes);
   if (!conversion_) {
     std::string name = iconv_name(code_page_);

@@ -58,6 +58,10 @@ class TextDecoder {
 
   std::string decode(std::string_view bytes);
 
+  // Whether `bytes` decode to themselves in every code page here (they are ASCII, as
+  // most names are), so that a caller may keep them as they are without decoding.
+  static bool keeps(std::string_view bytes);
+
  private:
   struct Conversion;
   std::string code_page_;

@@ -29,16 +29,19 @@ void failed(TableSurvey& t, Status status, const std::string& path) {
 // than the header is ever read. Nothing when a read fails (`t` then says why).
 std::optional<std::vector<uint8_t>> read_header(TableSurvey& t, int fd, uint64_t size,
                                                 const std::string& path) {
-  std::vector<uint8_t> bytes(kDbfPrefixSize);
-  const ssize_t got = read_at(fd, 0, bytes);
+  // The prefix goes to the stack first: a buffer of its size that grows to the header's
+  // cost an allocation and a copy more.
+  std::array<uint8_t, kDbfPrefixSize> prefix;
+  const ssize_t got = read_at(fd, 0, prefix);
   if (got < 0) {
     failed(t, Status::dos_from_errno(errno, path), path);
     return std::nullopt;
   }
-  bytes.resize(static_cast<std::size_t>(got));
-  const std::size_t length = table_header_size(bytes, size);
-  if (length <= bytes.size()) return bytes;
-  bytes.resize(length);
+  const std::span<const uint8_t> first(prefix.data(), static_cast<std::size_t>(got));
+  const std::size_t length = table_header_size(first, size);
+  if (length <= first.size()) return std::vector<uint8_t>(first.begin(), first.end());
+  std::vector<uint8_t> bytes(length);
+  std::copy(first.begin(), first.end(), bytes.begin());
   const ssize_t rest =
       read_at(fd, kDbfPrefixSize, std::span<uint8_t>(bytes).subspan(kDbfPrefixSize));
   if (rest < 0) {
@@ -96,7 +99,13 @@ std::optional<std::string> view_error(const TableHeader& header,
 void decode_names(TableSurvey& t) {
   t.names.reserve(t.header.fields.size());
   TextDecoder decoder(t.encoding.name);
-  for (const TableField& f : t.header.fields) t.names.push_back(decoder.decode(f.stored_name));
+  for (const TableField& f : t.header.fields) {
+    if (TextDecoder::keeps(f.stored_name)) {
+      t.names.push_back(f.stored_name);
+    } else {
+      t.names.push_back(decoder.decode(f.stored_name));
+    }
+  }
 }
 
 }  // namespace

@@ -193,6 +193,30 @@ TEST(CodePage, EveryCodePageOfTheDriverTableIsDecoded) {
   }
 }
 
+// A text is kept as it is only when no byte of it is 80h or above, wherever that byte
+// stands (the check goes eight bytes at a time); one that is not is decoded as before.
+TEST(CodePage, OnlyAsciiIsKeptWithoutDecoding) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string text(length, 'A');
+    if (length > 0) text[0] = '\x00';
+    if (length > 1) text[length - 1] = '\x7F';
+    EXPECT_TRUE(TextDecoder::keeps(text)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string high = text;
+      high[at] = '\x80';
+      EXPECT_FALSE(TextDecoder::keeps(high)) << length << ' ' << at;
+    }
+  }
+  for (const DecodeCase& c : kDecodeCases) {
+    TextDecoder decoder(c.code_page);
+    if (TextDecoder::keeps(c.bytes)) {
+      EXPECT_EQ(c.utf8, c.bytes) << c.code_page;
+    } else {
+      EXPECT_EQ(decoder.decode(c.bytes), c.utf8) << c.code_page << ' ' << c.bytes;
+    }
+  }
+}
+
 TEST(CodePage, LongTextIsDecodedWhole) {
   std::string bytes;
   std::string expected;
