@@ -96,7 +96,7 @@ void decode_field(std::span<const uint8_t> d, const Layout& layout, Dialect dial
   const auto* name = reinterpret_cast<const char*>(d.data());
   const auto* nul = static_cast<const char*>(std::memchr(name, 0, layout.type_at));
   const std::size_t length = nul == nullptr ? layout.type_at : nul - name;
-  f.stored_name = std::string(name, length);
+  f.stored_name.append(name, length);  // f is new: one copy, not a made and moved string
   f.bytes_after_nul =
       std::any_of(d.begin() + length, d.begin() + layout.type_at, [](uint8_t b) { return b != 0; });
   f.type = static_cast<char>(d[layout.type_at]);
