@@ -21,8 +21,9 @@ std::string records(uint64_t count) {
   return counted(count, "record", "records");
 }
 
-std::string field_words(std::size_t i, const std::vector<std::string>& names) {
-  const std::string& name = i < names.size() ? names[i] : std::string();
+std::string field_words(std::size_t i, const TableHeader& h,
+                        const std::vector<std::string>& names) {
+  const std::string& name = i < names.size() ? names[i] : h.fields[i].stored_name;
   return "field " + n(i + 1) + (name.empty() ? "" : " " + name);
 }
 
@@ -175,8 +176,8 @@ void check_names(Problems& out, const TableHeader& h, const std::vector<std::str
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
     if (duplicate != duplicates.end() && duplicate->later == i) {
-      out.push_back({"duplicate_name", field_words(i, names) + " has the name of " +
-                                           field_words(duplicate->first, names)});
+      out.push_back({"duplicate_name", field_words(i, h, names) + " has the name of " +
+                                           field_words(duplicate->first, h, names)});
       ++duplicate;
     }
     const bool odd = f.stored_name.empty() ||
@@ -184,9 +185,9 @@ void check_names(Problems& out, const TableHeader& h, const std::vector<std::str
                                   [](char c) { return name_character(static_cast<uint8_t>(c)); });
     if (f.bytes_after_nul) {
       out.push_back(
-          {"name_bytes", field_words(i, names) + " has bytes after the NUL that ends its name"});
+          {"name_bytes", field_words(i, h, names) + " has bytes after the NUL that ends its name"});
     } else if (odd) {
-      out.push_back({"name_bytes", field_words(i, names) +
+      out.push_back({"name_bytes", field_words(i, h, names) +
                                        (f.stored_name.empty()
                                             ? " has no name"
                                             : " has a name of other than letters, digits and _")});
@@ -198,7 +199,7 @@ void check_decimals(Problems& out, const TableHeader& h, const std::vector<std::
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
     if ((f.type == 'N' || f.type == 'F') && f.decimals_byte >= f.length) {
-      out.push_back({"decimals", field_words(i, names) + " has " +
+      out.push_back({"decimals", field_words(i, h, names) + " has " +
                                      counted(f.decimals_byte, "decimal", "decimals") +
                                      " in a length of " + n(f.length)});
     }

@@ -32,7 +32,7 @@ struct MemoFacts {
 // The faults of the table whose header is `header`, in a file of `file_size` bytes;
 // `memo` is what was found of its memo file (unused when it has no memo fields). Field
 // names in the sentences are `names[i]` (the names as the listing shows them, one per
-// field). Empty for a sound table.
+// field), or the names as stored where `names` has none. Empty for a sound table.
 std::vector<HeaderProblem> header_problems(const TableHeader& header, uint64_t file_size,
                                            const MemoFacts& memo,
                                            const std::vector<std::string>& names);

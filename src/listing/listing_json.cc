@@ -76,7 +76,7 @@ struct JsonTableWriter::Stream {
   // Written 40 times for a table of 40 fields: every call in it is inlined, so that the
   // keys' lengths are constants and their copies a move or two.
   [[gnu::flatten]] void field(std::size_t number_from_1, const TableField& f,
-                              const std::string& name) {
+                              std::string_view name) {
     w.StartObject();
     key("number");
     number(number_from_1);
@@ -106,7 +106,7 @@ struct JsonTableWriter::Stream {
     const std::vector<TableField>& f = t.header.fields;
     w.StartArray();
     for (std::size_t i = 0; i < f.size(); ++i) {
-      field(i + 1, f[i], i < t.names.size() ? t.names[i] : f[i].stored_name);
+      field(i + 1, f[i], t.name(i));
     }
     w.EndArray();
   }

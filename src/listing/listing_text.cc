@@ -95,7 +95,7 @@ std::string text_table(const ListedTable& table) {
   text.reserve(text.size() + 32 * (h.fields.size() + 2));
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     // Upper-casing ASCII letters leaves the UTF-8 of other characters as it is.
-    const std::string name = ascii_upper(i < t.names.size() ? t.names[i] : h.fields[i].stored_name);
+    const std::string name = ascii_upper(t.name(i));
     put_field_line(text, i + 1, h.fields[i], name, c);
   }
   const RecordBytes bytes = table_bytes(h);

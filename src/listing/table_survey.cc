@@ -1,5 +1,6 @@
 #include "listing/table_survey.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -96,16 +97,16 @@ std::optional<std::string> view_error(const TableHeader& header,
   return std::nullopt;
 }
 
+// The names, decoded, unless every one stands for itself: then none, and no copies.
 void decode_names(TableSurvey& t) {
-  t.names.reserve(t.header.fields.size());
-  TextDecoder decoder(t.encoding.name);
-  for (const TableField& f : t.header.fields) {
-    if (TextDecoder::keeps(f.stored_name)) {
-      t.names.push_back(f.stored_name);
-    } else {
-      t.names.push_back(decoder.decode(f.stored_name));
-    }
+  const std::vector<TableField>& fields = t.header.fields;
+  if (std::all_of(fields.begin(), fields.end(),
+                  [](const TableField& f) { return TextDecoder::keeps(f.stored_name); })) {
+    return;
   }
+  t.names.reserve(fields.size());
+  TextDecoder decoder(t.encoding.name);
+  for (const TableField& f : fields) t.names.push_back(decoder.decode(f.stored_name));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/folder_index.h"
@@ -27,7 +28,8 @@ struct TableSurvey {
   TableHeader header;  // when status is ok, and all below
   TableEncoding encoding;
   // Each field's name as stored, decoded from the table's code page into UTF-8, in the
-  // order of the fields.
+  // order of the fields; none when every name is ASCII, which each code page decodes
+  // to itself (see name()).
   std::vector<std::string> names;
   std::optional<std::string> memo_file;   // the memo file found, for memo fields
   std::optional<MemoHeader> memo_header;  // its header, when it holds one
@@ -35,6 +37,12 @@ struct TableSurvey {
   // The screens' error for this table ("Database error field type", "DOS error 2,
   // X.DBT"), or nothing when they show it.
   std::optional<std::string> view_error;
+
+  // Field `i`'s name as the listing shows it: decoded, or as stored where no name
+  // needed decoding. The view is of this survey.
+  std::string_view name(std::size_t i) const {
+    return i < names.size() ? std::string_view(names[i]) : header.fields[i].stored_name;
+  }
 };
 
 // Surveys the table named `name` (".DBF" is added to a name without extension, as the
