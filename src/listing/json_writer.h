@@ -30,8 +30,20 @@ constexpr bool is_plain(char c) {
   return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
 }
 
+// is_plain of each byte, looked up.
+inline constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = is_plain(static_cast<char>(c));
+  return table;
+}();
+
 // Whether every byte of `s` is plain.
-bool is_plain(std::string_view s);
+inline bool is_plain(std::string_view s) {
+  for (const char c : s) {
+    if (!kPlainBytes[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
 
 // A key of the listing: a literal, checked to be plain when the program is compiled.
 struct JsonKey {
