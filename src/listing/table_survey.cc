@@ -26,32 +26,47 @@ void failed(TableSurvey& t, Status status, const std::string& path) {
   t.status = std::move(status);
 }
 
-// The header's bytes: the prefix first, then as much more as it says, so that no more
-// than the header is ever read. Nothing when a read fails (`t` then says why).
-std::optional<std::vector<uint8_t>> read_header(TableSurvey& t, int fd, uint64_t size,
-                                                const std::string& path) {
-  // The prefix goes to the stack first: a buffer of its size that grows to the header's
-  // cost an allocation and a copy more.
-  std::array<uint8_t, kDbfPrefixSize> prefix;
+// Where a header's bytes are read to: on the stack up to the size of most headers (126
+// fields in dBASE III), so that reading one allocates nothing; a larger one gets a
+// buffer of its own.
+class HeaderRoom {
+ public:
+  // `prefix` bytes at the start, then room for `length` in all, keeping those.
+  std::span<uint8_t> start(std::size_t prefix) { return {small_.data(), prefix}; }
+  std::span<uint8_t> grow(std::size_t length) {
+    if (length <= small_.size()) return {small_.data(), length};
+    large_.assign(small_.begin(), small_.begin() + kDbfPrefixSize);
+    large_.resize(length);
+    return large_;
+  }
+
+ private:
+  std::array<uint8_t, 4096> small_;
+  std::vector<uint8_t> large_;
+};
+
+// The header's bytes, in `room`: the prefix first, then as much more as it says, so
+// that no more than the header is ever read. Nothing when a read fails (`t` then says
+// why).
+std::optional<std::span<const uint8_t>> read_header(TableSurvey& t, int fd, uint64_t size,
+                                                    const std::string& path, HeaderRoom& room) {
+  const std::span<uint8_t> prefix = room.start(kDbfPrefixSize);
   const ssize_t got = read_at(fd, 0, prefix);
   if (got < 0) {
     failed(t, Status::dos_from_errno(errno, path), path);
     return std::nullopt;
   }
-  const std::span<const uint8_t> first(prefix.data(), static_cast<std::size_t>(got));
+  const std::span<const uint8_t> first = prefix.first(static_cast<std::size_t>(got));
   const std::size_t length = table_header_size(first, size);
-  if (length <= first.size()) return std::vector<uint8_t>(first.begin(), first.end());
-  std::vector<uint8_t> bytes(length);
-  std::copy(first.begin(), first.end(), bytes.begin());
-  const ssize_t rest =
-      read_at(fd, kDbfPrefixSize, std::span<uint8_t>(bytes).subspan(kDbfPrefixSize));
+  if (length <= first.size()) return first;
+  const std::span<uint8_t> bytes = room.grow(length);
+  const ssize_t rest = read_at(fd, kDbfPrefixSize, bytes.subspan(kDbfPrefixSize));
   if (rest < 0) {
     failed(t, Status::dos_from_errno(errno, path), path);
     return std::nullopt;
   }
   // The file may have shrunk since fstat; the decoder judges what was really read.
-  bytes.resize(kDbfPrefixSize + static_cast<std::size_t>(rest));
-  return bytes;
+  return bytes.first(kDbfPrefixSize + static_cast<std::size_t>(rest));
 }
 
 // The text of the .cpg file beside `path` (same stem, any case), if there is one.
@@ -120,7 +135,9 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders) {
     return t;
   }
   const auto size = static_cast<uint64_t>(file.st.st_size);
-  const std::optional<std::vector<uint8_t>> bytes = read_header(t, file.fd.get(), size, path);
+  HeaderRoom room;
+  const std::optional<std::span<const uint8_t>> bytes =
+      read_header(t, file.fd.get(), size, path, room);
   if (!bytes) return t;
   TableHeaderDecode any = decode_table_header(*bytes, size);
   if (!any.ok) {
