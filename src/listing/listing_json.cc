@@ -73,10 +73,7 @@ struct JsonTableWriter::Stream {
     s ? text(*s) : static_cast<void>(w.Null());
   }
 
-  // Written 40 times for a table of 40 fields: every call in it is inlined, so that the
-  // keys' lengths are constants and their copies a move or two.
-  [[gnu::flatten]] void field(std::size_t number_from_1, const TableField& f,
-                              std::string_view name) {
+  void field(std::size_t number_from_1, const TableField& f, std::string_view name) {
     w.StartObject();
     key("number");
     number(number_from_1);
@@ -102,7 +99,10 @@ struct JsonTableWriter::Stream {
     w.EndObject();
   }
 
-  void fields(const TableSurvey& t) {
+  // A field object is written 40 times for a table of 40 fields: every call in the
+  // loop is inlined, so that the keys' lengths are constants and their copies a move or
+  // two, and no field costs a call of its own.
+  [[gnu::flatten]] void fields(const TableSurvey& t) {
     const std::vector<TableField>& f = t.header.fields;
     w.StartArray();
     for (std::size_t i = 0; i < f.size(); ++i) {
