@@ -84,11 +84,20 @@ ListingItem named_table(const std::string& path) {
   return {found.empty() ? path : std::move(found)};
 }
 
+// The tables `path` names: itself, or the tables of the folder it is.
+std::vector<ListingItem> tables_named(const std::string& path, FolderIndexes& folders) {
+  if (is_folder(path)) return folder_tables(path, folders);
+  return {named_table(path)};
+}
+
 }  // namespace
 
 std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths,
                                        FolderIndexes& folders) {
   if (paths.empty()) return folder_tables("", folders);
+  // One path names each table once: a folder's entries differ, so only a second path
+  // can name a table again.
+  if (paths.size() == 1) return tables_named(paths.front(), folders);
   std::vector<ListingItem> items;
   // Two spellings of one path ("./T.DBF", "T.DBF", "data//T.DBF" and "data/T.DBF") are
   // one table.
@@ -99,11 +108,7 @@ std::vector<ListingItem> gather_tables(const std::vector<std::string>& paths,
     }
   };
   for (const std::string& path : paths) {
-    if (!is_folder(path)) {
-      add(named_table(path));
-      continue;
-    }
-    for (ListingItem& item : folder_tables(path, folders)) add(std::move(item));
+    for (ListingItem& item : tables_named(path, folders)) add(std::move(item));
   }
   return items;
 }
