@@ -1,6 +1,7 @@
 #include "listing/listing_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "base/cp437.h"
@@ -19,12 +20,16 @@ int digits(int64_t n) {
   return count;
 }
 
-// Appends `value` right-aligned in at least `width` characters.
-void put_right(std::string& out, int64_t value, int width) {
-  char text[24];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  out.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, width - (end - text))), ' ');
-  out.append(text, end);
+// Room for any of a line's numbers: 20 characters at most, a sign included, since no
+// column is wider than a number of 20 digits.
+constexpr std::size_t kNumberRoom = 24;
+
+// Writes `value` right-aligned in at least `width` characters at `at`; returns the end.
+char* put_right(char* at, int64_t value, int width) {
+  std::array<char, kNumberRoom> text;
+  char* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  for (auto pad = width - (end - text.data()); pad > 0; --pad) *at++ = ' ';
+  return std::copy(text.data(), end, at);
 }
 
 // The widths of the number and decimals columns: the screen's, or wider when a value
@@ -47,6 +52,15 @@ Columns columns_for(const std::vector<TableField>& fields) {
 std::size_t put_shown(std::string& out, std::string_view text) {
   std::size_t count = 0;
   while (!text.empty()) {
+    // Printable ASCII, most of every text, stands for itself: a run of it in one append.
+    std::size_t run = 0;
+    while (run < text.size() && text[run] >= 0x20 && text[run] < 0x7F) ++run;
+    if (run > 0) {
+      out.append(text.substr(0, run));
+      text.remove_prefix(run);
+      count += run;
+      continue;
+    }
     const Utf8Decode d = decode_utf8(text);
     const std::size_t length = d.kind == Utf8Decode::kChar ? d.length : 1;
     if (d.kind != Utf8Decode::kChar || (d.code_point >= 0x80 && d.code_point <= 0x9F)) {
@@ -62,20 +76,29 @@ std::size_t put_shown(std::string& out, std::string_view text) {
   return count;
 }
 
+// A field's line, its numbers and blanks put together on the stack and appended at
+// once: most of the listing is such lines.
 void put_field_line(std::string& out, std::size_t number, const TableField& f,
                     std::string_view name, const Columns& c) {
-  put_right(out, static_cast<int64_t>(number), c.number);
-  out.push_back(' ');
+  std::array<char, kNumberRoom + 1> head;
+  char* end = put_right(head.data(), static_cast<int64_t>(number), c.number);
+  *end++ = ' ';
+  out.append(head.data(), end);
+  const std::size_t from = out.size();
   const std::size_t shown = put_shown(out, name);
-  out.append(kNameWidth - std::min(shown, kNameWidth), ' ');
-  out.push_back(' ');
+  // The name upper-cased: its ASCII letters, the only bytes a-z of what was appended
+  // (the UTF-8 of any other character is all bytes of 80h and above).
+  for (std::size_t i = from; i < out.size(); ++i) out[i] = ascii_upper(out[i]);
+  std::array<char, kNameWidth + 6 + 2 * kNumberRoom> tail;
+  end = std::fill_n(tail.data(), kNameWidth - std::min(shown, kNameWidth) + 1, ' ');
   const auto type = static_cast<uint8_t>(f.type);
-  out.push_back(type > 0x20 && type < 0x7F ? f.type : '?');
-  out.append("  ");
-  put_right(out, f.length, 3);
-  out.push_back(' ');
-  put_right(out, f.decimals, c.decimals);
-  out.push_back('\n');
+  *end++ = type > 0x20 && type < 0x7F ? f.type : '?';
+  end = std::fill_n(end, 2, ' ');
+  end = put_right(end, f.length, 3);
+  *end++ = ' ';
+  end = put_right(end, f.decimals, c.decimals);
+  *end++ = '\n';
+  out.append(tail.data(), end);
 }
 
 std::string heading(const ListedTable& table) {
@@ -94,9 +117,7 @@ std::string text_table(const ListedTable& table) {
   const Columns c = columns_for(h.fields);
   text.reserve(text.size() + 32 * (h.fields.size() + 2));
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
-    // Upper-casing ASCII letters leaves the UTF-8 of other characters as it is.
-    const std::string name = ascii_upper(t.name(i));
-    put_field_line(text, i + 1, h.fields[i], name, c);
+    put_field_line(text, i + 1, h.fields[i], t.name(i), c);
   }
   const RecordBytes bytes = table_bytes(h);
   text += "Bytes Used: " + std::to_string(bytes.used) + "  Plus " + std::to_string(bytes.memo) +

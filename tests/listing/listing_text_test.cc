@@ -57,6 +57,12 @@ TEST(ListingText, TablesAsHeadingFieldLinesAndSummary) {
        "  1 \u00FC\u263A\u2554        C    1  0\n"
        "  2 ABCDEFGHIJ N    3  0\n"
        "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n"},
+      {"ASCII letters upper-cased, no other character, and a name past its column",
+       readable("l.dbf", {{"ab\x81z\x1f", 'C', 1, 0}, {"a_name_of_many", 'N', 3, 0}}),
+       "l.dbf (dBASE III, cp437)\n"
+       "  1 AB\u00FCZ\u25BC      C    1  0\n"
+       "  2 A_NAME_OF_MANY N    3  0\n"
+       "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n"},
       {"control bytes in the file name", readable("a\x1b[2Jb\x9b.dbf", {}),
        "a?[2Jb?.dbf (dBASE III, cp437)\nBytes Used: 1  Plus 0 Memo Bytes  0 Records\n"},
   };
