@@ -108,10 +108,11 @@ const FolderIndex& FolderIndexes::folder(const std::string& folder) {
   return *index;
 }
 
-void FolderIndexes::add(const std::string& folder, FolderIndex index) {
+const FolderIndex& FolderIndexes::add(const std::string& folder, FolderIndex index) {
   const std::lock_guard<std::mutex> lock(mutex_);
   std::unique_ptr<FolderIndex>& kept = folders_[folder];
   if (!kept) kept = std::make_unique<FolderIndex>(std::move(index));
+  return *kept;
 }
 
 }  // namespace tabscope

@@ -59,8 +59,9 @@ class FolderIndexes {
   // The index of `folder` ("" for the current one). The reference stays valid as long
   // as this object.
   const FolderIndex& folder(const std::string& folder);
-  // Keeps `index` (built) as that of `folder`, unless the folder has one already.
-  void add(const std::string& folder, FolderIndex index);
+  // Keeps `index` (built) as that of `folder`, unless the folder has one already;
+  // returns the one kept, valid as long as this object.
+  const FolderIndex& add(const std::string& folder, FolderIndex index);
 
  private:
   std::mutex mutex_;

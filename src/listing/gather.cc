@@ -35,7 +35,7 @@ std::vector<ListingItem> folder_tables(const std::string& folder, FolderIndexes&
     return {{shown, std::move(failed)}};
   }
   // Keyed as the tables' paths give their folder.
-  folders.add(prefix, std::move(scan.index));
+  const FolderIndex& index = folders.add(prefix, std::move(scan.index));
   // The names share the prefix, so they alone are sorted, each with its first eight
   // bytes as a number that orders as they do: most comparisons end there, without
   // reaching for the names' bytes (sorting the items took a third of the time before
@@ -58,7 +58,7 @@ std::vector<ListingItem> folder_tables(const std::string& folder, FolderIndexes&
   });
   std::vector<ListingItem> items;
   items.reserve(sorted.size());
-  for (const Sorted& s : sorted) items.push_back({prefix + std::string(s.name)});
+  for (const Sorted& s : sorted) items.push_back({prefix + std::string(s.name), nullptr, &index});
   return items;
 }
 

@@ -25,6 +25,9 @@ struct ListingItem {
   // reason, which stand in the listing where its tables would. Held apart, so that the
   // items of a large folder stay small.
   std::shared_ptr<const TableSurvey> failure = nullptr;
+  // For a folder's table, the index of that folder (owned by the listing's
+  // FolderIndexes), so that no table asks for it again by name.
+  const FolderIndex* folder = nullptr;
 };
 
 // The items of `paths`, in their order (see above). Reads folders and stats paths only;

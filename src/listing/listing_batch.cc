@@ -72,7 +72,8 @@ struct BatchRenderer::Pool {
   ~Pool() { stop(); }
 
   RenderedTable render_one(const ListingItem& item, JsonTableWriter& writer) {
-    const ListedTable t{item.file, item.failure ? *item.failure : survey_table(item.file, folders)};
+    const ListedTable t{
+        item.file, item.failure ? *item.failure : survey_table(item.file, folders, item.folder)};
     const bool ok = t.survey.status.is_ok();
     const bool sound = ok && t.survey.problems.empty();
     if (format == ListingFormat::kJson) return {ok, sound, writer.write(t)};

@@ -126,7 +126,8 @@ void decode_names(TableSurvey& t) {
 
 }  // namespace
 
-TableSurvey survey_table(const std::string& name, FolderIndexes& folders) {
+TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
+                         const FolderIndex* known_folder) {
   TableSurvey t;
   const std::string path = table_file_name(name);
   OpenedFile file = open_regular_file(path);
@@ -146,7 +147,7 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders) {
     return t;
   }
   t.header = std::move(any.header);
-  const FolderIndex& folder = folders.folder(folder_of(path));
+  const FolderIndex& folder = known_folder ? *known_folder : folders.folder(folder_of(path));
   MemoFacts facts;
   std::optional<Status> memo_status;
   if (has_memo_fields(t.header)) {

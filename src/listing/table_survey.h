@@ -46,9 +46,12 @@ struct TableSurvey {
 };
 
 // Surveys the table named `name` (".DBF" is added to a name without extension, as the
-// screens do); files beside it are looked up in `folders` (shared by the threads of one
-// listing). Never blocks on a FIFO or device.
-TableSurvey survey_table(const std::string& name, FolderIndexes& folders);
+// screens do); files beside it are looked up in `known_folder`, the index of its folder,
+// when given, else in the one `folders` (shared by the threads of one listing) has for
+// it.
+// Never blocks on a FIFO or device.
+TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
+                         const FolderIndex* known_folder = nullptr);
 
 // The part of surveying that reads nothing: given `t` with its header (status ok) from a
 // file of `file_size` bytes, the text of its .cpg file if there is one, what was found of its memo

@@ -87,10 +87,13 @@ TEST(Gather, EachFolderReadIsIndexedForTheFilesBesideItsTables) {
   write_bytes(dir.file("data/t.CPG"), {});
   ScopedChdir in(dir.path());
   FolderIndexes folders;
-  EXPECT_EQ(files_of(gather_tables({"data"}, folders)), std::vector<std::string>{"data/T.DBF"});
-  // The index is the one the gathering read: a file written since is not in it.
+  const std::vector<ListingItem> items = gather_tables({"data"}, folders);
+  EXPECT_EQ(files_of(items), std::vector<std::string>{"data/T.DBF"});
+  // The index is the one the gathering read: a file written since is not in it. Each
+  // table carries it, so that surveying it needs no look-up by folder name.
   write_bytes(dir.file("data/T.DBT"), {});
   const FolderIndex& index = folders.folder("data/");
+  EXPECT_EQ(items[0].folder, &index);
   EXPECT_EQ(index.find_any_case("T.cpg"), "t.CPG");
   EXPECT_EQ(index.find_any_case("T.DBT"), std::nullopt);
 }
