@@ -23,8 +23,8 @@ std::string records(uint64_t count) {
 
 std::string field_words(std::size_t i, const TableHeader& h,
                         const std::vector<std::string>& names) {
-  const std::string& name = i < names.size() ? names[i] : h.fields[i].stored_name;
-  return "field " + n(i + 1) + (name.empty() ? "" : " " + name);
+  const std::string_view name = shown_field_name(h, names, i);
+  return "field " + n(i + 1) + (name.empty() ? "" : " " + std::string(name));
 }
 
 using Problems = std::vector<HeaderProblem>;
@@ -225,6 +225,11 @@ void check_memo(Problems& out, const TableHeader& h, const MemoFacts& memo) {
 }
 
 }  // namespace
+
+std::string_view shown_field_name(const TableHeader& h, const std::vector<std::string>& names,
+                                  std::size_t i) {
+  return i < names.size() ? std::string_view(names[i]) : h.fields[i].stored_name;
+}
 
 std::vector<HeaderProblem> header_problems(const TableHeader& header, uint64_t file_size,
                                            const MemoFacts& memo,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf/memo_header.h"
@@ -29,10 +30,15 @@ struct MemoFacts {
   uint64_t size = 0;                 // its size in bytes
 };
 
+// Field `i`'s name as the listing shows it, of the header `h` whose names decoded are
+// `names` (one per field), or none where no name needed decoding: then as stored. The
+// view is of `h` or `names`.
+std::string_view shown_field_name(const TableHeader& h, const std::vector<std::string>& names,
+                                  std::size_t i);
+
 // The faults of the table whose header is `header`, in a file of `file_size` bytes;
 // `memo` is what was found of its memo file (unused when it has no memo fields). Field
-// names in the sentences are `names[i]` (the names as the listing shows them, one per
-// field), or the names as stored where `names` has none. Empty for a sound table.
+// names in the sentences are as shown_field_name gives them. Empty for a sound table.
 std::vector<HeaderProblem> header_problems(const TableHeader& header, uint64_t file_size,
                                            const MemoFacts& memo,
                                            const std::vector<std::string>& names);

@@ -38,11 +38,9 @@ struct TableSurvey {
   // X.DBT"), or nothing when they show it.
   std::optional<std::string> view_error;
 
-  // Field `i`'s name as the listing shows it: decoded, or as stored where no name
-  // needed decoding. The view is of this survey.
-  std::string_view name(std::size_t i) const {
-    return i < names.size() ? std::string_view(names[i]) : header.fields[i].stored_name;
-  }
+  // Field `i`'s name as the listing shows it (see shown_field_name). The view is of
+  // this survey.
+  std::string_view name(std::size_t i) const { return shown_field_name(header, names, i); }
 };
 
 // Surveys the table named `name` (".DBF" is added to a name without extension, as the
