@@ -18,20 +18,30 @@ TEST(ListingBatch, ThreadsAreWorthItOnlyForManyTables) {
   EXPECT_LE(listing_threads(100000), kMaxListingThreads);
 }
 
+// Items for `count` files T0.DBF, T1.DBF ... in `dir`, each made by `make(path, i)`.
+template <typename Make>
+std::vector<ListingItem> numbered_items(const TempDir& dir, int count, Make make) {
+  std::vector<ListingItem> items;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = dir.file("T" + std::to_string(i) + ".DBF");
+    items.push_back({name});
+    make(name, i);
+  }
+  return items;
+}
+
 TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
   TempDir dir;
-  std::vector<ListingItem> names;
-  for (int i = 0; i < 90; ++i) {
-    const std::string name = dir.file("T" + std::to_string(i) + ".DBF");
-    names.push_back({name});
-    std::vector<DbfField> fields;
-    for (int f = 0; f <= i % 7; ++f) fields.push_back({"F" + std::to_string(f), 'N', 4, 1});
-    if (i % 5 == 0) {
-      write_bytes(name, {'n', 'o'});
-    } else {
-      write_table(name, fields, static_cast<uint32_t>(i));
-    }
-  }
+  const std::vector<ListingItem> names =
+      numbered_items(dir, 90, [](const std::string& name, int i) {
+        std::vector<DbfField> fields;
+        for (int f = 0; f <= i % 7; ++f) fields.push_back({"F" + std::to_string(f), 'N', 4, 1});
+        if (i % 5 == 0) {
+          write_bytes(name, {'n', 'o'});
+        } else {
+          write_table(name, fields, static_cast<uint32_t>(i));
+        }
+      });
   for (const ListingFormat format : {ListingFormat::kJson, ListingFormat::kText}) {
     FolderIndexes folders;
     BatchRenderer alone(format, 1, folders);
@@ -58,13 +68,11 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
 
 TEST(ListingBatch, ManyMoreTablesThanItRendersAheadComeInOrderAndItStopsWhenTold) {
   TempDir dir;
-  std::vector<ListingItem> names;
-  for (int i = 0; i < 700; ++i) {
-    const std::string name = dir.file("T" + std::to_string(i) + ".DBF");
-    names.push_back({name});
-    // Most are missing, so that they are quick; every seventh is a table of i records.
-    if (i % 7 == 0) write_table(name, {{"F", 'N', 4, 0}}, static_cast<uint32_t>(i));
-  }
+  // Most are missing, so that they are quick; every seventh is a table of i records.
+  const std::vector<ListingItem> names =
+      numbered_items(dir, 700, [](const std::string& name, int i) {
+        if (i % 7 == 0) write_table(name, {{"F", 'N', 4, 0}}, static_cast<uint32_t>(i));
+      });
   FolderIndexes folders;
   BatchRenderer one(ListingFormat::kText, 1, folders);
   const std::vector<RenderedTable> want = one.render(names);
