@@ -4,6 +4,7 @@
 BUILD   ?= build
 ASAN    ?= build-asan
 BENCH   ?= build-bench
+ODR     ?= build-odr
 DEMO    ?= demo
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc)
@@ -13,7 +14,7 @@ CTEST_FLAGS ?=
 export NO_DEPS
 
 .PHONY: all deps-build deps-check deps-bench configured-program configured-all build asan \
-	check unit e2e stress demo bench session-order install uninstall package screenshots format clean fuzz \
+	check odr-check unit e2e stress demo bench session-order install uninstall package screenshots format clean fuzz \
 	fuzz-check
 
 all: build
@@ -46,9 +47,16 @@ $(ASAN)/CMakeCache.txt:
 asan: deps-check $(ASAN)/CMakeCache.txt
 	$(CMAKE) --build $(ASAN) -j $(JOBS) --target unit_tests
 
-check: build asan fuzz-check
+check: build asan fuzz-check odr-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L unit
+
+# The program linked once more with link-time optimisation, whose One Definition Rule
+# check fails the link when two layers define different classes of one name.
+odr-check: deps-build
+	$(CMAKE) -S . -B $(ODR) -DCMAKE_BUILD_TYPE=Release -DTABSCOPE_TESTS=OFF \
+		-DTABSCOPE_BENCH=OFF -DTABSCOPE_ODR_CHECK=ON
+	$(CMAKE) --build $(ODR) -j $(JOBS) --target tabscope
 
 # One label of tests, after building what it needs (unit_tests brings the sample writer,
 # e2e_tests the program and its terminal probe).
@@ -143,4 +151,4 @@ format:
 
 # Every folder the targets above make.
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ_BUILD) $(BENCH) $(DEMO)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ_BUILD) $(BENCH) $(ODR) $(DEMO)

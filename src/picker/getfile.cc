@@ -20,18 +20,18 @@ constexpr int kMessageSeconds = 3;
 constexpr std::string_view kFrameGlyphs = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA ";
 constexpr std::string_view kNoMatch = "No matching files for ";
 
-int first_row(const Frame& f) {
+int first_row(const PickerBox& f) {
   return f.trow + 1;
 }
-int last_row(const Frame& f) {
+int last_row(const PickerBox& f) {
   return f.brow - 1;
 }
-int inner_width(const Frame& f) {
+int inner_width(const PickerBox& f) {
   return std::max(f.rcol - f.lcol - 1, 0);
 }
 
 // The list line of a name: a blank, the name as shown, blanks to the frame's inner width.
-std::string list_line(const Frame& f, const std::string& name) {
+std::string list_line(const PickerBox& f, const std::string& name) {
   std::string line = " " + display_name(name, inner_width(f) - 1);
   line.resize(static_cast<std::size_t>(inner_width(f)), ' ');
   return line;
@@ -57,7 +57,7 @@ void show_message(Screen& screen, Keyboard& keyboard, std::string_view message) 
 class NameList {
  public:
   // None is owned; all outlive the list.
-  NameList(Screen& screen, const ColorScheme& scheme, const Frame& f,
+  NameList(Screen& screen, const ColorScheme& scheme, const PickerBox& f,
            const std::vector<std::string>& names)
       : screen_(screen), scheme_(scheme), f_(f), names_(names), row_(first_row(f)) {}
 
@@ -102,13 +102,13 @@ class NameList {
 
   Screen& screen_;
   const ColorScheme& scheme_;
-  const Frame f_;
+  const PickerBox f_;
   const std::vector<std::string>& names_;
   int current_ = 0;
   int row_;
 };
 
-void draw_opening(Screen& screen, const Frame& f) {
+void draw_opening(Screen& screen, const PickerBox& f) {
   screen.clear();
   screen.box(f.trow, f.lcol, f.brow, f.rcol, kFrameGlyphs);
   screen.say(f.trow - 1, f.lcol, " Database Directory");
@@ -139,7 +139,7 @@ std::string choose(Keyboard& keyboard, NameList& list) {
 }  // namespace
 
 std::string getfile(Screen& screen, Keyboard& keyboard, DirSearch& search,
-                    const ColorScheme& scheme, std::string_view mask, const Frame& frame) {
+                    const ColorScheme& scheme, std::string_view mask, const PickerBox& frame) {
   ScreenGuard guard(screen);
   // The frame, its messages and the list reach the terminal together, in one update, at
   // the first key wait; reading even a directory of 100 000 names takes a few ms.

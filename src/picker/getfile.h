@@ -15,9 +15,9 @@ namespace tabscope {
 // The most names the picker lists; one more ends it with "Too many files....".
 inline constexpr int kMaxListedFiles = 98;
 
-// The picker's frame: the corners (trow, lcol) and (brow, rcol). It must lie on the
+// The picker's box: the corners (trow, lcol) and (brow, rcol). It must lie on the
 // screen with trow >= 1 and be at least three rows and three columns in size.
-struct Frame {
+struct PickerBox {
   int trow;
   int lcol;
   int brow;
@@ -35,6 +35,6 @@ struct Frame {
 // (a message that ran out of time leaves the last key from before the call). The screen
 // and cursor are put back as they were on every way out, exceptions included.
 std::string getfile(Screen& screen, Keyboard& keyboard, DirSearch& search,
-                    const ColorScheme& scheme, std::string_view mask, const Frame& frame);
+                    const ColorScheme& scheme, std::string_view mask, const PickerBox& frame);
 
 }  // namespace tabscope

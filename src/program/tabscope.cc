@@ -17,7 +17,7 @@ namespace {
 constexpr char kStandBy[] = "Please STAND BY...  Analyzing Database Fields...";
 constexpr char kPrompt[] = "VIEW Another (Y/N)?";
 // Where the picker's frame stands.
-constexpr Frame kPickerFrame{5, 30, 20, 50};
+constexpr PickerBox kPickerFrame{5, 30, 20, 50};
 
 // VIEW Another on the bottom row, in c_yellow; returns the reply ("Y" or "N", or what
 // the field held when Escape left it). The fields are dropped before and after.

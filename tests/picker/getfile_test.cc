@@ -23,7 +23,7 @@ constexpr char kHint[] = "Cursor up/down, CR to select, ESC to exit";
 constexpr int kFirstRow = 6;
 constexpr int kLastRow = 19;
 // The main procedure's frame.
-constexpr Frame kFrame{5, 30, 20, 50};
+constexpr PickerBox kFrame{5, 30, 20, 50};
 // The picker draws in c_cyan and r_cyan only.
 const ColorScheme kScheme = [] {
   ColorScheme scheme;
@@ -324,7 +324,7 @@ TEST_F(Picker, AnotherFrameKeepsItsListInside) {
   console.type({kKeyDown, kKeyDown, kKeyDown, kKeyEnter});
   screen.set_color(kCyan);
   // Two list rows, five columns inside.
-  file = getfile(screen, keyboard, search, kScheme, "*.dbf", Frame{2, 10, 5, 16});
+  file = getfile(screen, keyboard, search, kScheme, "*.dbf", PickerBox{2, 10, 5, 16});
   const Screen::Saved& shown = console.shown().back();
   EXPECT_EQ(row_text(shown, 1, 10, 19), " Database Directory");
   // "T03.DBF" does not fit in four cells, nor does "~.DBF".
