@@ -117,7 +117,7 @@ TEST(DialectTable, MemoHeadersOfEachKind) {
   EXPECT_EQ(d4[20], 0x00);
   EXPECT_EQ(d4[21], 0x04);
   EXPECT_EQ(std::vector<uint8_t>(d4.begin() + 1024, d4.begin() + 1032),
-            (std::vector<uint8_t>{0xFF, 0xFF, 0x08, 0x00, 3, 0, 0, 0}));
+            (std::vector<uint8_t>{0xFF, 0xFF, 0x08, 0x00, 11, 0, 0, 0}));  // 3 + its 8-byte header
 
   const std::vector<uint8_t> fpt = encode_memo(fox);
   EXPECT_EQ(memo_blocks(fox), (std::vector<uint32_t>{8, 9}));
@@ -184,13 +184,15 @@ TEST(DialectTable, DbfreadReadsTheTablesAndTheirMemos) {
   };
   for (const Table& t : tables) write_dialect_table(dir.path(), t.name, t.table, t.memo);
 
+  // dbfread takes a dBASE IV memo's length for the text's alone and so reads the 8 bytes
+  // after it too (here the block's NUL padding), which rstrip takes off again.
   const std::string script =
       "import sys, dbfread\n"
       "for name in sys.argv[1:]:\n"
       "  t = dbfread.DBF(name)\n"
       "  print(name, hex(t.header.dbversion), t.header.headerlen, ' '.join('%s:%s:%d' % "
       "(f.name, f.type, f.length) for f in t.fields),"
-      " '|'.join('%s=%s' % (r['KEY'], r['NOTE']) for r in t))\n";
+       " '|'.join('%s=%s' % (r['KEY'], r['NOTE'].rstrip('\\0')) for r in t))\n";
   write_bytes(dir.file("read.py"), std::vector<uint8_t>(script.begin(), script.end()));
   const std::string command =
       "cd " + dir.path() + " && /usr/bin/python3 read.py D3.DBF D4.DBF VFP.DBF 2>&1";

@@ -100,18 +100,19 @@ std::size_t block_size(const MemoSpec& memo) {
 
 // The bytes `text` takes in the memo file, from the start of its first block to the end
 // of its last.
-std::vector<uint8_t> stored_memo(const MemoSpec& memo, const std::string& text) {
+std::vector<uint8_t> stored_memo(const MemoSpec& memo, const std::string& text, uint32_t type) {
   std::vector<uint8_t> stored;
   if (memo.kind == MemoKind::kDbase3) {
     stored.assign(text.begin(), text.end());
     stored.insert(stored.end(), {kDbtMemoEnd, kDbtMemoEnd});
   } else if (memo.kind == MemoKind::kDbase4) {
     stored = {0xFF, 0xFF, 0x08, 0x00, 0, 0, 0, 0};
-    put_le32(stored, 4, static_cast<uint32_t>(text.size()));  // as dbfread reads it
+    // The length counts the block's 8-byte header too.
+    put_le32(stored, 4, static_cast<uint32_t>(text.size() + 8));
     stored.insert(stored.end(), text.begin(), text.end());
   } else {
     stored.assign(8, 0);
-    put_be32(stored, 0, 1);  // a text memo
+    put_be32(stored, 0, type);
     put_be32(stored, 4, static_cast<uint32_t>(text.size()));
     stored.insert(stored.end(), text.begin(), text.end());
   }
@@ -140,7 +141,7 @@ std::vector<uint8_t> encode_table(const DialectTable& table) {
   const std::size_t header_length = out.size();
 
   for (uint32_t r = 0; r < table.records; ++r) {
-    out.push_back(kDbfLiveRecord);
+    out.push_back(r < table.flags.size() ? table.flags[r] : kDbfLiveRecord);
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
       const DialectField& f = table.fields[i];
       std::string cell = sample_cell(f, r);
@@ -178,7 +179,7 @@ std::vector<uint32_t> memo_blocks(const MemoSpec& memo) {
   uint32_t next = first_memo_block(memo);
   for (const std::string& text : memo.memos) {
     blocks.push_back(next);
-    next += static_cast<uint32_t>(stored_memo(memo, text).size() / block_size(memo));
+    next += static_cast<uint32_t>(stored_memo(memo, text, 1).size() / block_size(memo));
   }
   return blocks;
 }
@@ -197,7 +198,9 @@ std::vector<uint8_t> encode_memo(const MemoSpec& memo) {
   if (memo.kind == MemoKind::kNone) return {};
   const std::size_t block = block_size(memo);
   std::vector<uint8_t> out(std::size_t{first_memo_block(memo)} * block, 0);
-  for (const std::string& text : memo.memos) append(out, stored_memo(memo, text));
+  for (std::size_t i = 0; i < memo.memos.size(); ++i) {
+    append(out, stored_memo(memo, memo.memos[i], i < memo.types.size() ? memo.types[i] : 1));
+  }
   const auto next = memo.next_block.value_or(static_cast<uint32_t>(out.size() / block));
   if (memo.kind == MemoKind::kFoxPro) {
     put_be32(out, 0, next);

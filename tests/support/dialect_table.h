@@ -50,6 +50,8 @@ struct DialectTable {
   // Cells given in place of the samples: cells[r][i] for field i of record r, as stored
   // (blank-filled, or cut, to the field's size); records past those given keep samples.
   std::vector<std::vector<std::string>> cells = {};
+  // Each record's flag byte, where given; records past those given are live (20h).
+  std::vector<uint8_t> flags = {};
 
   // What makes a table odd or damaged; unset, the table is sound.
   std::optional<uint32_t> record_count = std::nullopt;  // bytes 4-7; default `records`
@@ -79,6 +81,8 @@ struct MemoSpec {
   MemoKind kind = MemoKind::kNone;
   uint16_t block_size = 512;            // dBASE IV and FoxPro; dBASE III is always 512
   std::vector<std::string> memos = {};  // stored one after another from the first free block
+  // FoxPro: each memo's type where given (1 text, 0 and 2 binary); the others are text.
+  std::vector<uint32_t> types = {};
   std::optional<uint32_t> next_block =
       std::nullopt;     // the header's next free block; default the true one
   std::size_t cut = 0;  // bytes dropped from the end of the file
