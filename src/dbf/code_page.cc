@@ -229,7 +229,8 @@ std::string_view code_page_for_driver(std::uint8_t driver) {
 
 std::string code_page_for_cpg(std::string_view text) {
   const std::string name = lower(trimmed(text));
-  if (name == "utf-8" || name == "utf8") return "utf-8";
+  // 65001 is Windows' number for UTF-8.
+  if (name == "utf-8" || name == "utf8" || name == "65001" || name == "cp65001") return "utf-8";
   if (std::find(std::begin(kNamedCodePages), std::end(kNamedCodePages), name) !=
       std::end(kNamedCodePages)) {
     return name;

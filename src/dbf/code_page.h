@@ -29,7 +29,7 @@ struct TableEncoding {
 // "" for 00h and for bytes not in the table. The view is of a constant.
 std::string_view code_page_for_driver(std::uint8_t driver);
 
-// The code page a .cpg file's text names ("UTF-8" and "UTF8" give "utf-8"; "1252",
+// The code page a .cpg file's text names ("UTF-8", "UTF8" and "65001" give "utf-8"; "1252",
 // "CP1252", "ANSI 1252" and "windows-1252" give "cp1252"; "88591", "8859-1" and
 // "ISO-8859-1" give "iso-8859-1"; blanks, tabs, CR, LF and a byte order mark around it
 // do not count; case does not matter), or "" when it is not recognised.

@@ -43,10 +43,13 @@ void check_size(Problems& out, const TableHeader& h, uint64_t file_size) {
                                      " there"});
     return;
   }
-  // The bytes after the counted records, less the end mark, that make whole records.
+  // A whole record more after the counted ones, with or without the end mark after it.
   const uint64_t rest = file_size - counted;
-  if (length == 0 || rest < 1 + length) return;
-  const uint64_t held = (after_header - 1) / length;
+  if (length == 0 || rest < length) return;
+  // Whole records, with or without the end mark after them; a record of the deletion
+  // flag alone cannot be told from the end mark, which is then taken to be there.
+  const uint64_t held = length == 1 ? after_header - 1 : after_header / length;
+  if (held <= h.record_count) return;
   out.push_back({"file_long", "the file holds " + records(held) + " of " + n(length) +
                                   " bytes after its header, but the header counts " +
                                   n(h.record_count) + ": the count is probably too low"});
@@ -183,10 +186,8 @@ void check_names(Problems& out, const TableHeader& h, const std::vector<std::str
     const bool odd = f.stored_name.empty() ||
                      !std::all_of(f.stored_name.begin(), f.stored_name.end(),
                                   [](char c) { return name_character(static_cast<uint8_t>(c)); });
-    if (f.bytes_after_nul) {
-      out.push_back(
-          {"name_bytes", field_words(i, h, names) + " has bytes after the NUL that ends its name"});
-    } else if (odd) {
+    // Bytes after the NUL that ends a name are no fault: Clipper leaves them there.
+    if (odd) {
       out.push_back({"name_bytes", field_words(i, h, names) +
                                        (f.stored_name.empty()
                                             ? " has no name"
@@ -198,7 +199,9 @@ void check_names(Problems& out, const TableHeader& h, const std::vector<std::str
 void check_decimals(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
-    if ((f.type == 'N' || f.type == 'F') && f.decimals_byte >= f.length) {
+    if (f.size == 0) {
+      out.push_back({"field_length", field_words(i, h, names) + " has length 0"});
+    } else if ((f.type == 'N' || f.type == 'F') && f.decimals_byte >= f.length) {
       out.push_back({"decimals", field_words(i, h, names) + " has " +
                                      counted(f.decimals_byte, "decimal", "decimals") +
                                      " in a length of " + n(f.length)});

@@ -15,7 +15,8 @@
 namespace tabscope {
 
 // One fault: its code (file_short, file_long, record_length, header_length,
-// no_terminator, date, duplicate_name, name_bytes, decimals, memo_missing, memo_short)
+// no_terminator, date, duplicate_name, name_bytes, field_length, decimals, memo_missing,
+// memo_short)
 // and a plain sentence that names the figures.
 struct HeaderProblem {
   std::string code;

@@ -61,6 +61,46 @@ bool listed_with_decimals(char type) {
   return type == 'C' || type == 'N' || type == 'F' || type == 'B' || type == 'Y';
 }
 
+// dBASE II, whose version byte 02h FoxBASE took over: an 8-byte prefix, then 16-byte
+// descriptors (an upper-case name of up to 11 bytes, NUL-filled, and a type C, N or L)
+// from byte 8. FoxBASE keeps bytes 12 to 27 zero, so a type letter at byte 19 after a
+// name tells the two apart.
+constexpr uint8_t kDbase2Version = 0x02;
+constexpr std::size_t kDbase2PrefixSize = 8;
+constexpr std::size_t kDbase2DescriptorSize = 16;
+constexpr std::size_t kDbase2NameBytes = 11;
+constexpr std::size_t kDbase2Fields = 32;
+
+bool dbase2_descriptor(std::span<const uint8_t> d) {
+  const auto upper = [](uint8_t c) { return c >= 'A' && c <= 'Z'; };
+  if (!upper(d[0])) return false;
+  std::size_t at = 1;
+  for (; at < kDbase2NameBytes && d[at] != 0; ++at) {
+    if (!upper(d[at]) && !(d[at] >= '0' && d[at] <= '9') && d[at] != '_' && d[at] != ':') {
+      return false;
+    }
+  }
+  for (; at < kDbase2NameBytes; ++at) {
+    if (d[at] != 0) return false;
+  }
+  const uint8_t type = d[kDbase2NameBytes];
+  return (type == 'C' || type == 'N' || type == 'L') && d[kDbase2NameBytes + 1] != 0;
+}
+
+// Whether `bytes`, the start of a file, hold a dBASE II header as far as they go: at
+// least one sound descriptor, and sound ones up to its end mark or the bytes' end.
+bool is_dbase2(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes[kDbfVersionAt] != kDbase2Version) return false;
+  std::size_t count = 0;
+  for (std::size_t at = kDbase2PrefixSize;
+       at + kDbase2DescriptorSize <= bytes.size() && count < kDbase2Fields;
+       at += kDbase2DescriptorSize, ++count) {
+    if (bytes[at] == kDbfDescriptorEnd) break;
+    if (!dbase2_descriptor(bytes.subspan(at, kDbase2DescriptorSize))) return false;
+  }
+  return count > 0;
+}
+
 struct HeaderSize {
   std::size_t length = 0;  // 0: no table header
   std::string reason;      // why not, when length is 0
@@ -72,6 +112,7 @@ HeaderSize header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
   }
   const uint8_t version = prefix[kDbfVersionAt];
   if (!dialect_of(version)) return {0, "version byte " + hex_byte(version)};
+  if (is_dbase2(prefix)) return {0, "dBASE II"};
   const std::size_t length = get_le16(prefix, kDbfHeaderLengthAt);
   if (length < kMinHeaderLength) {
     return {0, "header length " + std::to_string(length) + ", too short"};
@@ -83,11 +124,36 @@ HeaderSize header_size(std::span<const uint8_t> prefix, uint64_t file_size) {
   return {length, ""};
 }
 
-// dBASE 7 uses its own layout only when the header length says so.
-const Layout& layout_for(Dialect dialect, std::size_t length) {
-  const bool own = dialect == Dialect::kDbase7 && length >= kDbase7PrefixSize + 1 &&
-                   (length - kDbase7PrefixSize - 1) % kDbase7DescriptorSize == 0;
-  return own ? kLayout48 : kLayout32;
+// Whether a 0Dh in `bytes` ends descriptors of `layout` before byte `length`.
+bool ends_in(std::span<const uint8_t> bytes, std::size_t length, const Layout& layout) {
+  for (std::size_t at = layout.prefix; at < length; at += layout.descriptor) {
+    if (bytes[at] == kDbfDescriptorEnd) return true;
+  }
+  return false;
+}
+
+// dBASE 7 has its own layout: its field properties (and more) may follow the
+// descriptors' 0Dh, inside the header length, so that length says nothing of the
+// layout. A header that a 0Dh ends only in the 32-byte layout, at its last byte, is in
+// that layout, as a few writers of 04h tables lay it down.
+const Layout& layout_for(std::span<const uint8_t> bytes, Dialect dialect, std::size_t length) {
+  if (dialect != Dialect::kDbase7 || length < kDbase7PrefixSize + 1) return kLayout32;
+  const bool old = !ends_in(bytes, length, kLayout48) && bytes[length - 1] == kDbfDescriptorEnd &&
+                   (length - kDbfPrefixSize - 1) % kDbfDescriptorSize == 0;
+  return old ? kLayout32 : kLayout48;
+}
+
+// Whether a header of `length` bytes whose descriptors end at `end` (the terminator's
+// byte) has the length its fields take: the terminator's end; or that and the backlink
+// area (FoxPro, Visual FoxPro); or, as Clipper writes it, one 00h byte more; or for
+// dBASE 7 any length after it, which its properties area takes.
+bool length_fits(std::span<const uint8_t> bytes, std::size_t end, std::size_t length,
+                 Dialect dialect, const Layout& layout) {
+  const std::size_t fitting = end + 1;
+  if (length == fitting) return true;
+  if (&layout == &kLayout48) return length > fitting;
+  if (has_backlink_area(dialect) && length == fitting + kDbfBacklinkSize) return true;
+  return length == fitting + 1 && fitting < bytes.size() && bytes[fitting] == 0x00;
 }
 
 // Decodes descriptor `d` into `f`, a field made in place in the header's list.
@@ -118,6 +184,28 @@ bool ends_descriptors(std::span<const uint8_t> bytes, std::size_t at, std::size_
   if (bytes[at] == kDbfDescriptorEnd) return true;
   if (bytes[at] != kAltDescriptorEnd) return false;
   return at + 1 == length || (has_backlink_area(dialect) && at + 1 + kDbfBacklinkSize == length);
+}
+
+// A C field's byte 17 is the high byte of its length to some writers (FoxPro, Clipper)
+// and a junk byte to others (a spreadsheet program among them): the record length
+// decides. The long reading stands where the fields' sizes then sum to it, or where
+// byte 16 alone does not either; else every C field takes byte 16 alone.
+void settle_character_sizes(TableHeader& h) {
+  int64_t long_sum = 1;
+  int64_t short_sum = 1;
+  bool any_high = false;
+  for (const TableField& f : h.fields) {
+    long_sum += f.size;
+    short_sum += f.type == 'C' ? f.length : f.size;
+    any_high = any_high || (f.type == 'C' && f.decimals_byte != 0);
+  }
+  if (!any_high || long_sum == h.record_length || short_sum != h.record_length) return;
+  int64_t offset = 1;
+  for (TableField& f : h.fields) {
+    if (f.type == 'C') f.size = f.length;
+    if (h.dialect != Dialect::kVisualFoxPro) f.offset = offset;
+    offset += f.size;
+  }
 }
 
 }  // namespace
@@ -189,7 +277,7 @@ TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t f
   h.header_length = static_cast<uint16_t>(length);
   h.record_length = get_le16(bytes, kDbfRecordLengthAt);
   h.language_driver = bytes[kDbfLanguageDriverAt];
-  const Layout& layout = layout_for(h.dialect, length);
+  const Layout& layout = layout_for(bytes, h.dialect, length);
   // The header length decides where the descriptors end; the terminator only ends
   // them early.
   std::size_t at = layout.prefix;
@@ -206,8 +294,8 @@ TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t f
     offset += h.fields.back().size;
   }
   h.fitting_length = std::min(at, length) + 1;
-  h.length_fits = length == h.fitting_length ||
-                  (has_backlink_area(h.dialect) && length == h.fitting_length + kDbfBacklinkSize);
+  h.length_fits = h.terminated && length_fits(bytes, at, length, h.dialect, layout);
+  settle_character_sizes(h);
   result.ok = true;
   return result;
 }

@@ -50,6 +50,15 @@ TEST(HeaderFaults, EachFaultByItsCodeAndFigures) {
       {"no end mark", [](TableHeader&, uint64_t& size, MemoFacts&) { --size; }, {}},
       {"one more record without end mark",
        [](TableHeader&, uint64_t& size, MemoFacts&) { size += 15; },
+       {"file_long"},
+       "the file holds 4 records of 16 bytes after its header, but the header counts 3: the "
+       "count is probably too low"},
+      {"records of the deletion flag alone and the end mark",
+       [](TableHeader& h, uint64_t& size, MemoFacts&) {
+         h.fields.clear();
+         h.record_length = 1;
+         size = 97 + 3 + 1;
+       },
        {}},
       {"short",
        [](TableHeader&, uint64_t& size, MemoFacts&) { size = 97 + 40; },
@@ -100,9 +109,17 @@ TEST(HeaderFaults, EachFaultByItsCodeAndFigures) {
        [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[1].stored_name = "name"; },
        {"duplicate_name"},
        "field 2 name has the name of field 1 NAME"},
-      {"after nul",
+      {"bytes after a name's NUL, as Clipper leaves them",
        [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[0].bytes_after_nul = true; },
-       {"name_bytes"}},
+       {}},
+      {"length 0",
+       [](TableHeader& h, uint64_t&, MemoFacts&) {
+         h.fields[1] = field("KRAJID", 'N', 0);
+         h.record_length = 11;
+         h.record_count = 4;
+       },
+       {"field_length"},
+       "field 2 KRAJID has length 0"},
       {"blank in a name",
        [](TableHeader& h, uint64_t&, MemoFacts&) { h.fields[0].stored_name = "A B"; },
        {"name_bytes"}},

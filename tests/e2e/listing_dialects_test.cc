@@ -65,9 +65,24 @@ Json flag_names(uint8_t flags) {
   return names;
 }
 
+// Whether the C fields of `t` that carry a byte 17 of their own take it as the high
+// byte of their length: unless the record length stored counts them without it, and
+// not with it.
+bool long_reading(const DialectTable& t) {
+  uint32_t with = 1;
+  uint32_t without = 1;
+  for (const DialectField& f : t.fields) {
+    without += f.size;
+    with += f.byte17 ? (*f.byte17 << 8) + (f.size & 0xFF) : f.size;
+  }
+  const uint32_t stored = t.record_length.value_or(without);
+  return stored == with || stored != without;
+}
+
 // The field objects the listing must give, from what the case wrote.
 Json expected_fields(const Case& c) {
   const DialectTable& t = c.table;
+  const bool long_c = long_reading(t);
   const bool wide = t.layout != DbfLayout::kDbase7;  // a C field's byte 17 is its high byte
   const bool vfp = is_visual_foxpro(t.version);
   Json fields = Json::array();
@@ -75,7 +90,7 @@ Json expected_fields(const Case& c) {
     const DialectField& f = t.fields[i];
     const bool c_wide = f.type == 'C' && wide;
     const std::string_view with_decimals = "NFBY";
-    const int decimals = c_wide ? f.size >> 8
+    const int decimals = c_wide ? f.byte17.value_or(f.size >> 8)
                          : with_decimals.find(f.type) != std::string_view::npos || f.type == 'C'
                              ? f.decimals
                              : 0;
@@ -85,7 +100,9 @@ Json expected_fields(const Case& c) {
         {"type", std::string(1, f.type)},
         {"length", f.size & 0xFF},
         {"decimals", decimals},
-        {"size", c_wide ? f.size : f.size & 0xFF},
+        {"size", !c_wide              ? f.size & 0xFF
+                 : f.byte17 && long_c ? (*f.byte17 << 8) + (f.size & 0xFF)
+                                      : f.size},
         {"offset",
          vfp ? f.displacement.value_or(test::field_offset(t, i)) : test::field_offset(t, i)},
         {"flags", vfp ? flag_names(f.flags) : Json::array()},
@@ -231,6 +248,55 @@ std::vector<Case> dialect_cases() {
        .dialect = "dBASE 7",
        .encoding = "cp437",
        .encoding_from = "default"},
+      {.what = "dBASE 7 with a field-properties area after its descriptors",
+       .file = "DB7PROP.DBF",
+       .table = {.version = 0x04,
+                 .layout = DbfLayout::kDbase7,
+                 .language_driver = 0x03,
+                 .fields = {field("TITLE", 'C', 30), field("AMOUNT", 'N', 12, 2)},
+                 .records = 2,
+                 .header_tail = {0x01, 0x00, 0x02, 0x00, 0x30, 0x00, 0x44, 0x42, 0x34, 0x33, 0x37,
+                                 0x55, 0x53, 0x30, 0x00, 0x00, 0x0D, 0x0A, 0xFF}},
+       .dialect = "dBASE 7",
+       .encoding = "cp1252",
+       .encoding_from = "language driver"},
+      {.what = "dBASE 7 with no fields",
+       .file = "DB7NONE.DBF",
+       .table = {.version = 0x04, .layout = DbfLayout::kDbase7, .records = 1},
+       .dialect = "dBASE 7",
+       .encoding = "cp437",
+       .encoding_from = "default"},
+      {.what = "Clipper: a 00h after the terminator, bytes after a name's NUL",
+       .file = "CLIPPER.DBF",
+       .table = {.version = 0x03,
+                 .fields = {{.name = "CODE", .type = 'C', .size = 6, .after_nul = "\x01J"},
+                            field("QTY", 'N', 5)},
+                 .records = 2,
+                 .header_tail = {0x00}},
+       .dialect = "dBASE III",
+       .encoding = "cp437",
+       .encoding_from = "default",
+       .viewable = true,
+       .view_error = nullptr},
+      {.what = "a C field with a junk byte 17 the record length does not count",
+       .file = "JUNK17.DBF",
+       .table = {.version = 0x03,
+                 .fields = {{.name = "CODE", .type = 'C', .size = 8, .byte17 = 2},
+                            field("QTY", 'N', 5)},
+                 .records = 2},
+       .dialect = "dBASE III",
+       .encoding = "cp437",
+       .encoding_from = "default",
+       .viewable = true,
+       .view_error = nullptr},
+      {.what = "a FoxPro C field whose byte 17 is the high byte of its length",
+       .file = "FOXWIDE.DBF",
+       .table = {.version = 0xF5,
+                 .fields = {field("TEXT", 'C', 300), field("QTY", 'N', 5)},
+                 .records = 1},
+       .dialect = "FoxPro",
+       .encoding = "cp437",
+       .encoding_from = "default"},
       {.what = "dBASE 7 in the 32-byte layout",
        .file = "DB7OLD.DBF",
        .table = {.version = 0x04, .fields = kPlainFields, .records = 1},
@@ -338,6 +404,43 @@ std::vector<Case> dialect_cases() {
        .encoding_from = "language driver",
        .viewable = true,
        .view_error = nullptr},
+      {.what = "Mazovia, which no conversion here decodes",
+       .file = "MAZOVIA.DBF",
+       .table = {.version = 0x03, .language_driver = 0x69, .fields = {field("AB", 'C', 5)}},
+       .dialect = "dBASE III",
+       .encoding = nullptr,
+       .encoding_from = "language driver",
+       .viewable = true,
+       .view_error = nullptr},
+      {.what = "Kamenicky, which no conversion here decodes",
+       .file = "KAMEN.DBF",
+       .table = {.version = 0x03, .language_driver = 0x68, .fields = {field("AB", 'C', 5)}},
+       .dialect = "dBASE III",
+       .encoding = nullptr,
+       .encoding_from = "language driver",
+       .viewable = true,
+       .view_error = nullptr},
+      {.what = "driver F0h, which no reader names",
+       .file = "F0.DBF",
+       .table = {.version = 0x03, .language_driver = 0xF0, .fields = {field("AB", 'C', 5)}},
+       .dialect = "dBASE III",
+       .encoding = nullptr,
+       .encoding_from = "language driver",
+       .viewable = true,
+       .view_error = nullptr},
+      {.what = "a .cpg of 65001, Windows' number for UTF-8",
+       .file = "WIN.DBF",
+       .table = {.version = 0x03,
+                 .fields = {field("STRA\xC3\x9F"
+                                  "E",
+                                  'C', 30)}},
+       .cpg = "65001",
+       .dialect = "dBASE III",
+       .encoding = "utf-8",
+       .encoding_from = "cpg",
+       .viewable = true,
+       .view_error = nullptr,
+       .names = {"STRA\u00DFE"}},
       {.what = "a lead byte without its trail byte",
        .file = "SJIS.DBF",
        .table = {.version = 0x03, .language_driver = 0x7B, .fields = {field("A\x82", 'C', 5)}},
@@ -381,8 +484,21 @@ std::vector<Case> problem_cases() {
               {{"file_short", {"3 whole records"}}}),
       damaged("long file", "LONG.DBF", {.fields = kPlainFields, .records = 96, .record_count = 90},
               {{"file_long", {"96", "90"}}}),
+      damaged("long file without its end mark", "LONGNOEOF.DBF",
+              {.fields = kPlainFields, .records = 3, .record_count = 2, .end_marker = false},
+              {{"file_long", {"3 records", "counts 2"}}}),
+      damaged("long file counted too low by two, without its end mark", "LONG2.DBF",
+              {.fields = kPlainFields, .records = 3, .record_count = 1, .end_marker = false},
+              {{"file_long", {"3 records", "counts 1"}}}),
       damaged("wrong record length", "RECLEN.DBF", {.fields = kPlainFields, .record_length = 99},
               {{"record_length", {"99", std::to_string(record)}}}),
+      damaged(
+          "a C field's byte 17 that neither reading of the record length takes", "NEITHER.DBF",
+          {.fields = {{.name = "CODE", .type = 'C', .size = 8, .byte17 = 2}}, .record_length = 12},
+          {{"record_length", {"12", "521 bytes"}}}),
+      damaged("a field of length 0", "ZERO.DBF",
+              {.fields = {field("KRAJID", 'N', 0), field("NAME", 'C', 4)}},
+              {{"field_length", {"field 1 KRAJID has length 0"}}}),
       damaged("wrong header length", "HDRLEN.DBF", {.fields = kPlainFields, .header_padding = 2},
               {{"header_length", {"163", "161"}}}),
       damaged("no terminator", "NOTERM.DBF",
@@ -397,7 +513,7 @@ std::vector<Case> problem_cases() {
               {.fields = {{.name = "AB", .type = 'C', .size = 4, .after_nul = "XY"},
                           field("A-B", 'C', 4),
                           field("OK_1", 'C', 4)}},
-              {{"name_bytes", {"field 1"}}, {"name_bytes", {"field 2"}}}),
+              {{"name_bytes", {"field 2 A-B"}}}),
       damaged("decimals not below the length", "DEC.DBF",
               {.fields = {field("RATE", 'N', 5, 5), field("F", 'F', 4, 6), field("OK", 'N', 5, 4)}},
               {{"decimals", {"RATE"}}, {"decimals", {"F"}}}),
@@ -478,9 +594,9 @@ void expect_listed_as_written(const Case& c) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].rfind(c.file, 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(c.dialect), std::string::npos) << lines[0];
-  if (c.encoding.is_string()) {
-    EXPECT_NE(lines[0].find(c.encoding.get<std::string>()), std::string::npos) << lines[0];
-  }
+  const std::string encoding =
+      c.encoding.is_string() ? c.encoding.get<std::string>() : "unknown code page";
+  EXPECT_NE(lines[0].find(", " + encoding + ")"), std::string::npos) << lines[0];
   ASSERT_GE(lines.size(), texts.size() + 1);
   std::vector<std::string> tail(lines.end() - static_cast<std::ptrdiff_t>(texts.size()),
                                 lines.end());
@@ -503,6 +619,34 @@ TEST(ListingDialects, EveryDialectComesOutAsItsBytesSay) {
 
 TEST(ListingDialects, EachFaultIsNamedWithItsFigures) {
   for (const Case& c : problem_cases()) expect_listed_as_written(c);
+}
+
+}  // namespace
+}  // namespace tabscope::e2e
+
+namespace tabscope::e2e {
+namespace {
+
+// dBASE II shares FoxBASE's version byte 02h but none of its layout: the listing
+// refuses it by name, not as a damaged FoxBASE header.
+TEST(ListingDialects, DbaseTwoIsRefusedByName) {
+  TempDir dir;
+  test::write_dialect_table(dir.path(), "OLD.DBF",
+                            {.version = 0x02,
+                             .layout = DbfLayout::kDbase2,
+                             .fields = {{.name = "NAME", .type = 'C', .size = 20},
+                                        {.name = "QTY", .type = 'N', .size = 5, .decimals = 1}},
+                             .records = 3});
+  const PlainRun json = listing(dir.path(), {"--json", "OLD.DBF"});
+  const Json doc = Json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << json.out;
+  const Json& t = doc["tables"][0];
+  EXPECT_EQ(t["ok"], false);
+  EXPECT_EQ(t["error"], "Database error no dbf");
+  EXPECT_EQ(t["reason"], "dBASE II");
+  EXPECT_EQ(json.code, 1);
+  const PlainRun text = listing(dir.path(), {"--list", "OLD.DBF"});
+  EXPECT_EQ(text.err, "OLD.DBF: Database error no dbf (dBASE II)\n");
 }
 
 }  // namespace

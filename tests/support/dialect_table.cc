@@ -20,6 +20,10 @@ void put_be16(std::vector<uint8_t>& out, std::size_t at, uint16_t value) {
   out[at + 1] = static_cast<uint8_t>(value);
 }
 
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 void put_name(std::vector<uint8_t>& out, std::size_t at, std::size_t room, const DialectField& f) {
   std::string bytes = f.name.substr(0, room);
   if (!f.after_nul.empty()) bytes = (bytes + '\0' + f.after_nul).substr(0, room);
@@ -36,17 +40,50 @@ std::vector<uint8_t> descriptor_32(const DialectTable& table, std::size_t index)
     d[18] = f.flags;
   }
   d[kDbfLengthAt] = static_cast<uint8_t>(f.size);
-  d[kDbfDecimalsAt] = f.type == 'C' ? static_cast<uint8_t>(f.size >> 8) : f.decimals;
+  d[kDbfDecimalsAt] =
+      f.type == 'C' ? f.byte17.value_or(static_cast<uint8_t>(f.size >> 8)) : f.decimals;
   return d;
 }
 
-std::vector<uint8_t> descriptor_48(const DialectField& f) {
-  std::vector<uint8_t> d(kDbase7DescriptorSize, 0);
-  put_name(d, 0, 32, f);
-  d[32] = static_cast<uint8_t>(f.type);
-  d[33] = static_cast<uint8_t>(f.size);
-  d[34] = f.decimals;
+constexpr std::size_t kDbase2Prefix = 8;
+constexpr std::size_t kDbase2Descriptor = 16;
+constexpr std::size_t kDbase2Header = 521;
+
+// A descriptor of `size` bytes whose name fills the bytes before the type, the length
+// and the decimals after it at `length_at` and `decimals_at` (dBASE 7 and dBASE II).
+std::vector<uint8_t> descriptor(const DialectField& f, std::size_t size, std::size_t type_at,
+                                std::size_t length_at, std::size_t decimals_at) {
+  std::vector<uint8_t> d(size, 0);
+  put_name(d, 0, type_at, f);
+  d[type_at] = static_cast<uint8_t>(f.type);
+  d[length_at] = static_cast<uint8_t>(f.size);
+  d[decimals_at] = f.decimals;
   return d;
+}
+
+std::vector<uint8_t> descriptor_16(const DialectField& f) {
+  return descriptor(f, kDbase2Descriptor, 11, 12, 15);
+}
+
+// dBASE II's header, the whole file written: the table's figures in their own places.
+std::vector<uint8_t> dbase2_header(const DialectTable& table) {
+  std::vector<uint8_t> out(kDbase2Prefix, 0);
+  out[0] = table.version;
+  put_le16(out, 1, static_cast<uint16_t>(table.record_count.value_or(table.records)));
+  out[3] = table.date.month;
+  out[4] = table.date.day;
+  out[5] = static_cast<uint8_t>(table.date.year % 100);
+  put_le16(out, 6,
+           table.record_length.value_or(
+               static_cast<uint16_t>(field_offset(table, table.fields.size()))));
+  for (const DialectField& f : table.fields) append(out, descriptor_16(f));
+  out.push_back(kDbfDescriptorEnd);
+  out.resize(kDbase2Header, 0);
+  return out;
+}
+
+std::vector<uint8_t> descriptor_48(const DialectField& f) {
+  return descriptor(f, kDbase7DescriptorSize, 32, 33, 34);
 }
 
 // A record's cell of `f`: text types hold a short sample, binary ones zero bytes.
@@ -90,10 +127,6 @@ std::vector<uint8_t> prefix(const DialectTable& table) {
   return out;
 }
 
-void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 std::size_t block_size(const MemoSpec& memo) {
   return memo.kind == MemoKind::kDbase3 ? kDbtBlockSize : memo.block_size;
 }
@@ -130,12 +163,14 @@ uint32_t field_offset(const DialectTable& table, std::size_t index) {
 }
 
 std::vector<uint8_t> encode_table(const DialectTable& table) {
+  if (table.layout == DbfLayout::kDbase2) return dbase2_header(table);
   std::vector<uint8_t> out = prefix(table);
   for (std::size_t i = 0; i < table.fields.size(); ++i) {
     append(out, table.layout == DbfLayout::kDbase7 ? descriptor_48(table.fields[i])
                                                    : descriptor_32(table, i));
   }
   if (table.terminator) out.push_back(*table.terminator);
+  append(out, table.header_tail);
   if (table.layout == DbfLayout::kBacklink) out.resize(out.size() + kDbfBacklinkSize, 0);
   out.resize(out.size() + table.header_padding, 0);
   const std::size_t header_length = out.size();

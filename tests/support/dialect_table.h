@@ -19,8 +19,11 @@ namespace tabscope::test {
 // How the header is laid out. k32: a 32-byte prefix, then 32-byte descriptors and the
 // terminator (FoxBASE, dBASE III and IV, FoxPro); kBacklink: the same, then the 263-byte
 // backlink area of Visual FoxPro; kDbase7: a 68-byte prefix (with the language driver's
-// name at byte 32), then 48-byte descriptors with 32-byte names, and the terminator.
-enum class DbfLayout { k32, kBacklink, kDbase7 };
+// name at byte 32), then 48-byte descriptors with 32-byte names, and the terminator;
+// kDbase2: dBASE II's 8-byte prefix (record count in bytes 1-2, the date as month, day,
+// year in bytes 3-5, the record length in bytes 6-7), 16-byte descriptors (name, type,
+// length, two address bytes, decimals) and the terminator, in a header of 521 bytes.
+enum class DbfLayout { k32, kBacklink, kDbase7, kDbase2 };
 
 // An autoincrement field's flags as Visual FoxPro writes them: with the binary bit.
 inline constexpr uint8_t kVfpAutoincrement = kVfpFlagAutoincrement | kVfpFlagBinary;
@@ -38,6 +41,9 @@ struct DialectField {
   std::optional<uint32_t> displacement = std::nullopt;
   // Bytes stored after the NUL that ends the name (still within the name's bytes).
   std::string after_nul = {};
+  // Byte 17 of a C field in the 32-byte descriptors, stored in place of its size's high
+  // byte: junk, as some writers leave there.
+  std::optional<uint8_t> byte17 = std::nullopt;
 };
 
 struct DialectTable {
@@ -61,8 +67,11 @@ struct DialectTable {
   // After the descriptors: 0Dh, or 0Ah as some writers end them, or nothing.
   std::optional<uint8_t> terminator = uint8_t{0x0D};
   std::size_t header_padding = 0;  // zero bytes between the header and the records
-  bool end_marker = true;          // 1Ah after the last record
-  std::size_t cut = 0;             // bytes dropped from the end of the file
+  // Bytes after the terminator inside the header length, before the padding: dBASE 7's
+  // field properties area, or Clipper's 00h.
+  std::vector<uint8_t> header_tail = {};
+  bool end_marker = true;  // 1Ah after the last record
+  std::size_t cut = 0;     // bytes dropped from the end of the file
 };
 
 // The whole file of `table`.
