@@ -79,7 +79,7 @@ class NameList {
     const bool at_edge = by < 0 ? row_ == first_row(f_) : row_ == last_row(f_);
     if (at_edge) {
       scroll(screen_, first_row(f_), f_.lcol + 1, last_row(f_), f_.rcol - 1, 1, by < 0 ? 1 : 0,
-             scheme_.c_cyan);
+             scheme_.c_cyan.text());
     } else {
       row_ += by;
     }

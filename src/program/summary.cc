@@ -11,7 +11,7 @@ namespace tabscope {
 
 namespace {
 
-void write_piece(Screen& screen, int col, const std::string& color, const std::string& text) {
+void write_piece(Screen& screen, int col, const ColorString& color, const std::string& text) {
   screen.set_color(color);
   screen.say(kBot, col, text);
 }

@@ -36,20 +36,20 @@ std::string reply_prompt(Screen& screen, Keyboard& keyboard, InputFields& gets,
 }  // namespace
 
 ColorScheme color_scheme(bool color_display) {
-  static const ColorScheme kColor{.c_green = "G+/N",
-                                  .c_cyan = "BG+/N,N/BG",
-                                  .r_cyan = "N/BG,BG+/N",
-                                  .c_red = "R+/N",
-                                  .c_magenta = "RB+/N",
-                                  .c_yellow = "GR+/N",
-                                  .c_white = "W+/N"};
-  static const ColorScheme kMonochrome{.c_green = "W/N",
-                                       .c_cyan = "W/N,N/W",
-                                       .r_cyan = "N/W,W/N",
-                                       .c_red = "W/N",
-                                       .c_magenta = "W/N",
-                                       .c_yellow = "W/N",
-                                       .c_white = "W/N"};
+  static constexpr ColorScheme kColor{.c_green = "G+/N",
+                                      .c_cyan = "BG+/N,N/BG",
+                                      .r_cyan = "N/BG,BG+/N",
+                                      .c_red = "R+/N",
+                                      .c_magenta = "RB+/N",
+                                      .c_yellow = "GR+/N",
+                                      .c_white = "W+/N"};
+  static constexpr ColorScheme kMonochrome{.c_green = "W/N",
+                                           .c_cyan = "W/N,N/W",
+                                           .r_cyan = "N/W,W/N",
+                                           .c_red = "W/N",
+                                           .c_magenta = "W/N",
+                                           .c_yellow = "W/N",
+                                           .c_white = "W/N"};
   return color_display ? kColor : kMonochrome;
 }
 

@@ -8,10 +8,10 @@ namespace tabscope {
 namespace {
 
 // The colour string for a type letter, or nullptr when the type has none of its own.
-const std::string* type_color(const ColorScheme& scheme, const std::string& type) {
+const ColorString* type_color(const ColorScheme& scheme, const std::string& type) {
   struct Entry {
     const char* letter;
-    const std::string ColorScheme::*color;
+    const ColorString ColorScheme::*color;
   };
   static constexpr Entry kColors[] = {
       {"C", &ColorScheme::c_magenta}, {"D", &ColorScheme::c_green},  {"L", &ColorScheme::c_cyan},
@@ -27,7 +27,7 @@ const std::string* type_color(const ColorScheme& scheme, const std::string& type
 }  // namespace
 
 FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme) {
-  const std::string* color = type_color(scheme, record.field_type);
+  const ColorString* color = type_color(scheme, record.field_type);
   return {number_text(record.recno, 3) + " " + record.field_name + " " + record.field_type + "  " +
               number_text(record.field_len, 3) + " " + number_text(record.field_dec, 2),
           color ? *color : " "};

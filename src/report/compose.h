@@ -25,11 +25,11 @@ struct StructureRecord {
 // A field line and the colour string to draw it in.
 struct FieldLine {
   std::string lineo;
-  std::string fld_col;
+  ColorString fld_col;
 };
 
 // The line for `record`: number, name as stored, type letter, length and decimals,
-// numbers too wide shown as asterisks; and a copy of the colour string for the type
+// numbers too wide shown as asterisks; and the colour string for the type
 // (C c_magenta, D c_green, L c_cyan, M c_red, N c_yellow) or " " for any other type.
 // Pure.
 FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme);

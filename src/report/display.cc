@@ -25,7 +25,7 @@ struct Listing {
   const ColorScheme& scheme;
 
   // Makes `color` current, then writes `text` at (row, col).
-  void say_in(const std::string& color, int row, int col, const std::string& text) const {
+  void say_in(const ColorString& color, int row, int col, const std::string& text) const {
     screen.set_color(color);
     screen.say(row, col, text);
   }

@@ -1,19 +1,20 @@
 // The colour scheme: the seven colour strings the procedures draw in, chosen once at
-// start-up by the kind of display and then passed, read-only, to whoever draws.
+// start-up by the kind of display and then passed, read-only, to whoever draws. The
+// strings are read by the compiler (screen/colors.h).
 #pragma once
 
-#include <string>
+#include "screen/colors.h"
 
 namespace tabscope {
 
 struct ColorScheme {
-  std::string c_green;
-  std::string c_cyan;
-  std::string r_cyan;  // the picker's bar: c_cyan with its two colours swapped
-  std::string c_red;
-  std::string c_magenta;
-  std::string c_yellow;
-  std::string c_white;
+  ColorString c_green;
+  ColorString c_cyan;
+  ColorString r_cyan;  // the picker's bar: c_cyan with its two colours swapped
+  ColorString c_red;
+  ColorString c_magenta;
+  ColorString c_yellow;
+  ColorString c_white;
 };
 
 }  // namespace tabscope

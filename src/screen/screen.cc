@@ -81,10 +81,6 @@ void Screen::box(int top, int left, int bottom, int right, std::string_view fram
   if (frame.size() >= 9) fill(top + 1, left + 1, bottom - 1, right - 1, ch(8));
 }
 
-void Screen::set_color(std::string_view color) {
-  read_color_string(color, colors_);
-}
-
 void Screen::scroll_window(int top, int left, int bottom, int right, int lines, bool up,
                            uint8_t fill_attr) {
   const int height = bottom - top + 1;

@@ -59,8 +59,8 @@ class Screen {
   // Corners and edges from the first eight bytes of `frame` (top-left, top, top-right,
   // right, bottom-right, bottom, bottom-left, left); the ninth, if given, fills.
   void box(int top, int left, int bottom, int right, std::string_view frame);
-  // Makes a colour string current (see read_color_string).
-  void set_color(std::string_view color);
+  // Makes a colour string current (see ColorString::apply_to).
+  void set_color(const ColorString& color) { color.apply_to(colors_); }
 
   // Moves the lines of the window [top..bottom] x [left..right] up (or down) by `lines`
   // and blanks the freed lines in `fill`; 0 or more lines than the window holds blank it

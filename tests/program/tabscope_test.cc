@@ -147,11 +147,11 @@ TEST(MainLoop, ATableNamedAtStartIsShownFirstThenThePicker) {
 
 TEST(MainLoop, MonochromeScheme) {
   const ColorScheme s = color_scheme(false);
-  for (const std::string* v : {&s.c_green, &s.c_red, &s.c_magenta, &s.c_yellow, &s.c_white}) {
-    EXPECT_EQ(*v, "W/N");
+  for (const ColorString* v : {&s.c_green, &s.c_red, &s.c_magenta, &s.c_yellow, &s.c_white}) {
+    EXPECT_EQ(v->text(), "W/N");
   }
-  EXPECT_EQ(s.c_cyan, "W/N,N/W");
-  EXPECT_EQ(s.r_cyan, "N/W,W/N");
+  EXPECT_EQ(s.c_cyan.text(), "W/N,N/W");
+  EXPECT_EQ(s.r_cyan.text(), "N/W,W/N");
 }
 
 TEST(MainLoop, AnsAcceptsOnlyYAndN) {

@@ -18,12 +18,12 @@ using test::StructureTables;
 struct LineCase {
   FixtureField field;
   std::string line;
-  std::string color;
+  std::string_view color;
 };
 
 TEST(Compose, LineAndColourByTypeForEveryField) {
   ReportFixture rs;
-  const std::string cyan = rs.scheme.c_cyan;
+  const std::string_view cyan = rs.scheme.c_cyan.text();
   const LineCase cases[] = {
       {{"NAME", 'C', 25}, "  1 NAME       C   25  0", "RB+/N"},
       {{"BORN", 'D', 8}, "  2 BORN       D    8  0", "G+/N"},
@@ -43,17 +43,17 @@ TEST(Compose, LineAndColourByTypeForEveryField) {
     const FieldLine got = compose(rs.tables, rs.scheme);
     EXPECT_EQ(got.lineo, c.line);
     EXPECT_EQ(got.lineo.size(), static_cast<std::size_t>(kFieldLineWidth));
-    EXPECT_EQ(got.fld_col, c.color);
+    EXPECT_EQ(got.fld_col.text(), c.color);
     EXPECT_EQ(rs.tables.recno(), recno) << "the record pointer stays";
     rs.tables.skip(1);
   }
   const FieldLine at_end = compose(rs.tables, rs.scheme);
   EXPECT_EQ(at_end.lineo, "") << "at end of file";
-  EXPECT_EQ(at_end.fld_col, " ");
+  EXPECT_EQ(at_end.fld_col.text(), " ");
   rs.tables.select('C');
   const FieldLine nothing_open = compose(rs.tables, rs.scheme);
   EXPECT_EQ(nothing_open.lineo, "") << "no table open";
-  EXPECT_EQ(nothing_open.fld_col, " ");
+  EXPECT_EQ(nothing_open.fld_col.text(), " ");
 }
 
 TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
@@ -76,7 +76,7 @@ TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
   for (const auto& c : cases) {
     const FieldLine got = field_line(c.record, scheme);
     EXPECT_EQ(got.lineo, c.line);
-    EXPECT_EQ(got.fld_col, c.color) << c.line;
+    EXPECT_EQ(got.fld_col.text(), c.color) << c.line;
   }
 }
 
@@ -85,7 +85,7 @@ TEST(Compose, MonochromeColoursByType) {
   const std::pair<const char*, const char*> cases[] = {{"C", "W/N"}, {"D", "W/N"}, {"L", "W/N,N/W"},
                                                        {"M", "W/N"}, {"N", "W/N"}, {"X", " "}};
   for (const auto& [type, color] : cases) {
-    EXPECT_EQ(field_line({1, "A         ", type, 1, 0}, mono).fld_col, color) << type;
+    EXPECT_EQ(field_line({1, "A         ", type, 1, 0}, mono).fld_col.text(), color) << type;
   }
 }
 

@@ -38,7 +38,7 @@ struct ReportFixture {
   }
 
   // The colour settings as they stand after `color` is made current on a fresh screen.
-  static ColorSettings settings_after(const std::string& color) {
+  static ColorSettings settings_after(const ColorString& color) {
     Screen reference;
     reference.set_color(color);
     return reference.colors();

@@ -91,5 +91,19 @@ TEST(ColorString, NeverReadsPastItsText) {
   }
 }
 
+TEST(ColorString, ReadByTheCompilerAsAtRunTime) {
+  // The program's scheme is read in constant expressions; the same reading at run time
+  // (from a copy the compiler cannot see through) must agree.
+  static constexpr ColorString kRead[] = {"BG+/N,N/BG", "N/BG,BG+/N", "RB+/N", "W/N,N/W", " "};
+  for (const ColorString& read : kRead) {
+    const std::string copy(read.text());
+    ColorSettings at_start = ColorSettings::start();
+    ColorSettings at_run = ColorSettings::start();
+    read.apply_to(at_start);
+    read_color_string(copy, at_run);
+    EXPECT_EQ(at_start, at_run) << '"' << copy << '"';
+  }
+}
+
 }  // namespace
 }  // namespace tabscope
