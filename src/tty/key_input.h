@@ -31,6 +31,8 @@ class KeyInput {
   std::optional<int> next(Clock::time_point now);
   // When the bytes held back must be settled; nullopt when none are held.
   std::optional<Clock::time_point> deadline() const;
+  // Whether a key or bytes held back wait to be taken.
+  bool holds_input() const { return !keys_.empty() || sequences_.waiting(); }
   // Forgets every key not yet taken, and the bytes held back.
   void discard();
 

@@ -171,7 +171,7 @@ struct Terminal::Backend {
   }
   void take_signals();
   void suspend();
-  void wait_for_input(int timeout_ms);
+  bool wait_for_input(int timeout_ms);
   void read_input();
 };
 
@@ -210,8 +210,11 @@ int millis_until(Clock::time_point until) {
 int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
   const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
   bool last_look = false;  // the time is up: one look, without waiting, at what was typed
+  // Signals are taken before a key typed ahead, and after a wait that they ended; a wait
+  // that only input ended saw none, so the key it read comes before any signal since.
+  bool signals_due = backend_->input.holds_input();
   for (;;) {
-    backend_->take_signals();
+    if (signals_due) backend_->take_signals();
     if (const auto key = backend_->input.next(Clock::now())) return *key;
     if (last_look) return 0;
     int timeout_ms = -1;
@@ -224,7 +227,7 @@ int Terminal::read_key(std::optional<std::chrono::milliseconds> limit) {
       const int ms = millis_until(*settle);
       timeout_ms = timeout_ms < 0 ? ms : std::min(timeout_ms, ms);
     }
-    backend_->wait_for_input(timeout_ms);
+    signals_due = backend_->wait_for_input(timeout_ms);
   }
 }
 
@@ -249,11 +252,12 @@ void Terminal::Backend::suspend() {
   unsent_start = painter.start();
 }
 
-void Terminal::Backend::wait_for_input(int timeout_ms) {
+// Waits for input or a signal, reading the input; whether signals may wait to be taken.
+bool Terminal::Backend::wait_for_input(int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals.fd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeout_ms);
   if (ready < 0) {
-    if (errno == EINTR) return;
+    if (errno == EINTR) return true;
     throw std::system_error(errno, std::generic_category(), "poll");
   }
   if (fds[0].revents & POLLIN) {
@@ -261,6 +265,7 @@ void Terminal::Backend::wait_for_input(int timeout_ms) {
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     hang_up();
   }
+  return (fds[1].revents & POLLIN) != 0;
 }
 
 // Reads what poll() found waiting; never blocks, since at least one byte is there.

@@ -63,13 +63,14 @@ sigset_t just(int sig) {
 }
 
 // The signals read from the main descriptor. A signal ignored from the start (nohup, a
-// background job of a script) is left so: a blocked signal would reach the descriptor
-// even though it is ignored.
+// background job of a script) reaches the descriptor all the same, as it is blocked,
+// and is dropped there (take()): asking about each signal at the start would cost a
+// system call for every one of them, and the program changes no signal's action.
 sigset_t read_signals() {
   sigset_t set;
   sigemptyset(&set);
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
-    if (is_ending_signal(sig) && !ignored(sig)) sigaddset(&set, sig);
+    if (is_ending_signal(sig)) sigaddset(&set, sig);
   }
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
@@ -148,7 +149,7 @@ SignalEvents SignalSource::take() {
       events.continued = true;
     } else if (sig == SIGWINCH) {
       events.resized = true;
-    } else if (!events.ending) {
+    } else if (!events.ending && !ignored(sig)) {
       events.ending = sig;
     }
   });
