@@ -154,15 +154,27 @@ std::string OutputEngine::finish() {
 
 std::string_view OutputEngine::update(const Frame& frame, WindowSize size) {
   out_.clear();
-  for (int row = 0; row < frame.rows; ++row) {
-    const int first = row * kCols;
-    for (int col = 0; col < frame.cols; ++col)
-      want_[first + col] = look_of(frame.cells[first + col]);
-  }
+  work_out_looks(frame);
   if (!valid_ || size != size_) clear_all(frame, size);
   for (int row = 0; row < frame.rows; ++row) update_row(frame, row);
   move_to(frame.cursor.row, frame.cursor.col);
   return out_;
+}
+
+// What each cell of the frame is to show; only rows whose cells changed since they were
+// last worked out, as most updates change a few rows.
+void OutputEngine::work_out_looks(const Frame& frame) {
+  if (frame.cols != want_cols_) want_rows_ = 0;
+  const std::size_t row_bytes = static_cast<std::size_t>(frame.cols) * sizeof(Cell);
+  for (int row = 0; row < frame.rows; ++row) {
+    const int first = row * kCols;
+    const Cell* cells = &frame.cells[first];
+    if (row < want_rows_ && std::memcmp(cells, &want_cells_[first], row_bytes) == 0) continue;
+    std::memcpy(&want_cells_[first], cells, row_bytes);
+    for (int col = 0; col < frame.cols; ++col) want_[first + col] = look_of(cells[col]);
+  }
+  want_rows_ = std::max(want_rows_, frame.rows);
+  want_cols_ = frame.cols;
 }
 
 void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
@@ -393,17 +405,15 @@ void OutputEngine::append(const Step& step) {
   if (step.param != kParams) params_[step.param].append_to(out_, step.a, step.b);
 }
 
-namespace {
-// The first shortest of the candidates that are not empty; an empty step when all are.
-template <typename Step>
-Step shortest(std::initializer_list<Step> candidates) {
-  Step best;
-  for (const Step& c : candidates) {
-    if (c.length > 0 && (best.length == 0 || c.length < best.length)) best = c;
-  }
-  return best;
+// The length of `which`'s expansion for `a` (and `b`), 0 where param_step has no step;
+// each worked out once.
+[[gnu::always_inline]] inline std::size_t OutputEngine::param_length(Param which, int a,
+                                                                     int b) const {
+  if (a < 0 || b < 0 || b >= kCols || a > (which == kCup ? kRows - 1 : kCols)) return 0;
+  uint16_t& known = which == kCup ? cup_length_[a * kCols + b] : line_length_[which][a];
+  if (known == 0) known = static_cast<uint16_t>(param_step(which, a, b).length + 1);
+  return known - 1U;
 }
-}  // namespace
 
 // The shortest way from the cursor to (row, col), weighed by the lengths of its
 // candidates; only the winner is ever expanded.
@@ -413,34 +423,66 @@ OutputEngine::Move OutputEngine::cheapest_move(int row, int col) const {
     best = text_step(caps_.home, 1);
   }
   if (!cursor_known_) return {best, {}};
-  const int down = row - row_;
-  const int right = col - col_;
-  Step vertical;
-  if (down != 0) {
-    const int n = down > 0 ? down : -down;
-    const Step steps =
-        n <= kMostRepeats ? text_step(down > 0 ? caps_.cud1 : caps_.cuu1, n) : Step{};
-    vertical = shortest({param_step(kVpa, row), param_step(down > 0 ? kCud : kCuu, n), steps});
-    if (vertical.length == 0) return {best, {}};
-  }
-  Step horizontal;
-  if (right != 0) {
-    const int n = right > 0 ? right : -right;
-    const Step steps =
-        n <= kMostRepeats ? text_step(right > 0 ? caps_.cuf1 : caps_.cub1, n) : Step{};
-    Step from_start;  // a carriage return, and forward from the first column
-    if (!caps_.cr.empty() && (col == 0 || !caps_.cuf.empty())) {
-      from_start = col == 0 ? Step{} : param_step(kCuf, col);
-      from_start.text = &caps_.cr;
-      from_start.times = 1;
-      from_start.length += caps_.cr.size();
-    }
-    horizontal = shortest(
-        {param_step(kHpa, col), param_step(right > 0 ? kCuf : kCub, n), steps, from_start});
-    if (horizontal.length == 0) return {best, {}};
-  }
+  const Step vertical = row != row_ ? vertical_move(row) : Step{};
+  if (row != row_ && vertical.length == 0) return {best, {}};
+  const Step horizontal = col != col_ ? horizontal_move(col) : Step{};
+  if (col != col_ && horizontal.length == 0) return {best, {}};
   if (vertical.length + horizontal.length >= best.length) return {best, {}};
   return {vertical, horizontal};
+}
+
+namespace {
+// Whether a candidate of `length` (0: none) is shorter than the best so far; the first of
+// equal ones stays.
+bool shorter(std::size_t length, std::size_t best) {
+  return length > 0 && (best == 0 || length < best);
+}
+}  // namespace
+
+// From the cursor's row to `row`, in its column: vpa, cud or cuu, or cud1 or cuu1 a few
+// times, the first shortest; none (of length 0) when the terminal has none of them.
+OutputEngine::Step OutputEngine::vertical_move(int row) const {
+  const int down = row - row_;
+  const int n = down > 0 ? down : -down;
+  const Param by = down > 0 ? kCud : kCuu;
+  const std::string& one = down > 0 ? caps_.cud1 : caps_.cuu1;
+  const std::size_t lengths[3] = {param_length(kVpa, row), param_length(by, n),
+                                  n <= kMostRepeats ? one.size() * n : 0};
+  int pick = -1;
+  std::size_t best = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (shorter(lengths[i], best)) best = lengths[i], pick = i;
+  }
+  if (pick == 0) return param_step(kVpa, row);
+  if (pick == 1) return param_step(by, n);
+  return pick == 2 ? text_step(one, n) : Step{};
+}
+
+// From the cursor's column to `col`, in its row: hpa, cuf or cub, cuf1 or cub1 a few
+// times, or a carriage return and forward from the first column, the first shortest.
+OutputEngine::Step OutputEngine::horizontal_move(int col) const {
+  const int right = col - col_;
+  const int n = right > 0 ? right : -right;
+  const Param by = right > 0 ? kCuf : kCub;
+  const std::string& one = right > 0 ? caps_.cuf1 : caps_.cub1;
+  const bool from_start = !caps_.cr.empty() && (col == 0 || !caps_.cuf.empty());
+  const std::size_t lengths[4] = {
+      param_length(kHpa, col), param_length(by, n), n <= kMostRepeats ? one.size() * n : 0,
+      from_start ? caps_.cr.size() + (col == 0 ? 0 : param_length(kCuf, col)) : 0};
+  int pick = -1;
+  std::size_t best = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (shorter(lengths[i], best)) best = lengths[i], pick = i;
+  }
+  if (pick == 0) return param_step(kHpa, col);
+  if (pick == 1) return param_step(by, n);
+  if (pick == 2) return text_step(one, n);
+  if (pick < 0) return {};
+  Step start = col == 0 ? Step{} : param_step(kCuf, col);
+  start.text = &caps_.cr;
+  start.times = 1;
+  start.length += caps_.cr.size();
+  return start;
 }
 
 // Colour `c` of `cap` (setaf or setab), expanded when first used.

@@ -98,6 +98,7 @@ class OutputEngine {
   [[gnu::always_inline]] bool erasable(Look look) const {
     return (look >> 8) == same_glyph_[' '] && erasing_style_[look & 0xFF];
   }
+  void work_out_looks(const Frame& frame);
   void clear_all(const Frame& frame, WindowSize size);
   Look most_common_blank(const Frame& frame) const;
   void update_row(const Frame& frame, int row);
@@ -111,9 +112,12 @@ class OutputEngine {
   }
   void take(const Move& move, int row, int col);
   Step param_step(Param which, int a, int b = 0) const;
+  std::size_t param_length(Param which, int a, int b = 0) const;
   static Step text_step(const std::string& text, int times);
   void append(const Step& step);
   Move cheapest_move(int row, int col) const;
+  Step vertical_move(int row) const;
+  Step horizontal_move(int col) const;
   static const std::string& color(std::array<std::string, 16>& known, const std::string& cap,
                                   int c);
   // The pen to `attr`'s style and the line-drawing set in or out as `acs` says; most
@@ -137,14 +141,22 @@ class OutputEngine {
   std::array<bool, 256> blank_style_{};        // the attribute shows no glyph
   std::array<bool, 256> erasing_style_{};      // erasing leaves blanks of its style
   std::array<std::string, 16> setaf_, setab_;  // each colour, expanded when first used
-  bool sgr0_ends_acs_ = false;                 // sgr0 leaves the line-drawing set too
+  // The length of each move's expansion (plus one; 0 until first weighed): cup by row
+  // and column, the others by their one parameter.
+  mutable std::array<uint16_t, kRows * kCols> cup_length_{};
+  mutable std::array<std::array<uint16_t, kCols + 1>, kParams> line_length_{};
+  bool sgr0_ends_acs_ = false;  // sgr0 leaves the line-drawing set too
 
   // What the terminal shows.
   bool valid_ = false;
   WindowSize size_{};
   std::array<Look, kRows * kCols> shown_{};
   std::array<Look, kRows * kCols> want_{};  // what the frame of this update shows
-  Look outside_ = kUnknown;                 // what the cells beyond the frame show
+  // The cells want_ was worked out from, row by row (their rows and columns): a row whose
+  // cells are the same is not worked out again.
+  CellGrid want_cells_{};
+  int want_rows_ = 0, want_cols_ = 0;
+  Look outside_ = kUnknown;  // what the cells beyond the frame show
   bool cursor_known_ = false;
   int row_ = 0, col_ = 0;
   bool pen_known_ = false;

@@ -257,6 +257,49 @@ TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
   }
 }
 
+// One engine over a long run of pictures, each drawn from the last as a session's are:
+// a few cells, the same picture again, a row or two, another window (narrower ones
+// too), a terminal forgotten. Every picture must show exactly, whatever the engine
+// keeps from the pictures before. The seed is fixed, and said with every failure.
+TEST_P(OutputEngineTerms, EachPictureOfALongRunFromTheOneBefore) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  const EngineCase& c = GetParam();
+  const TerminalCaps caps = caps_of(c.term);
+  const ColorMode mode = mode_for(caps, c.no_color);
+  constexpr unsigned kSeed = 20280105;
+  constexpr int kPictures = 400;
+  const WindowSize kSizes[] = {{25, 80}, {24, 80}, {30, 100}, {20, 60}, {25, 79}};
+  std::mt19937 rng(kSeed);
+  WindowSize size = kSizes[0];
+  Emulator emulator(size);
+  OutputEngine engine(caps, mode, c.utf8, one_column);
+  emulator.feed(engine.start());
+  Frame frame = new_frame(rng, size);
+  for (int picture = 0; picture < kPictures; ++picture) {
+    switch (rng() % 8) {
+      case 0:
+        size = kSizes[rng() % std::size(kSizes)];
+        emulator.resize(size);
+        frame = new_frame(rng, size);
+        break;
+      case 1:
+        engine.forget();
+        break;
+      case 2:
+        break;  // the same picture again
+      case 3:
+        frame = new_frame(rng, size);
+        break;
+      default:
+        scribble(rng, frame, 1 + static_cast<int>(rng() % 3));
+        break;
+    }
+    emulator.feed(engine.update(frame, size));
+    ASSERT_EQ(difference(emulator, frame, size, caps, mode, c.utf8), "")
+        << c.term << ": picture " << picture << " of the run of seed " << kSeed;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, OutputEngineTerms,
                          ::testing::Values(EngineCase{"xterm-256color"}, EngineCase{"xterm"},
                                            EngineCase{"screen"}, EngineCase{"screen-256color"},
