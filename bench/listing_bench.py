@@ -132,6 +132,34 @@ def section(tables, rounds, measured, samples):
     return lines + ["", verdict, ""]
 
 
+# Instructions a listed table costs: callgrind over folders of INSTRUCTION_TABLES and of
+# one table, the difference shared out; machine-independent, so comparable anywhere.
+INSTRUCTION_TABLES = 201
+
+
+def instructions(argv, folder, work):
+    out = os.path.join(work, "callgrind.out")
+    subprocess.run(["valgrind", "--tool=callgrind", "-q", f"--callgrind-out-file={out}", *argv],
+                   cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}, check=True)
+    with open(out) as f:
+        totals = [line for line in f if line.startswith(("totals:", "summary:"))]
+    return int(totals[-1].split()[1])
+
+
+def instruction_lines(build, fixtures, work):
+    one = make_folder(fixtures, 1, "listing1")
+    many = make_folder(fixtures, INSTRUCTION_TABLES, f"listing{INSTRUCTION_TABLES}")
+    lines = []
+    for name, argv in (("tabscope --json", [os.path.join(build, "tabscope"), "--json"]),
+                       (FLOOR, [os.path.join(build, "bench", "header_loop")])):
+        each = (instructions(argv, many, work) - instructions(argv, one, work)) / (
+            INSTRUCTION_TABLES - 1)
+        lines.append(f"{name}: {each:,.0f} instructions a listed table (callgrind, "
+                     f"{INSTRUCTION_TABLES} tables against one).")
+    return lines + [""]
+
+
 def main():
     build, fixtures, results = (os.path.abspath(a) for a in sys.argv[1:4])
     steps = os.environ.get("BENCH_STEPS")
@@ -148,6 +176,7 @@ def main():
             folder = make_folder(fixtures, tables, FOLDERS[tables])
             measured = subjects(build, fixtures, folder, tables)
             lines += section(tables, rounds, measured, measure(spawn, measured, rounds, work))
+        lines += instruction_lines(build, fixtures, work)
     text = "\n".join(lines)
     print(text)
     with open(results, "a") as f:

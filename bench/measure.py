@@ -132,6 +132,16 @@ def remove_stray_scratch(fixtures):
     return stray
 
 
+def session_instructions(tabscope, build, folder, work):
+    """Instructions of one structure session on each table, and of the session floor's."""
+    floor = scenarios.Tabscope(os.path.join(build, "bench", "session_floor"), tabscope.spawn,
+                               work)
+    counts = {n: scenarios.instruction_count(tabscope, folder[n], work, n) for n in folder}
+    counts["floor"] = {n: scenarios.instruction_count(floor, folder[n], work, "floor-" + n)
+                       for n in folder}
+    return counts
+
+
 def steps(build, fixtures, runs, idle_seconds, work):
     spawn = os.path.join(build, "bench", "bench_spawn")
     tabscope = scenarios.Tabscope(os.path.join(build, "tabscope"), spawn, work)
@@ -145,8 +155,7 @@ def steps(build, fixtures, runs, idle_seconds, work):
         ("terminal_bytes", lambda: scenarios.terminal_bytes(tabscope, fixtures)),
         ("render_costs", lambda: render_costs.render_costs(tabscope, fixtures, work)),
         ("crowds", lambda: run_crowds(tabscope, fixtures, runs, work)),
-        ("callgrind", lambda: {n: scenarios.instruction_count(tabscope, folder[n], work, n)
-                               for n in folder}),
+        ("callgrind", lambda: session_instructions(tabscope, build, folder, work)),
         ("micro", lambda: run_micro(build, work)),
     ]
 

@@ -140,7 +140,7 @@ def cpu_rows(t, r):
                   f"{fastest} {ms(med(theirs))}", ratio_text(q, 2), "<= 1.5x fastest C peer",
                   at_most(q, 1.5))
         for peer, (kind, m) in runs.items():
-            if kind == "C":
+            if kind in ("C", "floor"):  # the floor has targets of its own (floor_target_rows)
                 continue
             q = paired(ours, m["cpu_s"])
             interpreted = kind == "interpreted"
@@ -260,12 +260,44 @@ def callgrind_rows(t, r):
     t.row("", "instructions over a whole session (callgrind), BIG.DBF",
           f"{counts['big']:,}", f"SMALL.DBF {counts['small']:,}",
           f"{counts['big'] / counts['small']:.4f}", "", "")
+    floor = counts.get("floor")
+    if floor:
+        for key, name in TABLES:
+            t.row("", f"instructions over a whole session (callgrind), {name}",
+                  f"{counts[key]:,}", f"the session floor {floor[key]:,}",
+                  f"{counts[key] / floor[key]:.2f}", "", "")
+
+
+# The targets against the session floor (bench/floor): what a program with the same
+# libraries must cost, set against tabscope round by round.
+FLOOR_TARGETS = (("cpu_s", "CPU of a whole session", 1.10),
+                 ("picker_s", "fork to the first screen drawn", 1.05))
+
+
+def floor_target_rows(t, r):
+    floor = next((e for e in (r.get("peers") or {}).values() if e["kind"] == "floor"), None)
+    sessions = r.get("sessions")
+    if not floor or not sessions:
+        return
+    for key, name in TABLES:
+        for figure, what, limit in FLOOR_TARGETS:
+            ours = [x[figure] for x in sessions[key]]
+            q = paired(ours, floor[key][figure])
+            t.row("2", f"{what}, {name}", ms(med(ours)),
+                  f"the session floor {ms(med(floor[key][figure]))}", ratio_text(q, 2),
+                  f"<= {limit:.2f}x the floor", at_most(q, limit))
+    ours = [x["maxrss_kb"] for x in sessions["big"]]
+    q = paired(ours, floor["big"]["maxrss_kb"])
+    t.row("2, 6", "peak RSS over a whole session, BIG.DBF", mib(med(ours)),
+          f"the session floor {mib(med(floor['big']['maxrss_kb']))}", ratio_text(q, 2),
+          "<= 1.05x the floor", at_most(q, 1.05))
 
 
 def main_table(r):
     t = Table("#", "measure", "tabscope", "compared with", "ratio (interquartile range)",
               "target", "result")
     for rows in (session_rows, read_rows, cpu_rows, first_screen_rows, rss_rows, floor_rows,
+                 floor_target_rows,
                  idle_rows, terminal_rows,
                  render_cost_rows, crowd_rows, callgrind_rows):
         rows(t, r)
