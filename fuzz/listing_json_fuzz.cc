@@ -67,9 +67,9 @@ ListedTable surveyed(const Input& in, std::span<const uint8_t> file) {
       t.survey.memo_header = memo.header;
     }
   }
-  tabscope::finish_survey(t.survey, file.size(),
-                          in.cpg ? std::optional<std::string>(in.name) : std::nullopt, memo,
-                          memo_status);
+  tabscope::CpgFile cpg;
+  if (in.cpg) cpg.text = in.name;
+  tabscope::finish_survey(t.survey, in.name, file.size(), cpg, memo, memo_status);
   return t;
 }
 

@@ -41,21 +41,24 @@ DirStream open_directory(const std::string& path) {
 enum class EntryKind { kListed, kSkipped, kFailed };
 
 // Whether `entry` of the open directory `dir_fd` is listed: a regular file, or a link
-// that leads to one. The kind the directory itself gives settles all but links (and
-// file systems that give none); those are looked at with stat only: nothing is opened,
-// so a FIFO cannot block.
-EntryKind classify(int dir_fd, const dirent& entry) {
+// that leads to one; with `unreachable`, also a link into a place we may not look,
+// which may well lead to a table. The kind the directory itself gives settles all but
+// links (and file systems that give none); those are looked at with stat only: nothing
+// is opened, so a FIFO cannot block.
+EntryKind classify(int dir_fd, const dirent& entry, bool unreachable) {
   if (entry.d_type == DT_REG) return EntryKind::kListed;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::kSkipped;
   struct stat st {};
   if (::fstatat(dir_fd, entry.d_name, &st, 0) == 0) {
     return S_ISREG(st.st_mode) ? EntryKind::kListed : EntryKind::kSkipped;
   }
+  if (errno == EACCES) {  // a link into a place we may not look
+    return unreachable ? EntryKind::kListed : EntryKind::kSkipped;
+  }
   switch (errno) {
     case ENOENT:        // a dangling link, or the entry went away meanwhile
     case ELOOP:         // a link that loops
     case ENOTDIR:       // a link through something that is not a directory
-    case EACCES:        // a link into a place we may not look
     case ENAMETOOLONG:  // a link whose target cannot be resolved
     case EOVERFLOW:
       return EntryKind::kSkipped;
@@ -72,6 +75,7 @@ struct DirSearch::State {
   std::string pattern;
   int error = 0;
   FolderIndex* every = nullptr;  // when set, gets every name read
+  bool unreachable = false;      // links into places we may not look are listed
 
   void start(std::string_view mask) {
     dir.reset();
@@ -104,7 +108,7 @@ struct DirSearch::State {
       const char* name = entry->d_name;
       if (every != nullptr) every->add(name);
       if (name[0] == '.' || !matches_dos_pattern(pattern, name)) continue;
-      const EntryKind kind = classify(dir_fd, *entry);
+      const EntryKind kind = classify(dir_fd, *entry, unreachable);
       if (kind == EntryKind::kListed) return name;
       if (kind == EntryKind::kFailed) {
         error = errno;
@@ -136,12 +140,13 @@ FolderScan DirSearch::scan(std::string_view mask) {
   FolderScan scan;
   State walk;
   walk.every = &scan.index;
+  walk.unreachable = true;
   walk.start(mask);
   for (std::string name = walk.next(); !name.empty(); name = walk.next()) {
     scan.names.push_back(std::move(name));
   }
   scan.error = walk.error;
-  scan.index.index(scan.error == 0);
+  scan.index.index(scan.error);
   return scan;
 }
 

@@ -43,6 +43,8 @@ class DirSearch {
   // One walk over the folder of `mask` (as getfirst takes it) that gives both what a
   // search gives, the matching names in the folder's order and error()'s errno, and an
   // index of every name in the folder, built, for the files looked up beside those.
+  // Unlike a search it also gives the links it may not follow (EACCES): a listing
+  // says why such a table cannot be read rather than pass it over.
   static FolderScan scan(std::string_view mask);
 
  private:

@@ -28,7 +28,7 @@ constexpr uint64_t slot_of(uint64_t hash, std::size_t i) {
 
 FolderIndex::FolderIndex(std::vector<std::string> names) {
   for (const std::string& n : names) add(n);
-  index(true);
+  index(0);
 }
 
 void FolderIndex::add(std::string_view name) {
@@ -36,8 +36,8 @@ void FolderIndex::add(std::string_view name) {
   ends_.push_back(pool_.size());
 }
 
-void FolderIndex::index(bool whole) {
-  whole_ = whole;
+void FolderIndex::index(int error) {
+  error_ = error;
   if (ends_.size() >= UINT32_MAX / 2) throw std::length_error("a folder of too many names");
   // At most half full, so that a search ends soon at an empty slot.
   slots_.assign(std::bit_ceil(2 * ends_.size() + 2), 0);
@@ -77,17 +77,17 @@ FolderIndex FolderIndex::read(const std::string& folder) {
                                           ::closedir);
   // A failed readdir ends the walk as its end does: the names read stand, but the
   // index is not whole.
-  bool whole = dir != nullptr;
+  int error = dir ? 0 : errno;
   while (dir) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
-      whole = errno == 0;
+      error = errno;
       break;
     }
     names.add(entry->d_name);
   }
-  names.index(whole);
+  names.index(error);
   return names;
 }
 

@@ -21,11 +21,11 @@ class FolderIndex {
   // An index of exactly `names`, in that order (for tests).
   explicit FolderIndex(std::vector<std::string> names);
   // An index built a name at a time, by one who reads the folder anyway: add() each
-  // name in the folder's order, then index() once, saying whether the names are all the
-  // folder's; only then look names up.
+  // name in the folder's order, then index() once, with the errno that ended the
+  // reading early (0 when the names are all the folder's); only then look names up.
   FolderIndex() = default;
   void add(std::string_view name);
-  void index(bool whole);
+  void index(int error);
 
   // Whether `name` is in the folder, byte for byte.
   bool has(std::string_view name) const;
@@ -33,7 +33,9 @@ class FolderIndex {
   std::optional<std::string> find_any_case(std::string_view name) const;
   // Whether the index holds every name the folder had when it was read: false when the
   // folder could not be read to its end, so that a name not in it may still be there.
-  bool whole() const { return whole_; }
+  bool whole() const { return error_ == 0; }
+  // Why the folder could not be read to its end (an errno), or 0.
+  int error() const { return error_; }
 
  private:
   // Names are found by the hash of their upper-cased bytes in an open-addressed table
@@ -49,7 +51,7 @@ class FolderIndex {
   std::vector<std::size_t> ends_;  // where each name ends in pool_
   // 0 for none, else the high half of the name's hash and its index + 1.
   std::vector<uint64_t> slots_;
-  bool whole_ = true;
+  int error_ = 0;
 };
 
 // The indexes of the folders of one listing, each read the first time it is asked for;

@@ -148,6 +148,13 @@ bool is_ascii(std::string_view bytes) {
   return true;
 }
 
+// Whether `code_page` is one that a language driver or a .cpg file gives here.
+bool is_known(std::string_view code_page) {
+  return std::any_of(std::begin(kDrivers), std::end(kDrivers),
+                     [&](const Driver& d) { return d.code_page == code_page; }) ||
+         code_page_for_cpg(code_page) == code_page;
+}
+
 std::string decode_mac_greek(std::string_view bytes) {
   std::string out;
   for (char c : bytes) {
@@ -176,6 +183,16 @@ class Converter {
   // All of `bytes` as UTF-8, U+FFFD for what cannot be converted.
   std::string convert(std::string_view bytes) const {
     std::string out;
+    if (!ok()) {
+      for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+          out += c;
+        } else {
+          out += kReplacementUtf8;
+        }
+      }
+      return out;
+    }
     std::array<char, 256> buffer;
     char* in = const_cast<char*>(bytes.data());  // iconv's signature; it only reads
     size_t in_left = bytes.size();
@@ -267,9 +284,12 @@ std::string TextDecoder::decode(std::string_view bytes) {
   if (code_page_ == "mac-greek") return decode_mac_greek(bytes);
   if (!conversion_) {
     std::string name = iconv_name(code_page_);
-    if (name.empty()) name = "CP437";
+    // A code page of this file's tables is decoded in that code page or not at all (the
+    // caller learns so); only a name none of them gives stands for cp437.
+    if (name.empty() || !is_known(code_page_)) name = "CP437";
+    errno = 0;
     conversion_ = std::make_unique<Conversion>(name);
-    if (!conversion_->converter.ok()) conversion_ = std::make_unique<Conversion>("CP437");
+    if (!conversion_->converter.ok()) error_ = errno != 0 ? errno : EINVAL;
   }
   return conversion_->converter.convert(bytes);
 }

@@ -43,7 +43,9 @@ TableEncoding choose_encoding(const std::optional<std::string>& cpg_text, std::u
 // `bytes` in code page `code_page` (a name the two functions above return) as UTF-8,
 // through glibc iconv; each byte that begins no sequence the code page defines, and a
 // sequence cut off at the end, becomes U+FFFD. An empty or unknown code page decodes as
-// cp437 (control bytes stay control characters, as in Python's codec).
+// cp437 (control bytes stay control characters, as in Python's codec). Where the
+// conversion cannot be had (iconv_open fails), every byte of 80h and above becomes
+// U+FFFD; TextDecoder::error() says so.
 std::string decode_text(std::string_view bytes, std::string_view code_page);
 
 // Decodes texts in one code page as decode_text does, all through one conversion,
@@ -58,6 +60,10 @@ class TextDecoder {
 
   std::string decode(std::string_view bytes);
 
+  // Why the conversion could not be opened (iconv_open's errno), once a text needed it;
+  // 0 while it could.
+  int error() const { return error_; }
+
   // Whether `bytes` decode to themselves in every code page here (they are ASCII, as
   // most names are), so that a caller may keep them as they are without decoding.
   static bool keeps(std::string_view bytes);
@@ -66,6 +72,7 @@ class TextDecoder {
   struct Conversion;
   std::string code_page_;
   std::unique_ptr<Conversion> conversion_;
+  int error_ = 0;
 };
 
 }  // namespace tabscope

@@ -211,6 +211,11 @@ void check_decimals(Problems& out, const TableHeader& h, const std::vector<std::
 
 void check_memo(Problems& out, const TableHeader& h, const MemoFacts& memo) {
   if (!has_memo_fields(h)) return;
+  if (!memo.found && !memo.failure.empty()) {
+    out.push_back({"memo_unreadable", "the table has memo fields, but its memo file " + memo.name +
+                                          " cannot be read: " + memo.failure});
+    return;
+  }
   if (!memo.found) {
     out.push_back(
         {"memo_missing", "the table has memo fields, but there is no memo file " + memo.name});

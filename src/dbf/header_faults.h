@@ -16,7 +16,7 @@ namespace tabscope {
 
 // One fault: its code (file_short, file_long, record_length, header_length,
 // no_terminator, date, duplicate_name, name_bytes, field_length, decimals, memo_missing,
-// memo_short)
+// memo_unreadable, memo_short; the survey adds cpg_unreadable)
 // and a plain sentence that names the figures.
 struct HeaderProblem {
   std::string code;
@@ -29,6 +29,9 @@ struct MemoFacts {
   std::string name;                  // its name, or the name looked for
   std::optional<MemoHeader> header;  // when its first bytes hold one
   uint64_t size = 0;                 // its size in bytes
+  // When not found: why it could not be opened or looked for, where that is not its
+  // absence ("permission denied"); "" when it is simply not there.
+  std::string failure = {};
 };
 
 // Field `i`'s name as the listing shows it, of the header `h` whose names decoded are

@@ -33,8 +33,18 @@ struct Writer {
       if (pending.size() >= kOutputPiece) drain();
       return;
     }
-    drain();  // what came before goes first
+    // What came before goes first, all the way out: where both streams are one pipe,
+    // a buffered standard output would put this line ahead of the tables before it.
+    drain();
+    flush_out();
     (void)put_stream_text(stream, text);
+  }
+  void flush_out() {
+    errno = 0;
+    if (!failed && (std::fflush(out) != 0 || std::ferror(out))) {
+      failed = true;
+      error = errno;
+    }
   }
   void drain() {
     if (failed || pending.empty()) return;
@@ -67,11 +77,7 @@ struct Writer {
   // Flushes `out`: false when any write to it failed.
   bool finish() {
     drain();
-    errno = 0;
-    if (!failed && (std::fflush(out) != 0 || std::ferror(out))) {
-      failed = true;
-      error = errno;
-    }
+    flush_out();
     return !failed;
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "base/posix_file.h"
 #include "base/text.h"
@@ -69,25 +70,59 @@ std::optional<std::span<const uint8_t>> read_header(TableSurvey& t, int fd, uint
   return bytes.first(kDbfPrefixSize + static_cast<std::size_t>(rest));
 }
 
-// The text of the .cpg file beside `path` (same stem, any case), if there is one.
-std::optional<std::string> cpg_text(const std::string& path, const FolderIndex& folder) {
+// Why `path`, there but not to be opened or read (DOS error `code`), cannot be read.
+std::string unreadable(int code, const std::string& path) {
+  return failure_words(code, path);
+}
+
+// The .cpg file beside `path` (same stem, any case), if there is one. Where the folder
+// could not be read whole, the stem's .cpg and .CPG are tried by name.
+CpgFile cpg_file(const std::string& path, const FolderIndex& folder) {
   const PathParts parts = split_folder(path);
   const std::string stem(split_extension(parts.name).stem);
-  const std::optional<std::string> found = folder.find_any_case(stem + ".cpg");
-  if (!found) return std::nullopt;
-  const OpenedFile file = open_regular_file(std::string(parts.folder) + *found);
-  if (!file.status.is_ok()) return std::nullopt;
-  std::array<uint8_t, kCpgBytes> bytes{};
-  const ssize_t got = read_at(file.fd.get(), 0, bytes);
-  if (got < 0) return std::nullopt;
-  return std::string(bytes.begin(), bytes.begin() + got);
+  std::vector<std::string> names;
+  if (const std::optional<std::string> found = folder.find_any_case(stem + ".cpg")) {
+    names.push_back(*found);
+  } else if (!folder.whole()) {
+    names = {stem + ".cpg", stem + ".CPG"};
+  }
+  for (const std::string& name : names) {
+    const std::string file_path = std::string(parts.folder) + name;
+    const OpenedFile file = open_regular_file(file_path);
+    const int code = file.status.dos_code();
+    if (code == kDosFileNotFound) continue;  // not there (any more)
+    if (!file.status.is_ok()) return {std::nullopt, name, unreadable(code, file_path)};
+    std::array<uint8_t, kCpgBytes> bytes{};
+    const ssize_t got = read_at(file.fd.get(), 0, bytes);
+    if (got < 0) {
+      return {std::nullopt, name,
+              unreadable(Status::dos_from_errno(errno, file_path).dos_code(), file_path)};
+    }
+    return {std::string(bytes.begin(), bytes.begin() + got), name, ""};
+  }
+  return {};
+}
+
+// Why the memo file `memo` that did not open is not simply missing: the reason it
+// could not be opened, or that its folder could not be read to look for it in any
+// case; "" when it is not there.
+std::string memo_failure(const MemoFile& memo, const FolderIndex& folder) {
+  if (memo.status.dos_code() != kDosFileNotFound) {
+    return unreadable(memo.status.dos_code(), memo.name);
+  }
+  if (folder.whole()) return "";
+  return std::string("not there as named, and its folder cannot be read to look in any case: ") +
+         std::strerror(folder.error());
 }
 
 // The memo file's facts for the problems, and into `t` its name and header.
-MemoFacts survey_memo(TableSurvey& t, const MemoFile& memo) {
+MemoFacts survey_memo(TableSurvey& t, const MemoFile& memo, const FolderIndex& folder) {
   MemoFacts facts;
   facts.name = memo.name;
-  if (!memo.status.is_ok()) return facts;
+  if (!memo.status.is_ok()) {
+    facts.failure = memo_failure(memo, folder);
+    return facts;
+  }
   facts.found = true;
   facts.size = memo.size;
   t.memo_file = memo.name;
@@ -113,15 +148,17 @@ std::optional<std::string> view_error(const TableHeader& header,
 }
 
 // The names, decoded, unless every one stands for itself: then none, and no copies.
-void decode_names(TableSurvey& t) {
+// Returns the errno of a conversion that could not be opened, or 0.
+int decode_names(TableSurvey& t) {
   const std::vector<TableField>& fields = t.header.fields;
   if (std::all_of(fields.begin(), fields.end(),
                   [](const TableField& f) { return TextDecoder::keeps(f.stored_name); })) {
-    return;
+    return 0;
   }
   t.names.reserve(fields.size());
   TextDecoder decoder(t.encoding.name);
   for (const TableField& f : fields) t.names.push_back(decoder.decode(f.stored_name));
+  return decoder.error();
 }
 
 }  // namespace
@@ -152,18 +189,30 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
   std::optional<Status> memo_status;
   if (has_memo_fields(t.header)) {
     const MemoFile memo = open_memo_file(path, memo_extension(t.header.dialect), folder);
-    facts = survey_memo(t, memo);
+    facts = survey_memo(t, memo, folder);
     memo_status = memo.status;
   }
-  finish_survey(t, size, cpg_text(path, folder), facts, memo_status);
+  finish_survey(t, path, size, cpg_file(path, folder), facts, memo_status);
   return t;
 }
 
-void finish_survey(TableSurvey& t, uint64_t file_size, const std::optional<std::string>& cpg,
+void finish_survey(TableSurvey& t, const std::string& path, uint64_t file_size, const CpgFile& cpg,
                    const MemoFacts& memo, const std::optional<Status>& memo_status) {
-  t.encoding = choose_encoding(cpg, t.header.language_driver);
-  decode_names(t);
+  const bool cpg_failed = !cpg.failure.empty();
+  t.encoding = cpg_failed ? TableEncoding{"", EncodingSource::kCpg}
+                          : choose_encoding(cpg.text, t.header.language_driver);
+  if (const int error = decode_names(t); error != 0) {
+    t.status = Status::dos_from_errno(error, path);
+    t.reason = "cannot decode the field names from " +
+               (t.encoding.name.empty() ? std::string("cp437") : t.encoding.name) + ": " +
+               std::strerror(error);
+    return;
+  }
   t.problems = header_problems(t.header, file_size, memo, t.names);
+  if (cpg_failed) {
+    t.problems.push_back(
+        {"cpg_unreadable", "the code page file " + cpg.name + " cannot be read: " + cpg.failure});
+  }
   t.view_error = view_error(t.header, memo_status);
 }
 

@@ -43,6 +43,15 @@ struct TableSurvey {
   std::string_view name(std::size_t i) const { return shown_field_name(header, names, i); }
 };
 
+// A .cpg file beside a table: what it holds when it was read; or its name and why it
+// cannot be read, when it is there but unreadable (`failure` not empty); or neither,
+// when there is none.
+struct CpgFile {
+  std::optional<std::string> text = std::nullopt;
+  std::string name = {};
+  std::string failure = {};
+};
+
 // Surveys the table named `name` (".DBF" is added to a name without extension, as the
 // screens do); files beside it are looked up in `known_folder`, the index of its folder,
 // when given, else in the one `folders` (shared by the threads of one listing) has for
@@ -51,11 +60,13 @@ struct TableSurvey {
 TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
                          const FolderIndex* known_folder = nullptr);
 
-// The part of surveying that reads nothing: given `t` with its header (status ok) from a
-// file of `file_size` bytes, the text of its .cpg file if there is one, what was found of its memo
-// file (`memo`) and the status of opening it (for the screens' error; nothing without memo fields),
-// sets everything else of `t`.
-void finish_survey(TableSurvey& t, uint64_t file_size, const std::optional<std::string>& cpg,
+// The part of surveying that reads nothing: given `t` with its header (status ok) from
+// the file `path` of `file_size` bytes, the table's .cpg file, what was found of its memo file
+// (`memo`) and the status of opening it (for the screens' error; nothing without memo
+// fields), sets everything else of `t`. A .cpg file that cannot be read is a problem
+// (cpg_unreadable), and leaves the encoding unknown; names that cannot be decoded
+// (iconv_open failed) make the table one that could not be read.
+void finish_survey(TableSurvey& t, const std::string& path, uint64_t file_size, const CpgFile& cpg,
                    const MemoFacts& memo, const std::optional<Status>& memo_status);
 
 }  // namespace tabscope

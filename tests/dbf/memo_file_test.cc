@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/text.h"
@@ -71,7 +72,7 @@ TEST(MemoFile, AWholeIndexSaysWhichNamesAreThereAndOneThatIsNotIsTried) {
   // Read before the memo file was written: it is not there for the whole index.
   EXPECT_EQ(open_memo_file(dir.file("T.DBF"), "DBT", before).status.dos_code(), 2);
   FolderIndex part;
-  part.index(false);
+  part.index(EIO);
   EXPECT_TRUE(open_memo_file(dir.file("T.DBF"), "DBT", part).status.is_ok());
   EXPECT_FALSE(FolderIndex::read(dir.file("missing")).whole());
 }

@@ -604,23 +604,5 @@ TEST_F(ListingTest, AnUnreadableTablesObjectKeepsItsKeysInOrder) {
             "\"reason\":\"no such file\"}\n]}\n");
 }
 
-TEST_F(ListingTest, ALinkIntoAPlaceNobodyMayEnterIsPassedOver) {
-  write_table(file("A.DBF"), {{"ID", 'N', 4, 0}});
-  ASSERT_EQ(::mkdir(file("closed").c_str(), 0700), 0);
-  write_table(file("closed/X.DBF"), {{"ID", 'N', 4, 0}});
-  ASSERT_EQ(::symlink("closed/X.DBF", file("B.DBF").c_str()), 0);
-  write_table(file("C.DBF"), {{"ID", 'N', 4, 0}});
-  ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
-  if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
-  const PlainRun run = listing(dir(), {"--json"}, true);
-  ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.code, 0);
-  const Json doc = Json::parse(run.out);
-  ASSERT_EQ(doc["tables"].size(), 2u) << run.out;
-  EXPECT_EQ(doc["tables"][0]["file"], "A.DBF");
-  EXPECT_EQ(doc["tables"][1]["file"], "C.DBF");
-}
-
 }  // namespace
 }  // namespace tabscope::e2e
