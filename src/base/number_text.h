@@ -2,16 +2,30 @@
 // asterisks as the width when it does not fit; and a count in words ("1 record").
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tabscope {
 
+// Appends number_text(value, width) to `out`.
+inline void append_number_text(std::string& out, int64_t value, int width) {
+  char digits[24];
+  const auto size =
+      static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (size > width) {
+    out.append(static_cast<std::size_t>(width), '*');
+    return;
+  }
+  out.append(static_cast<std::size_t>(width - size), ' ');
+  out.append(digits, static_cast<std::size_t>(size));
+}
+
 inline std::string number_text(int64_t value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) > width) return std::string(width, '*');
-  return std::string(width - digits.size(), ' ') + digits;
+  std::string text;
+  append_number_text(text, value, width);
+  return text;
 }
 
 // `count` and the word for one or for more: "1 field makes", "2 fields make".

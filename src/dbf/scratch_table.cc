@@ -1,5 +1,10 @@
 #include "dbf/scratch_table.h"
 
+#include <algorithm>
+#include <charconv>
+
+#include "dbf/dbf_format.h"
+
 namespace tabscope {
 const std::vector<DbfField>& structure_fields() {
   static const std::vector<DbfField> fields = {{"FIELD_NAME", 'C', 10, 0},
@@ -9,14 +14,43 @@ const std::vector<DbfField>& structure_fields() {
   return fields;
 }
 
-std::vector<DbfRecord> structure_records(const std::vector<DbfField>& fields) {
-  std::vector<DbfRecord> records;
-  records.reserve(fields.size());
-  for (const DbfField& f : fields) {
-    records.push_back({f.name, std::string(1, f.type), std::to_string(f.length),
-                       std::to_string(listed_decimals(f))});
-  }
-  return records;
+namespace {
+// A structure record's bytes: the deletion flag, the name, the type, the length, the
+// decimals.
+constexpr std::size_t kNameWidth = 10;
+constexpr std::size_t kNumberWidth = 3;
+constexpr std::size_t kRecordLength = 1 + kNameWidth + 1 + 2 * kNumberWidth;
+
+// `value` right-aligned in kNumberWidth blank-filled bytes (a longer one keeps its first
+// digits, as the writer cuts any value).
+void append_number(std::vector<uint8_t>& out, int value) {
+  char digits[16];
+  const std::size_t size =
+      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (size < kNumberWidth) out.insert(out.end(), kNumberWidth - size, ' ');
+  out.insert(out.end(), digits, digits + std::min(size, kNumberWidth));
+}
+
+void append_record(std::vector<uint8_t>& out, const DbfField& f) {
+  out.push_back(kDbfLiveRecord);
+  const std::size_t name = std::min(f.name.size(), kNameWidth);
+  out.insert(out.end(), f.name.begin(), f.name.begin() + static_cast<std::ptrdiff_t>(name));
+  out.insert(out.end(), kNameWidth - name, ' ');
+  out.push_back(static_cast<uint8_t>(f.type));
+  append_number(out, f.length);
+  append_number(out, listed_decimals(f));
+}
+}  // namespace
+
+std::vector<uint8_t> structure_table_bytes(const std::vector<DbfField>& fields) {
+  // The header as the writer makes it for no records, then the records in its place.
+  std::vector<uint8_t> out = encode_dbf(structure_fields(), {});
+  out.pop_back();  // the end marker, which follows the records
+  put_le32(out, kDbfRecordCountAt, static_cast<uint32_t>(fields.size()));
+  out.reserve(out.size() + fields.size() * kRecordLength + 1);
+  for (const DbfField& f : fields) append_record(out, f);
+  out.push_back(kDbfFileEnd);
+  return out;
 }
 
 std::string scratch_candidate(int n) {
@@ -24,7 +58,7 @@ std::string scratch_candidate(int n) {
 }
 
 ScratchMade create_scratch_table(const std::vector<DbfField>& fields) {
-  const std::vector<uint8_t> bytes = encode_dbf(structure_fields(), structure_records(fields));
+  const std::vector<uint8_t> bytes = structure_table_bytes(fields);
   ScratchMade made;
   for (int n = 0; n <= kLastScratchNumber; ++n) {
     const std::string name = scratch_candidate(n);

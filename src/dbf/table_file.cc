@@ -43,14 +43,24 @@ TableFileOpen TableFile::read_whole(int fd, const std::string& name) {
   return out;
 }
 
+namespace {
+// Whether two names are one in either case. Asked for once a record: a name of another
+// length is passed over at once, one asked for as it is stored needs no look at the case
+// of its letters, and the letters are compared from the end, where names of one length
+// (FIELD_NAME, FIELD_TYPE) differ first.
+bool same_name(std::string_view name, std::string_view field) {
+  if (name.size() != field.size()) return false;
+  if (name == field) return true;
+  for (std::size_t i = name.size(); i-- > 0;) {
+    if (ascii_upper(name[i]) != ascii_upper(field[i])) return false;
+  }
+  return true;
+}
+}  // namespace
+
 int TableFile::find_field(std::string_view field) const {
   for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-    // Asked for once a record: a name of another length is passed over at once, and one
-    // asked for as it is stored needs no look at the case of its letters.
-    const std::string& name = header_.fields[i].name;
-    if (name.size() == field.size() && (name == field || equals_ignoring_case(name, field))) {
-      return static_cast<int>(i);
-    }
+    if (same_name(header_.fields[i].name, field)) return static_cast<int>(i);
   }
   return -1;
 }

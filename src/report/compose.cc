@@ -28,9 +28,18 @@ const ColorString* type_color(const ColorScheme& scheme, const std::string& type
 
 FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme) {
   const ColorString* color = type_color(scheme, record.field_type);
-  return {number_text(record.recno, 3) + " " + record.field_name + " " + record.field_type + "  " +
-              number_text(record.field_len, 3) + " " + number_text(record.field_dec, 2),
-          color ? *color : " "};
+  FieldLine line{{}, color ? *color : " "};
+  line.lineo.reserve(kFieldLineWidth);
+  append_number_text(line.lineo, record.recno, 3);
+  line.lineo += ' ';
+  line.lineo += record.field_name;
+  line.lineo += ' ';
+  line.lineo += record.field_type;
+  line.lineo += "  ";
+  append_number_text(line.lineo, record.field_len, 3);
+  line.lineo += ' ';
+  append_number_text(line.lineo, record.field_dec, 2);
+  return line;
 }
 
 FieldLine compose(const Tables& tables, const ColorScheme& scheme) {

@@ -19,13 +19,16 @@ using test::ScopedChdir;
 using test::TempDir;
 
 TEST(ScratchTable, RecordsDescribeEachField) {
-  const std::vector<DbfField> fields = {{"NAME", 'C', 10, 0},  {"PRICE", 'N', 8, 2},
-                                        {"PAID", 'L', 1, 7},   {"DUE", 'D', 8, 3},
-                                        {"NOTES", 'M', 10, 4}, test::wide_char_field("BIG", 300)};
-  const std::vector<DbfRecord> expected = {{"NAME", "C", "10", "0"},  {"PRICE", "N", "8", "2"},
-                                           {"PAID", "L", "1", "0"},   {"DUE", "D", "8", "0"},
-                                           {"NOTES", "M", "10", "0"}, {"BIG", "C", "44", "1"}};
-  EXPECT_EQ(structure_records(fields), expected);
+  const std::vector<DbfField> fields = {
+      {"NAME", 'C', 10, 0},       {"PRICE", 'N', 8, 2},  {"PAID", 'L', 1, 7},
+      {"DUE", 'D', 8, 3},         {"NOTES", 'M', 10, 4}, test::wide_char_field("BIG", 300),
+      {"TENLETTERS", 'N', 19, 15}};
+  const std::vector<DbfRecord> expected = {{"NAME", "C", "10", "0"},       {"PRICE", "N", "8", "2"},
+                                           {"PAID", "L", "1", "0"},        {"DUE", "D", "8", "0"},
+                                           {"NOTES", "M", "10", "0"},      {"BIG", "C", "44", "1"},
+                                           {"TENLETTERS", "N", "19", "15"}};
+  EXPECT_EQ(structure_table_bytes(fields), encode_dbf(structure_fields(), expected));
+  EXPECT_EQ(structure_table_bytes({}), encode_dbf(structure_fields(), {}));
   EXPECT_EQ(scratch_candidate(0), "TEMP.DBF");
   EXPECT_EQ(scratch_candidate(12), "TEMP12.DBF");
 }
