@@ -1,6 +1,7 @@
 #include "screen/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tabscope {
 
@@ -33,14 +34,26 @@ void Screen::fill(int top, int left, int bottom, int right, Cell c) {
   const int first = std::max(left, 0);
   const int last = std::min(right, kCols - 1);
   if (first > last) return;
-  for (int r = std::max(top, 0); r <= std::min(bottom, kRows - 1); ++r) {
-    std::fill_n(cells_.begin() + r * kCols + first, last - first + 1, c);
+  const int from = std::max(top, 0);
+  const int to = std::min(bottom, kRows - 1);
+  if (from > to) return;
+  // The first row's span cell by cell, the others copied from it whole.
+  const std::size_t width = static_cast<std::size_t>(last - first + 1);
+  Cell* const span = &cells_[from * kCols + first];
+  std::fill_n(span, width, c);
+  for (int r = from + 1; r <= to; ++r) {
+    std::memcpy(&cells_[r * kCols + first], span, width * sizeof(Cell));
   }
 }
 
 void Screen::put_text(int row, int col, std::string_view text, uint8_t attr) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    set_cell(row, col + static_cast<int>(i), Cell{static_cast<uint8_t>(text[i]), attr});
+  if (row < 0 || row >= kRows || text.empty()) return;
+  // Clipped once: the part of the text that lies on the row.
+  const int64_t begin = std::max<int64_t>(col, 0);
+  const int64_t end = std::min<int64_t>(int64_t{col} + static_cast<int64_t>(text.size()), kCols);
+  for (int64_t c = begin; c < end; ++c) {
+    cells_[row * kCols + c] =
+        Cell{static_cast<uint8_t>(text[static_cast<std::size_t>(c - col)]), attr};
   }
 }
 

@@ -43,12 +43,6 @@ bool has_attributes(const CellStyle& s) {
   return s.bold || s.underline || s.reverse;
 }
 
-// A style as a number of 14 bits: equal numbers, equal styles.
-unsigned style_key(const CellStyle& s) {
-  return ((s.fg + 1) & 31) | ((s.bg + 1) & 31) << 5 | s.bold << 10 | s.underline << 11 |
-         s.reverse << 12 | s.blank << 13;
-}
-
 // Whether `s` is "ESC [ digits and semicolons m", whole.
 bool plain_sgr(std::string_view s) {
   if (s.size() < 3 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return false;
@@ -57,9 +51,9 @@ bool plain_sgr(std::string_view s) {
 }  // namespace
 
 OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*fits)(char32_t))
-    : caps_(std::move(caps)) {
+    : caps_(std::move(caps)), styles_(style_table(mode)) {
   drop_padding(caps_);
-  make_style_tables(mode);
+  make_erasing_table(mode);
   make_glyph_tables(utf8, fits);
   const std::string* strings[kParams] = {&caps_.cup, &caps_.hpa, &caps_.vpa, &caps_.cud,
                                          &caps_.cuu, &caps_.cuf, &caps_.cub, &caps_.ech};
@@ -68,25 +62,12 @@ OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*
   sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
 }
 
-// The style of each attribute, and the lowest attribute of the same style: a small open
-// table by style, filled as the attributes come in ascending order, finds it.
-void OutputEngine::make_style_tables(ColorMode mode) {
-  constexpr unsigned kSlots = 512;  // twice the attributes: short probes
-  std::array<int16_t, kSlots> first;
-  first.fill(-1);
-  std::array<uint16_t, kSlots> keys;
+// Which attributes erasing can leave blanks of: a plain style, on a terminal whose
+// erasure takes the background colour (or without colours).
+void OutputEngine::make_erasing_table(ColorMode mode) {
   for (int a = 0; a < 256; ++a) {
-    const CellStyle& st = style_[a] = style_for(static_cast<uint8_t>(a), mode);
-    const unsigned key = style_key(st);
-    unsigned slot = (key * 2654435761U) >> 23;  // the high 9 bits of a Fibonacci hash
-    while (first[slot] >= 0 && keys[slot] != key) slot = (slot + 1) % kSlots;
-    if (first[slot] < 0) {
-      first[slot] = static_cast<int16_t>(a);
-      keys[slot] = static_cast<uint16_t>(key);
-    }
-    same_style_[a] = static_cast<uint8_t>(first[slot]);
-    blank_style_[a] = st.blank;
-    erasing_style_[a] = !has_attributes(st) && (mode == ColorMode::kMono || caps_.bce);
+    erasing_style_[a] =
+        !has_attributes(styles_.style[a]) && (mode == ColorMode::kMono || caps_.bce);
   }
 }
 
@@ -357,7 +338,7 @@ int OutputEngine::rewrite_length(int row, int col) const {
   for (int c = col_; c < col; ++c) {
     const Look look = shown_[row * kCols + c];
     const auto byte = static_cast<uint8_t>(look >> 8);
-    if (look == kUnknown || !same_pen(style_[look & 0xFF], pen_) ||
+    if (look == kUnknown || !same_pen(styles_.style[look & 0xFF], pen_) ||
         glyph_acs_[byte] != (acs_ == Acs::kOn)) {
       return -1;
     }
@@ -493,7 +474,7 @@ const std::string& OutputEngine::color(std::array<std::string, 16>& known, const
 }
 
 void OutputEngine::switch_pen(uint8_t attr, bool acs) {
-  const CellStyle& s = style_[attr];
+  const CellStyle& s = styles_.style[attr];
   if (attr != pen_attr_ && (!pen_known_ || !same_pen(s, pen_))) change_pen(s);
   pen_attr_ = attr;
   if (acs && acs_ != Acs::kOn) {

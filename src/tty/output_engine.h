@@ -87,13 +87,13 @@ class OutputEngine {
     std::string_view view() const { return {bytes.data(), size}; }
   };
 
-  void make_style_tables(ColorMode mode);
+  void make_erasing_table(ColorMode mode);
   void make_glyph_tables(bool utf8, bool (*fits)(char32_t));
   // The steps each cell takes (always_inline) stay inline where the layer is built for
   // size: called apart, they cost a fifth of the instructions of an update.
   [[gnu::always_inline]] Look look_of(Cell cell) const {
-    const uint8_t byte = blank_style_[cell.attr] ? ' ' : cell.ch;
-    return static_cast<Look>(same_glyph_[byte]) << 8 | same_style_[cell.attr];
+    const uint8_t byte = styles_.blank[cell.attr] ? ' ' : cell.ch;
+    return static_cast<Look>(same_glyph_[byte]) << 8 | styles_.first_alike[cell.attr];
   }
   [[gnu::always_inline]] bool erasable(Look look) const {
     return (look >> 8) == same_glyph_[' '] && erasing_style_[look & 0xFF];
@@ -136,9 +136,7 @@ class OutputEngine {
   std::array<GlyphBytes, 256> glyph_bytes_;    // what each byte is sent as
   std::array<bool, 256> glyph_acs_{};          // ... in the line-drawing set
   std::array<uint8_t, 256> same_glyph_{};      // the lowest byte with the same glyph
-  std::array<CellStyle, 256> style_{};         // how each attribute is drawn
-  std::array<uint8_t, 256> same_style_{};      // the lowest attribute with the same style
-  std::array<bool, 256> blank_style_{};        // the attribute shows no glyph
+  const StyleTable& styles_;                   // how each attribute is drawn
   std::array<bool, 256> erasing_style_{};      // erasing leaves blanks of its style
   std::array<std::string, 16> setaf_, setab_;  // each colour, expanded when first used
   // The length of each move's expansion (plus one; 0 until first weighed): cup by row
