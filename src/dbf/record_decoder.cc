@@ -154,6 +154,7 @@ struct RecordDecoder::Impl {
   std::size_t null_flags_size = 0;
   std::size_t record_bytes = 1;  // the bytes the fields reach to
   std::vector<uint8_t> padded;   // a short record, filled with blanks
+  bool text_as_stored = false;   // see keep_text_as_stored
 };
 
 namespace {
@@ -225,6 +226,10 @@ RecordDecoder::RecordDecoder(const TableHeader& header, std::string_view encodin
 }
 
 RecordDecoder::~RecordDecoder() = default;
+
+void RecordDecoder::keep_text_as_stored() {
+  impl_->text_as_stored = true;
+}
 
 namespace {
 
@@ -298,7 +303,7 @@ void RecordPass::text_value(int c, std::string_view bytes, bool binary) {
   v.binary = binary;
   if (binary) {
     append_base64({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, texts_);
-  } else if (TextDecoder::keeps(bytes)) {
+  } else if (impl_.text_as_stored || TextDecoder::keeps(bytes)) {
     texts_.append(bytes);
   } else {
     texts_.append(text_.decode(bytes));

@@ -62,6 +62,10 @@ class RecordDecoder {
 
   const std::vector<RecordColumn>& columns() const { return columns_; }
 
+  // From here on, text values (C, V, memo text) are given as stored, not decoded from
+  // the table's code page: for a caller that judges the bytes themselves.
+  void keep_text_as_stored();
+
   // Decodes one record, beginning with its flag byte; a record shorter than the header
   // says has its missing bytes taken as blanks. The values, texts and problems it gives
   // stay valid until the next call.

@@ -220,3 +220,33 @@ TEST(RecordDecoder, ShortRecordsAndOddHeadersAreReadWithoutAFault) {
 
 }  // namespace
 }  // namespace tabscope
+
+namespace tabscope {
+namespace {
+
+// Kept as stored, text (a C value, memo text) comes out in its own bytes, whatever the
+// code page; numbers and dates are decoded as ever.
+TEST(RecordDecoder, TextKeptAsStoredIsTheStoredBytes) {
+  test::DialectTable t;
+  t.version = 0x83;
+  t.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 10}, {"WHEN", 'D', 8}};
+  t.records = 1;
+  const test::MemoSpec memo{.kind = test::MemoKind::kDbase3, .memos = {"Z\xC3\xBCrich \x81"}};
+  t.cells = {{"caf\xC3\xA9", test::memo_cell(test::memo_blocks(memo)[0], 10), "20240131"}};
+  const std::vector<uint8_t> file = test::encode_table(t);
+  const TableHeaderDecode header = decode_table_header(file, file.size());
+  const std::vector<uint8_t> memo_bytes = test::encode_memo(memo);
+  const SpanBytes source(memo_bytes);
+  MemoReader reader(source, header.header.dialect, "T.DBT");
+  RecordDecoder d(header.header, "cp437", &reader);
+  d.keep_text_as_stored();
+  d.decode(std::span(file).subspan(header.header.header_length, header.header.record_length));
+  ASSERT_EQ(d.values().size(), 3u);
+  EXPECT_EQ(d.text(d.values()[0]), "caf\xC3\xA9");
+  EXPECT_EQ(d.text(d.values()[1]), "Z\xC3\xBCrich \x81");
+  EXPECT_EQ(d.text(d.values()[2]), "2024-01-31");
+  EXPECT_TRUE(d.problems().empty());
+}
+
+}  // namespace
+}  // namespace tabscope
