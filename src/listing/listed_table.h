@@ -2,17 +2,21 @@
 // by and what surveying it found.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/status.h"
 #include "listing/table_survey.h"
+#include "records/record_tally.h"
 
 namespace tabscope {
 
-// One table of the listing: its name as given or found, and what surveying it found.
+// One table of the listing: its name as given or found, what surveying it found, and
+// for the deep check what its records hold.
 struct ListedTable {
   std::string file;
   TableSurvey survey;
+  std::optional<RecordCheck> records = std::nullopt;
 };
 
 // The two figures of the summary line for a table of any dialect: the deletion flag and

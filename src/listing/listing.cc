@@ -84,11 +84,12 @@ struct Writer {
 
 }  // namespace
 
-int run_listing(ListingFormat format, const std::vector<std::string>& paths, std::FILE* out,
+int run_listing(ListingMode mode, const std::vector<std::string>& paths, std::FILE* out,
                 std::FILE* err) {
+  const ListingFormat format = mode.format;
   FolderIndexes folders;
   const std::vector<ListingItem> items = gather_tables(paths, folders);
-  BatchRenderer renderer(format, listing_threads(items.size()), folders);
+  BatchRenderer renderer(mode, listing_threads(items.size(), mode.deep), folders);
   Writer writer{format, out, err};
   bool all_read = true;
   bool all_sound = true;

@@ -13,12 +13,12 @@
 
 namespace tabscope {
 
-// Runs the listing of `paths` (folders and tables, see gather_tables) in `format`: the
+// Runs the listing of `paths` (folders and tables, see gather_tables) in `mode`: the
 // listing on `out`, one line per failure on `err` (neither stream is owned; the check
 // puts its failures on `out` with its problems). Returns the exit status: 0 when every
-// table could be read (for the check: and is sound), 1 when any table or folder could
-// not (has a problem), or the output could not be written.
-int run_listing(ListingFormat format, const std::vector<std::string>& paths, std::FILE* out,
+// table could be read (for the check: and is sound, its records too when deep), 1 when
+// any table or folder could not (has a problem), or the output could not be written.
+int run_listing(ListingMode mode, const std::vector<std::string>& paths, std::FILE* out,
                 std::FILE* err);
 
 }  // namespace tabscope

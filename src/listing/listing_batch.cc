@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/folder_index.h"
+#include "listing/listed_records.h"
 #include "listing/listing_text.h"
 
 namespace tabscope {
@@ -26,12 +27,15 @@ constexpr std::size_t kTablesPerThread = 1500;
 // Chunks of 16 wake the threads half as often as chunks of 8 did, for some 4 % less CPU.
 constexpr std::size_t kChunk = 16;
 constexpr std::size_t kWindow = 16;
+// A table whose records are read is work enough for a chunk of its own: the tables of a
+// folder are then shared out one at a time.
+constexpr std::size_t kDeepChunk = 1;
 
 }  // namespace
 
-std::size_t listing_threads(std::size_t tables) {
+std::size_t listing_threads(std::size_t tables, bool deep) {
   const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t worth = std::max<std::size_t>(1, tables / kTablesPerThread);
+  const std::size_t worth = std::max<std::size_t>(1, deep ? tables : tables / kTablesPerThread);
   return std::min({processors, kMaxListingThreads, worth});
 }
 
@@ -41,9 +45,12 @@ std::size_t listing_threads(std::size_t tables) {
 // unclaimed one itself while the one it waits for is not done. Each thread has its own
 // JSON writer.
 struct BatchRenderer::Pool {
-  Pool(ListingFormat f, FolderIndexes& indexes) : format(f), folders(indexes) {}
+  Pool(ListingMode m, FolderIndexes& indexes)
+      : format(m.format), deep(m.deep), chunk(m.deep ? kDeepChunk : kChunk), folders(indexes) {}
 
   ListingFormat format;
+  bool deep;
+  std::size_t chunk;                     // tables a thread takes at a time
   std::vector<JsonTableWriter> writers;  // [0] the calling thread's, [k] helper k's
   // The folders beside whose tables memo and .cpg files are looked up, each read once
   // per listing; shared by the threads.
@@ -72,10 +79,12 @@ struct BatchRenderer::Pool {
   ~Pool() { stop(); }
 
   RenderedTable render_one(const ListingItem& item, JsonTableWriter& writer) {
-    const ListedTable t{
-        item.file, item.failure ? *item.failure : survey_table(item.file, folders, item.folder)};
+    ListedTable t{item.file,
+                  item.failure ? *item.failure : survey_table(item.file, folders, item.folder)};
+    if (deep) check_listed_records(t);
     const bool ok = t.survey.status.is_ok();
-    const bool sound = ok && t.survey.problems.empty();
+    const bool sound =
+        ok && t.survey.problems.empty() && (!t.records || t.records->problems.empty());
     if (format == ListingFormat::kJson) return {ok, sound, writer.write(t)};
     if (!ok) return {ok, sound, text_error_line(t)};
     return {ok, sound, format == ListingFormat::kCheck ? check_lines(t) : text_table(t)};
@@ -88,9 +97,9 @@ struct BatchRenderer::Pool {
     lock.unlock();
     Slot rendered;
     try {
-      const std::size_t end = std::min(items.size(), (c + 1) * kChunk);
-      rendered.tables.reserve(end - c * kChunk);
-      for (std::size_t i = c * kChunk; i < end; ++i) {
+      const std::size_t end = std::min(items.size(), (c + 1) * chunk);
+      rendered.tables.reserve(end - c * chunk);
+      for (std::size_t i = c * chunk; i < end; ++i) {
         rendered.tables.push_back(render_one(items[i], writers[k]));
       }
     } catch (...) {
@@ -188,8 +197,8 @@ struct BatchRenderer::Pool {
   }
 };
 
-BatchRenderer::BatchRenderer(ListingFormat format, std::size_t threads, FolderIndexes& folders)
-    : pool_(std::make_unique<Pool>(format, folders)) {
+BatchRenderer::BatchRenderer(ListingMode mode, std::size_t threads, FolderIndexes& folders)
+    : pool_(std::make_unique<Pool>(mode, folders)) {
   pool_->start(std::max<std::size_t>(1, threads) - 1);
 }
 
@@ -205,7 +214,7 @@ void BatchRenderer::render(std::span<const ListingItem> items,
   {
     std::lock_guard lock(p.mutex);
     p.items = items;
-    p.chunks = (items.size() + kChunk - 1) / kChunk;
+    p.chunks = (items.size() + p.chunk - 1) / p.chunk;
     p.claimed = p.handed_on = 0;
     ++p.generation;
   }

@@ -19,6 +19,15 @@ namespace tabscope {
 
 enum class ListingFormat { kText, kJson, kCheck };
 
+// What a listing shows: its form, and whether each table's records are read and checked
+// too (--deep), or only its header (a form alone stands for that).
+struct ListingMode {
+  // NOLINTNEXTLINE(google-explicit-constructor): a form alone is a mode of headers only.
+  ListingMode(ListingFormat f, bool d = false) : format(f), deep(d) {}
+  ListingFormat format;
+  bool deep;
+};
+
 // One table surveyed and rendered: whether it could be read, whether it is sound (read,
 // and no problem found), and its text (the JSON form: its object on one line; the text
 // form: its lines, or its error line when it could not be read; the check: a line per
@@ -30,19 +39,20 @@ struct RenderedTable {
 };
 
 // The threads worth having for a listing of `tables` tables on this machine, the
-// calling one included: 1 below 3000 tables, one more for each 1500, never more than
-// the processors nor than kMaxListingThreads.
+// calling one included: 1 below 3000 tables, one more for each 1500 (with `deep`, one
+// for each table: reading its records is worth a thread), never more than the
+// processors nor than kMaxListingThreads.
 inline constexpr std::size_t kMaxListingThreads = 6;
-std::size_t listing_threads(std::size_t tables);
+std::size_t listing_threads(std::size_t tables, bool deep = false);
 
 class BatchRenderer {
  public:
-  // Renders in `format` on up to `threads` threads (at least 1: the calling one). The
+  // Renders in `mode` on up to `threads` threads (at least 1: the calling one). The
   // helpers that can be started are started here and wait, without spinning, for each
   // batch; those that cannot are done without. Files beside the tables are looked up in
   // `folders` (not owned; it must outlive the renderer), which reads a folder not yet
   // in it once.
-  BatchRenderer(ListingFormat format, std::size_t threads, FolderIndexes& folders);
+  BatchRenderer(ListingMode mode, std::size_t threads, FolderIndexes& folders);
   // Stops the helpers and waits for them.
   ~BatchRenderer();
   BatchRenderer(const BatchRenderer&) = delete;
@@ -52,10 +62,10 @@ class BatchRenderer {
   std::size_t threads() const;
 
   // Surveys each item (see survey_table; an item's failure stands for its survey),
-  // renders it, and hands it to `consume` on the calling thread, in the order of
-  // `items`, until `consume` returns false. Only a bounded window of tables is rendered
-  // ahead of the one consumed. Returns when none of its work is left in any thread; an
-  // exception in any thread is thrown here.
+  // checks its records when the mode is deep (see check_listed_records), renders it, and hands it
+  // to `consume` on the calling thread, in the order of `items`, until `consume` returns false.
+  // Only a bounded window of tables is rendered ahead of the one consumed. Returns when none of its
+  // work is left in any thread; an exception in any thread is thrown here.
   void render(std::span<const ListingItem> items,
               const std::function<bool(const RenderedTable&)>& consume);
   // The same, the results gathered in order.

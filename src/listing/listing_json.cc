@@ -139,6 +139,36 @@ struct JsonTableWriter::Stream {
     w.EndArray();
   }
 
+  // The deep check's keys, after the header's.
+  void records(const ListedTable& table) {
+    const RecordCheck& r = *table.records;
+    key("records_read");
+    number(r.records_read);
+    key("deleted_records");
+    number(r.deleted_records);
+    key("overflow_values");
+    number(r.overflow_values);
+    key("record_problems");
+    w.StartArray();
+    for (const TalliedProblem& p : r.problems) {
+      w.StartObject();
+      key("code");
+      w.plain_string(record_code_name(p.code));
+      key("field");
+      p.field ? text(table.survey.name(*p.field)) : static_cast<void>(w.Null());
+      key("count");
+      number(p.count);
+      key("records");
+      w.StartArray();
+      for (const uint64_t record : p.records) number(record);
+      w.EndArray();
+      key("text");
+      text(p.text);
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+
   void unreadable(const ListedTable& table) {
     w.StartObject();
     key("file");
@@ -195,6 +225,7 @@ struct JsonTableWriter::Stream {
     w.Bool(!t.view_error.has_value());
     key("view_error");
     text_or_null(t.view_error);
+    if (table.records) records(table);
     w.EndObject();
   }
 

@@ -28,7 +28,10 @@ std::optional<std::string> last_update_text(const DbfDate& date);
 // "dialect", "language_driver" (byte 29), "encoding" (or null when unknown),
 // "encoding_from", "memo" (its "file", "block_size" and "next_block", or null),
 // "problems" (each "code" and "text"), "viewable" and "view_error" (the screens' words,
-// or null). Not readable: "file", "ok": false, "error" (the report's words) and
+// or null); when its records were checked, then "records_read", "deleted_records",
+// "overflow_values" and "record_problems" (each "code", "field" (its name as listed, or
+// null for a record-wide one), "count", "records" (the first three) and "text"). Not
+// readable: "file", "ok": false, "error" (the report's words) and
 // "reason". Bytes of a text that are not UTF-8 (a file name's) come out as U+FFFD. The
 // writer streams each object into a buffer it keeps, so that a listing of many tables
 // makes no JSON values and allocates little per table.

@@ -108,6 +108,31 @@ std::string heading(const ListedTable& table) {
          encoding + ")\n";
 }
 
+// "CODE in FIELD: TEXT (N records: A, B, C ...)" ("CODE: TEXT ..." for a record-wide one),
+// the field named as the listing shows it.
+void put_record_problem(std::string& out, const ListedTable& table, const TalliedProblem& p) {
+  out += record_code_name(p.code);
+  if (p.field) {
+    out += " in ";
+    put_shown(out, table.survey.name(*p.field));
+  }
+  out += ": ";
+  put_shown(out, p.text);
+  out += " (" + std::to_string(p.count) + (p.count == 1 ? " record" : " records");
+  for (std::size_t i = 0; i < p.records.size(); ++i) {
+    out += (i == 0 ? ": " : ", ") + std::to_string(p.records[i]);
+  }
+  out += p.count > p.records.size() ? " ...)" : ")";
+}
+
+// "N records read, N deleted, N problems", the problems of the header and the records.
+std::string records_summary(const ListedTable& table) {
+  const RecordCheck& r = *table.records;
+  const std::size_t problems = table.survey.problems.size() + r.problems.size();
+  return std::to_string(r.records_read) + " records read, " + std::to_string(r.deleted_records) +
+         " deleted, " + std::to_string(problems) + (problems == 1 ? " problem" : " problems");
+}
+
 }  // namespace
 
 std::string text_table(const ListedTable& table) {
@@ -127,7 +152,13 @@ std::string text_table(const ListedTable& table) {
     put_shown(text, p.text);
     text += "\n";
   }
-  return text;
+  if (!table.records) return text;
+  for (const TalliedProblem& p : table.records->problems) {
+    text += "  problem: ";
+    put_record_problem(text, table, p);
+    text += "\n";
+  }
+  return text + records_summary(table) + "\n";
 }
 
 std::string check_lines(const ListedTable& table) {
@@ -137,7 +168,13 @@ std::string check_lines(const ListedTable& table) {
     put_shown(lines, p.text);
     lines += "\n";
   }
-  return lines;
+  if (!table.records || (lines.empty() && table.records->problems.empty())) return lines;
+  for (const TalliedProblem& p : table.records->problems) {
+    lines += printable(table.file) + ": ";
+    put_record_problem(lines, table, p);
+    lines += "\n";
+  }
+  return lines + printable(table.file) + ": " + records_summary(table) + "\n";
 }
 
 std::string text_error_line(const ListedTable& table) {

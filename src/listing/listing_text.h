@@ -18,12 +18,18 @@ namespace tabscope {
 // it in 10, the type, the length byte in 3, the decimals at least 2 wide; wider
 // numbers widen their column, never turn into asterisks; control characters of a name
 // as their code page 437 glyphs, C1 controls as '?'); "Bytes Used: N  Plus N Memo
-// Bytes  N Records"; and "  problem: TEXT" for each problem. Pure.
+// Bytes  N Records"; and "  problem: TEXT" for each problem. When its records were
+// checked, then "  problem: CODE in FIELD: TEXT (N records: A, B, C ...)" for each
+// problem of its records (no field for a record-wide one; "..." when there are more than
+// the three named) and "N records read, N deleted, N problems" (of the header and the
+// records). Pure.
 std::string text_table(const ListedTable& table);
 
 // The check's lines of a table that could be read: "FILE: TEXT" and a newline for each
 // of its problems, control characters shown as '?' in the file name and as glyphs in the
-// text; "" for a sound table. Pure.
+// text; when its records were checked, "FILE: " and the line of each problem of its
+// records as text_table gives it, then, when there was any problem, "FILE: N records
+// read, N deleted, N problems". "" for a sound table. Pure.
 std::string check_lines(const ListedTable& table);
 
 // "FILE: words (reason)" and a newline for a table that could not be read, with control

@@ -14,9 +14,9 @@ namespace {
 // The synopsis that opens both the help and the usage error.
 constexpr std::string_view kSynopsis =
     "Usage: tabscope [FOLDER | TABLE]\n"
-    "       tabscope --list [FOLDER | TABLE]...\n"
-    "       tabscope --json [FOLDER | TABLE]...\n"
-    "       tabscope --check [FOLDER | TABLE]...\n"
+    "       tabscope --list [--deep] [FOLDER | TABLE]...\n"
+    "       tabscope --json [--deep] [FOLDER | TABLE]...\n"
+    "       tabscope --check [--deep] [FOLDER | TABLE]...\n"
     "       tabscope --help | --version\n";
 
 // The help after the synopsis.
@@ -70,12 +70,24 @@ words".
   tabscope --check || echo damaged
   tabscope --json | jq -r '.tables[] | select(.viewable | not) | .file'
 
+With --deep they also read every record, in one pass, and its memo blocks where
+a pointer leads, and name what is wrong inside them, one line per problem and
+field with the count and the first three records: a deletion flag that is
+neither blank nor '*', a number, date, logical or date and time that is none, a
+memo pointer or block that leads nowhere, null flags outside their field, a
+column whose bytes do not hold its type, UTF-8 text under the default code
+page. --check --deep ends each table with problems with "FILE: N records read,
+N deleted, N problems", and exits 1 when any table has a problem.
+  tabscope --check --deep ~/data
+  tabscope --json --deep | jq '.tables[] | {file, record_problems}'
+
 Options:
   -h, --help      show this help and exit
   -V, --version   show the version and exit
       --list      print the structure of the tables as text and exit
       --json      print the structure of the tables as JSON and exit
       --check     print the problems of the tables and exit
+      --deep      with --list, --json or --check: read every record too
 
 Environment:
   TERM            the terminal type; the terminal needs at least 80x24 cells
@@ -89,7 +101,8 @@ Exit status:
   1       A after an error, standard input or output is not a terminal, the
           terminal type is unknown, or the FOLDER or TABLE is not there;
           with --list or --json, a table or the directory could not be read;
-          with --check, also a table has a problem
+          with --check, also a table has a problem (with --deep, in its records
+          too)
   2       wrong arguments
   128+n   ended by signal n (130 after Ctrl-C)
 
@@ -136,6 +149,7 @@ CliRequest parse_cli(int argc, const char* const* argv) {
   bool help = false;
   bool version = false;
   std::optional<CliAction> listing;
+  bool deep = false;
   std::vector<std::string> paths;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
@@ -148,6 +162,8 @@ CliRequest parse_cli(int argc, const char* const* argv) {
       help = true;
     } else if (is_version(arg)) {
       version = true;
+    } else if (arg == "--deep") {
+      deep = true;
     } else if (const auto action = listing_action(arg)) {
       if (listing && *listing != *action)
         return usage_error("--list, --json and --check exclude each other");
@@ -158,7 +174,8 @@ CliRequest parse_cli(int argc, const char* const* argv) {
   }
   if (help) return {CliAction::kHelp, help_text(), 0};
   if (version) return {CliAction::kVersion, version_text(), 0};
-  if (listing) return {*listing, "", 0, std::move(paths)};
+  if (deep && !listing) return usage_error("--deep goes with --check, --json or --list");
+  if (listing) return {*listing, "", 0, std::move(paths), deep};
   if (paths.size() > 1) {
     return usage_error("one FOLDER or TABLE at most for the screens ('" + paths[1] +
                        "' is a second); --list, --json and --check take any number");
@@ -171,11 +188,11 @@ std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FI
     case CliAction::kRun:
       return std::nullopt;
     case CliAction::kList:
-      return run_listing(ListingFormat::kText, request.paths, out, err);
+      return run_listing({ListingFormat::kText, request.deep}, request.paths, out, err);
     case CliAction::kJson:
-      return run_listing(ListingFormat::kJson, request.paths, out, err);
+      return run_listing({ListingFormat::kJson, request.deep}, request.paths, out, err);
     case CliAction::kCheck:
-      return run_listing(ListingFormat::kCheck, request.paths, out, err);
+      return run_listing({ListingFormat::kCheck, request.deep}, request.paths, out, err);
     default:
       break;
   }

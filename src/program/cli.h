@@ -1,7 +1,8 @@
 // The command line: tabscope runs the screens, in the current folder or in the one
 // folder or table named; --help (-h) and --version (-V) print and exit; --list and
 // --json [FOLDER | TABLE]... print the structure of tables for scripts, --check
-// [FOLDER | TABLE]... their problems; anything else is a usage error.
+// [FOLDER | TABLE]... their problems, each with --deep their records' too; anything else
+// is a usage error.
 #pragma once
 
 #include <cstdio>
@@ -23,14 +24,16 @@ struct CliRequest {
   // The paths named, in order: the tables of a listing; for kRun none or the one folder
   // or table to start in; empty for every other action.
   std::vector<std::string> paths = {};
+  // For the listings: whether every record is read too (--deep).
+  bool deep = false;
 };
 
 // Reads argv[1..argc-1] (argv[0] is not looked at). The options are --help, -h,
-// --version, -V, --list, --json and --check, in any order; help wins over version, and both
-// over a listing and over the paths. Any other argument is a path; after "--" every
-// argument is one. The screens take at most one path, a listing any number. A usage
-// error names the argument at fault (an unknown option, two listings) or says
-// what is allowed (a second path for the screens), with control characters shown as '?'.
+// --version, -V, --list, --json, --check and --deep, in any order; help wins over version,
+// and both over a listing and over the paths; --deep without a listing is a usage error. Any other
+// argument is a path; after "--" every argument is one. The screens take at most one path, a
+// listing any number. A usage error names the argument at fault (an unknown option, two listings)
+// or says what is allowed (a second path for the screens), with control characters shown as '?'.
 CliRequest parse_cli(int argc, const char* const* argv);
 
 // The full --help text: what tabscope does, the keys at each screen, the scratch

@@ -113,9 +113,10 @@ RecordTally::Entry& RecordTally::entry(RecordCode code, std::optional<std::size_
 }
 
 void RecordTally::count(Entry& e, uint64_t record) {
+  // A record with several cases (the texts of a table) counts once.
+  if (e.count > 0 && e.last == record) return;
   ++e.count;
-  // A record with several cases (the texts of a table) is named once.
-  if (e.named > 0 && e.records[e.named - 1] == record) return;
+  e.last = record;
   if (e.named < e.records.size()) e.records[e.named++] = record;
 }
 
@@ -147,7 +148,7 @@ void RecordTally::text(std::size_t field, uint64_t record, std::string_view stor
     return;
   }
   if (!encoding_.default_cp437) return;
-  if (utf8_text_.count == 0) utf8_text_.stored = std::string(cut_utf8(stored, kStoredKept));
+  if (utf8_values_++ == 0) utf8_text_.stored = std::string(cut_utf8(stored, kStoredKept));
   count(utf8_text_, record);
 }
 
@@ -158,19 +159,19 @@ void RecordTally::not_utf8(std::size_t field, uint64_t record, std::string_view 
   });
 }
 
-void RecordTally::push(std::vector<RecordProblem>& out, RecordCode code,
+void RecordTally::push(std::vector<TalliedProblem>& out, RecordCode code,
                        std::optional<std::size_t> field, Entry& e) const {
   std::vector<uint64_t> records(e.records.begin(),
                                 e.records.begin() + static_cast<std::ptrdiff_t>(e.named));
   out.push_back({code, field, e.count, std::move(records), std::move(e.text)});
 }
 
-std::optional<RecordProblem> RecordTally::shifted(std::size_t field, Column& c) const {
+std::optional<TalliedProblem> RecordTally::shifted(std::size_t field, Column& c) const {
   if (!c.field.typed || c.valid > 0 || c.non_null < kShiftValues) return std::nullopt;
   for (const RecordCode code : {RecordCode::kNumber, RecordCode::kDate, RecordCode::kLogical}) {
     std::optional<Entry>& e = c.entries[static_cast<std::size_t>(code)];
     if (!e) continue;
-    std::vector<RecordProblem> one;
+    std::vector<TalliedProblem> one;
     Entry moved = std::move(*e);
     e.reset();
     moved.text = "none of its " + std::to_string(c.non_null) + " values is " +
@@ -183,10 +184,10 @@ std::optional<RecordProblem> RecordTally::shifted(std::size_t field, Column& c) 
   return std::nullopt;
 }
 
-void RecordTally::judge_encoding(std::vector<RecordProblem>& out) {
+void RecordTally::judge_encoding(std::vector<TalliedProblem>& out) {
   if (!encoding_.default_cp437 || utf8_text_.count == 0 || non_utf8_text_) return;
-  utf8_text_.text = std::to_string(utf8_text_.count) + " text value" +
-                    (utf8_text_.count == 1 ? " holds" : "s hold") + " UTF-8 (the first: \"" +
+  utf8_text_.text = std::to_string(utf8_values_) + " text value" +
+                    (utf8_values_ == 1 ? " holds" : "s hold") + " UTF-8 (the first: \"" +
                     utf8_text_.stored +
                     "\"), but the table names no code page and reads as cp437: "
                     "--encoding utf-8 reads it";
@@ -194,7 +195,7 @@ void RecordTally::judge_encoding(std::vector<RecordProblem>& out) {
 }
 
 RecordCheck RecordTally::finish() {
-  std::vector<RecordProblem>& out = check_.problems;
+  std::vector<TalliedProblem>& out = check_.problems;
   if (auto& flags = table_entries_[static_cast<std::size_t>(RecordCode::kDeletionFlag)]) {
     flags->text = flags_sentence(flags_seen_);
   }
@@ -205,7 +206,7 @@ RecordCheck RecordTally::finish() {
   }
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     Column& c = columns_[i];
-    std::optional<RecordProblem> shift = shifted(i, c);
+    std::optional<TalliedProblem> shift = shifted(i, c);
     for (std::size_t code = 0; code < kRecordCodes; ++code) {
       if (shift && code == static_cast<std::size_t>(RecordCode::kColumnShift)) {
         out.push_back(std::move(*shift));

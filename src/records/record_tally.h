@@ -39,20 +39,20 @@ std::string_view record_code_name(RecordCode code);
 
 // One problem of the table's records: every case of one code in one field (or, for a
 // record-wide code, in the table), counted.
-struct RecordProblem {
+struct TalliedProblem {
   RecordCode code = RecordCode::kNumber;
   std::optional<std::size_t> field;  // the field's index from 0; none for a record-wide one
-  uint64_t count = 0;                // the cases
+  uint64_t count = 0;                // the records with a case
   std::vector<uint64_t> records;     // the record numbers (from 1) of the first three cases
   std::string text;                  // a sentence naming the figures of the first case
 };
 
 // What the deep check found in a table's records.
 struct RecordCheck {
-  uint64_t records_read = 0;            // the records the file held, up to the header's count
-  uint64_t deleted_records = 0;         // of those, the ones flagged 2Ah
-  uint64_t overflow_values = 0;         // numbers stored as all '*': null, not a fault
-  std::vector<RecordProblem> problems;  // by field, record-wide ones first; codes in order
+  uint64_t records_read = 0;             // the records the file held, up to the header's count
+  uint64_t deleted_records = 0;          // of those, the ones flagged 2Ah
+  uint64_t overflow_values = 0;          // numbers stored as all '*': null, not a fault
+  std::vector<TalliedProblem> problems;  // by field, record-wide ones first; codes in order
 };
 
 // How a value decoded: null (empty, blank, a value that means none), valid, the overflow
@@ -119,6 +119,7 @@ class RecordTally {
     uint64_t count = 0;
     std::array<uint64_t, 3> records{};
     std::size_t named = 0;  // of `records`
+    uint64_t last = 0;      // the record of the last case
     std::string text;
     std::string stored;
   };
@@ -135,18 +136,20 @@ class RecordTally {
   Entry& entry(RecordCode code, std::optional<std::size_t> field);
   static void count(Entry& e, uint64_t record);
   void not_utf8(std::size_t field, uint64_t record, std::string_view stored);
-  void push(std::vector<RecordProblem>& out, RecordCode code, std::optional<std::size_t> field,
+  void push(std::vector<TalliedProblem>& out, RecordCode code, std::optional<std::size_t> field,
             Entry& e) const;
-  std::optional<RecordProblem> shifted(std::size_t field, Column& c) const;
-  void judge_encoding(std::vector<RecordProblem>& out);
+  std::optional<TalliedProblem> shifted(std::size_t field, Column& c) const;
+  void judge_encoding(std::vector<TalliedProblem>& out);
 
   std::vector<Column> columns_;
   std::array<std::optional<Entry>, kRecordCodes> table_entries_;
   TallyEncoding encoding_;
   RecordCheck check_;
   std::bitset<256> flags_seen_;
-  // Text values holding UTF-8 beyond ASCII, and whether any non-ASCII text was not UTF-8.
+  // The records whose text holds UTF-8 beyond ASCII, those texts, and whether any
+  // non-ASCII text was not UTF-8.
   Entry utf8_text_;
+  uint64_t utf8_values_ = 0;
   bool non_utf8_text_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,13 @@ TEST(Cli, ArgumentsChooseTheAction) {
       {{"--list", "--", "-x.dbf", "--json"}, CliAction::kList, 0, {"-x.dbf", "--json"}},
       {{"--json", "--"}, CliAction::kJson, 0},
       {{"--check", "A.DBF"}, CliAction::kCheck, 0, {"A.DBF"}},
+      {{"--deep", "--check", "A.DBF"}, CliAction::kCheck, 0, {"A.DBF"}},
+      {{"--json", "--deep"}, CliAction::kJson, 0},
+      {{"--list", "--deep", "--deep"}, CliAction::kList, 0},
+      {{"--deep"}, CliAction::kUsageError, 2},
+      {{"--deep", "A.DBF"}, CliAction::kUsageError, 2},
+      {{"--deep", "--help"}, CliAction::kHelp, 0},
+      {{"--check", "--", "--deep"}, CliAction::kCheck, 0, {"--deep"}},
       {{"--list", "--help"}, CliAction::kHelp, 0},
       {{"--json", "-V"}, CliAction::kVersion, 0},
       {{"--list", "--json"}, CliAction::kUsageError, 2},
@@ -76,6 +84,10 @@ TEST(Cli, ArgumentsChooseTheAction) {
     EXPECT_EQ(r.action, c.action) << shown;
     EXPECT_EQ(r.exit_code, c.exit_code) << shown;
     EXPECT_EQ(r.paths, c.paths) << shown;
+    const bool deep = std::find(c.args.begin(), c.args.end(), std::string_view("--deep")) <
+                      std::find(c.args.begin(), c.args.end(), std::string_view("--"));
+    EXPECT_EQ(r.deep, deep && c.action != CliAction::kUsageError && c.action != CliAction::kHelp)
+        << shown;
     const bool prints = c.action == CliAction::kHelp || c.action == CliAction::kVersion ||
                         c.action == CliAction::kUsageError;
     EXPECT_EQ(r.message.empty(), !prints) << shown;
@@ -85,9 +97,9 @@ TEST(Cli, ArgumentsChooseTheAction) {
 TEST(Cli, UsageErrorNamesTheArgumentSafely) {
   const std::string usage =
       "Usage: tabscope [FOLDER | TABLE]\n"
-      "       tabscope --list [FOLDER | TABLE]...\n"
-      "       tabscope --json [FOLDER | TABLE]...\n"
-      "       tabscope --check [FOLDER | TABLE]...\n"
+      "       tabscope --list [--deep] [FOLDER | TABLE]...\n"
+      "       tabscope --json [--deep] [FOLDER | TABLE]...\n"
+      "       tabscope --check [--deep] [FOLDER | TABLE]...\n"
       "       tabscope --help | --version\n"
       "Try 'tabscope --help' for more information.\n";
   EXPECT_EQ(parse({"-x", "other"}).message, "tabscope: unrecognized argument '-x'\n" + usage);
@@ -98,6 +110,8 @@ TEST(Cli, UsageErrorNamesTheArgumentSafely) {
                 usage);
   EXPECT_EQ(parse({"--json", "--list"}).message,
             "tabscope: --list, --json and --check exclude each other\n" + usage);
+  EXPECT_EQ(parse({"--deep", "A.DBF"}).message,
+            "tabscope: --deep goes with --check, --json or --list\n" + usage);
   // An escape sequence in an argument must not reach the terminal as one.
   for (const std::vector<const char*>& evil :
        {std::vector<const char*>{"--\x1b]0;owned\a"}, {"A", "\x1b]0;owned\a"}}) {
@@ -118,8 +132,9 @@ TEST(Cli, HelpListsKeysEnvironmentAndExitStatus) {
   for (const char* needed : {"Usage: tabscope [FOLDER | TABLE]",
                              "tabscope --help | --version",
                              "tabscope ~/data/orders",
-                             "tabscope --list [FOLDER | TABLE]...",
-                             "tabscope --json [FOLDER | TABLE]...",
+                             "tabscope --list [--deep] [FOLDER | TABLE]...",
+                             "tabscope --json [--deep] [FOLDER | TABLE]...",
+                             "tabscope --check --deep",
                              "tabscope --json ~/data",
                              "jq",
                              "Up, Down",

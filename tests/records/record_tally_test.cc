@@ -25,7 +25,7 @@ TEST(RecordTally, CountsRecordsDeletionsAndBadFlagsByteByByte) {
   EXPECT_EQ(c.records_read, 8u);
   EXPECT_EQ(c.deleted_records, 2u);
   ASSERT_EQ(c.problems.size(), 1u);
-  const RecordProblem& p = c.problems[0];
+  const TalliedProblem& p = c.problems[0];
   EXPECT_EQ(p.code, RecordCode::kDeletionFlag);
   EXPECT_FALSE(p.field.has_value());
   EXPECT_EQ(p.count, 4u);
@@ -87,7 +87,7 @@ TEST(RecordTally, ColumnShiftOnlyFromTenValuesNoneValid) {
     for (int i = 0; i < k.valid; ++i) tally.value(1, ++r, ValueVerdict::kValid);
     const RecordCheck c = tally.finish();
     ASSERT_EQ(c.problems.size(), 1u) << k.bad;
-    const RecordProblem& p = c.problems[0];
+    const TalliedProblem& p = c.problems[0];
     EXPECT_EQ(p.code, k.expected) << k.bad;
     EXPECT_EQ(p.count, static_cast<uint64_t>(k.bad));
     EXPECT_EQ(p.records.front(), static_cast<uint64_t>(k.nulls + 1));
@@ -107,7 +107,9 @@ TEST(RecordTally, Utf8UnderTheDefaultCodePageIsOneTableWideProblem) {
     bool reported;
   };
   const std::vector<Case> cases = {
-      {{"plain", "Z\xC3\xBCrich", "caf\xC3\xA9"}, {.default_cp437 = true}, true},
+      {{"plain", "Z\xC3\xBCrich", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+       {.default_cp437 = true},
+       true},
       // One value that is not UTF-8 says the table is in some 8-bit code page after all.
       {{"Z\xC3\xBCrich", "Z\x81rich"}, {.default_cp437 = true}, false},
       {{"plain", "ascii"}, {.default_cp437 = true}, false},
@@ -116,7 +118,9 @@ TEST(RecordTally, Utf8UnderTheDefaultCodePageIsOneTableWideProblem) {
   };
   for (const Case& k : cases) {
     RecordTally tally(kFields, k.encoding);
-    for (std::size_t i = 0; i < k.texts.size(); ++i) tally.text(0, i + 1, k.texts[i]);
+    // Two texts in each record: the last record holds one value of UTF-8 beside another.
+    for (std::size_t i = 0; i < k.texts.size(); ++i)
+      tally.text(0, std::min<uint64_t>(i + 1, 3), k.texts[i]);
     const RecordCheck c = tally.finish();
     ASSERT_EQ(c.problems.size(), k.reported ? 1u : 0u) << k.texts.back();
     if (!k.reported) continue;
@@ -125,7 +129,7 @@ TEST(RecordTally, Utf8UnderTheDefaultCodePageIsOneTableWideProblem) {
     EXPECT_EQ(c.problems[0].count, 2u);
     EXPECT_EQ(c.problems[0].records, (std::vector<uint64_t>{2, 3}));
     EXPECT_EQ(c.problems[0].text,
-              "2 text values hold UTF-8 (the first: \"Z\xC3\xBCrich\"), but the table names no "
+              "3 text values hold UTF-8 (the first: \"Z\xC3\xBCrich\"), but the table names no "
               "code page and reads as cp437: --encoding utf-8 reads it");
   }
 }
@@ -134,13 +138,13 @@ TEST(RecordTally, TextThatIsNotUtf8InAUtf8TableIsNamedByField) {
   RecordTally tally(kFields, {.utf8 = true});
   tally.text(0, 4, "ok \xC3\xA9");
   tally.text(0, 5, "Z\xFCrich");
-  tally.text(0, 5, "again \xFC");  // a second text of one record names it once
+  tally.text(0, 5, "again \xFC");  // a second text of one record counts it once
   tally.text(0, 9, "\xFF");
   const RecordCheck c = tally.finish();
   ASSERT_EQ(c.problems.size(), 1u);
   EXPECT_EQ(c.problems[0].code, RecordCode::kEncoding);
   EXPECT_EQ(c.problems[0].field, 0u);
-  EXPECT_EQ(c.problems[0].count, 3u);
+  EXPECT_EQ(c.problems[0].count, 2u);
   EXPECT_EQ(c.problems[0].records, (std::vector<uint64_t>{5, 9}));
   EXPECT_EQ(c.problems[0].text,
             "the text \"Z\\xFCrich\" is not UTF-8, though the table's encoding is utf-8");
@@ -156,7 +160,7 @@ TEST(RecordTally, ProblemsComeRecordWideFirstThenByFieldAndCode) {
   tally.record(1, 0x00);
   const RecordCheck c = tally.finish();
   std::vector<std::string> order;
-  for (const RecordProblem& p : c.problems) {
+  for (const TalliedProblem& p : c.problems) {
     order.push_back(std::string(record_code_name(p.code)) + "@" +
                     (p.field ? std::to_string(*p.field) : "-"));
   }

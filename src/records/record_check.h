@@ -1,0 +1,51 @@
+// Checking a table's records: each record handed to the record decoder, and what it says
+// of the record's flag byte and of each value tallied (see record_tally.h). Bytes in,
+// the tally out; reading the file is table_check.h's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "dbf/code_page.h"
+#include "dbf/record_decoder.h"
+#include "dbf/table_header.h"
+#include "records/record_tally.h"
+
+namespace tabscope {
+
+// The code the tally keeps for a decoder's problem code, or nothing for one it does not
+// know.
+std::optional<RecordCode> record_code_of(std::string_view code);
+
+// How the deep check judges the text of a table in `encoding`.
+TallyEncoding tally_encoding(const TableEncoding& encoding);
+
+class RecordChecker {
+ public:
+  // Checks records laid out as `header` says (not owned; it must outlive the checker),
+  // decoded by `decoder` (not owned), which must keep text as stored (see
+  // RecordDecoder::keep_text_as_stored), its text judged by `encoding`.
+  RecordChecker(const TableHeader& header, RecordDecoder& decoder, TallyEncoding encoding);
+
+  // Checks the whole records in `block`, `stride` bytes each, numbered on from the last
+  // record checked (the first is 1).
+  void check(std::span<const uint8_t> block, std::size_t stride);
+
+  // What the records checked hold (see RecordTally::finish).
+  RecordCheck finish() { return tally_.finish(); }
+
+ private:
+  void check_record(std::span<const uint8_t> record);
+
+  const TableHeader& header_;
+  RecordDecoder& decoder_;
+  RecordTally tally_;
+  uint64_t number_ = 0;  // of the last record checked
+  // Per column of the decoder: whether its field is typed (N, F, D, L) and whether its
+  // values are text looked at for the encoding (C, V, memo text).
+  std::vector<uint8_t> typed_;
+  std::vector<uint8_t> text_;
+};
+
+}  // namespace tabscope
