@@ -9,8 +9,8 @@ namespace tabscope {
 namespace {
 
 constexpr std::array<std::string_view, kRecordCodes> kCodeNames = {
-    "deletion_flag", "number",     "date",         "logical",  "datetime",     "memo_pointer",
-    "memo_block",    "null_flags", "column_shift", "encoding", "memo_missing", "file_short"};
+    "deletion_flag", "number",     "date",       "logical",      "datetime",
+    "memo_pointer",  "memo_block", "null_flags", "column_shift", "encoding"};
 
 constexpr uint8_t kLive = 0x20;
 constexpr uint8_t kDeleted = 0x2A;

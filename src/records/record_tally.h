@@ -17,7 +17,8 @@
 
 namespace tabscope {
 
-// The kinds of record problem; their names are record_code_name's.
+// The kinds of record problem; their names are record_code_name's. A short file and a
+// missing memo file are the header's problems (file_short, memo_missing), said once there.
 enum class RecordCode {
   kDeletionFlag,
   kNumber,
@@ -29,10 +30,8 @@ enum class RecordCode {
   kNullFlags,
   kColumnShift,
   kEncoding,
-  kMemoMissing,
-  kFileShort,
 };
-inline constexpr std::size_t kRecordCodes = 12;
+inline constexpr std::size_t kRecordCodes = 10;
 
 // The code's name as the listing gives it ("deletion_flag", "number", ...).
 std::string_view record_code_name(RecordCode code);

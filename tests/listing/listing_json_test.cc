@@ -199,3 +199,35 @@ TEST(ListingJson, EachTableGetsItsOwnObjectWhateverCameBefore) {
 
 }  // namespace
 }  // namespace tabscope
+
+namespace tabscope {
+namespace {
+
+TEST(ListingJson, ADeepCheckAddsItsKeysAfterTheHeaders) {
+  DbfHeader h;
+  h.fields = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}};
+  ListedTable t = test::readable_table("ROADS.DBF", h);
+  EXPECT_FALSE(table_json(t).contains("records_read"));
+  t.records =
+      RecordCheck{.records_read = 6,
+                  .deleted_records = 1,
+                  .overflow_values = 2,
+                  .problems = {{RecordCode::kDeletionFlag, std::nullopt, 2, {3, 4}, "bad flag"},
+                               {RecordCode::kColumnShift, 1, 96, {1, 2, 3}, "shifted"}}};
+  const nlohmann::ordered_json j = table_json(t);
+  std::vector<std::string> order;
+  for (const auto& [key, value] : j.items()) order.push_back(key);
+  EXPECT_EQ(std::vector<std::string>(order.end() - 5, order.end()),
+            (std::vector<std::string>{"view_error", "records_read", "deleted_records",
+                                      "overflow_values", "record_problems"}));
+  EXPECT_EQ(Json(j["record_problems"]), Json::parse(R"([
+    {"code": "deletion_flag", "field": null, "count": 2, "records": [3, 4], "text": "bad flag"},
+    {"code": "column_shift", "field": "AMOUNT", "count": 96, "records": [1, 2, 3],
+     "text": "shifted"}])"));
+  EXPECT_EQ(j["records_read"], 6);
+  EXPECT_EQ(j["deleted_records"], 1);
+  EXPECT_EQ(j["overflow_values"], 2);
+}
+
+}  // namespace
+}  // namespace tabscope

@@ -101,3 +101,55 @@ TEST(ListingText, FailuresAreOneLineEach) {
 
 }  // namespace
 }  // namespace tabscope
+
+namespace tabscope {
+namespace {
+
+// A checked table of two fields, one problem of the header and three of the records.
+ListedTable checked_table() {
+  ListedTable t = readable("ROADS.DBF", {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}}, 5);
+  t.survey.problems = {{"file_long", "the file holds more"}};
+  t.records =
+      RecordCheck{.records_read = 1000000,
+                  .deleted_records = 12,
+                  .overflow_values = 3,
+                  .problems = {{RecordCode::kDeletionFlag, std::nullopt, 1, {17}, "bad flag"},
+                               {RecordCode::kNumber, 1, 96, {3, 17, 90}, "\"abc\" is not a number"},
+                               {RecordCode::kEncoding, 0, 2, {4, 5}, "\"\x01\" is not UTF-8"}}};
+  return t;
+}
+
+TEST(ListingText, DeepListingAddsTheRecordsProblemsAndTheirSummary) {
+  EXPECT_EQ(text_table(checked_table()),
+            "ROADS.DBF (dBASE III, cp437)\n"
+            "  1 NAME       C   10  0\n"
+            "  2 AMOUNT     N   10  2\n"
+            "Bytes Used: 21  Plus 0 Memo Bytes  5 Records\n"
+            "  problem: the file holds more\n"
+            "  problem: deletion_flag: bad flag (1 record: 17)\n"
+            "  problem: number in AMOUNT: \"abc\" is not a number (96 records: 3, 17, 90 ...)\n"
+            "  problem: encoding in NAME: \"\u263A\" is not UTF-8 (2 records: 4, 5)\n"
+            "1000000 records read, 12 deleted, 4 problems\n");
+}
+
+TEST(ListingText, DeepCheckLinesEndWithTheSummaryOfATableWithProblems) {
+  EXPECT_EQ(check_lines(checked_table()),
+            "ROADS.DBF: the file holds more\n"
+            "ROADS.DBF: deletion_flag: bad flag (1 record: 17)\n"
+            "ROADS.DBF: number in AMOUNT: \"abc\" is not a number (96 records: 3, 17, 90 ...)\n"
+            "ROADS.DBF: encoding in NAME: \"\u263A\" is not UTF-8 (2 records: 4, 5)\n"
+            "ROADS.DBF: 1000000 records read, 12 deleted, 4 problems\n");
+  // A header problem alone still gets the summary; a sound table says nothing.
+  ListedTable header_only = checked_table();
+  header_only.records->problems.clear();
+  EXPECT_EQ(check_lines(header_only),
+            "ROADS.DBF: the file holds more\n"
+            "ROADS.DBF: 1000000 records read, 12 deleted, 1 problem\n");
+  header_only.survey.problems.clear();
+  EXPECT_EQ(check_lines(header_only), "");
+  EXPECT_EQ(text_table(header_only).substr(text_table(header_only).rfind("Records\n")),
+            "Records\n1000000 records read, 12 deleted, 0 problems\n");
+}
+
+}  // namespace
+}  // namespace tabscope

@@ -156,7 +156,6 @@ TEST(RecordTally, ProblemsComeRecordWideFirstThenByFieldAndCode) {
   tally.problem(RecordCode::kMemoPointer, 0, 2, "x", [] { return make("m"); });
   tally.problem(RecordCode::kNumber, 1, 1, "abc", [] { return make("n"); });
   tally.problem(RecordCode::kNullFlags, 1, 1, "", [] { return make("f"); });
-  tally.problem(RecordCode::kFileShort, std::nullopt, 3, "", [] { return make("s"); });
   tally.record(1, 0x00);
   const RecordCheck c = tally.finish();
   std::vector<std::string> order;
@@ -164,8 +163,8 @@ TEST(RecordTally, ProblemsComeRecordWideFirstThenByFieldAndCode) {
     order.push_back(std::string(record_code_name(p.code)) + "@" +
                     (p.field ? std::to_string(*p.field) : "-"));
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"deletion_flag@-", "file_short@-", "memo_pointer@0",
-                                             "number@1", "null_flags@1", "logical@3"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"deletion_flag@-", "memo_pointer@0", "number@1",
+                                             "null_flags@1", "logical@3"}));
 }
 
 }  // namespace
