@@ -129,8 +129,9 @@ void put_record_problem(std::string& out, const ListedTable& table, const Tallie
 std::string records_summary(const ListedTable& table) {
   const RecordCheck& r = *table.records;
   const std::size_t problems = table.survey.problems.size() + r.problems.size();
-  return std::to_string(r.records_read) + " records read, " + std::to_string(r.deleted_records) +
-         " deleted, " + std::to_string(problems) + (problems == 1 ? " problem" : " problems");
+  return std::to_string(r.records_read) + (r.records_read == 1 ? " record" : " records") +
+         " read, " + std::to_string(r.deleted_records) + " deleted, " + std::to_string(problems) +
+         (problems == 1 ? " problem" : " problems");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace tabscope {
 // checked, then "  problem: CODE in FIELD: TEXT (N records: A, B, C ...)" for each
 // problem of its records (no field for a record-wide one; "..." when there are more than
 // the three named) and "N records read, N deleted, N problems" (of the header and the
-// records). Pure.
+// records; "1 record", "1 problem"). Pure.
 std::string text_table(const ListedTable& table);
 
 // The check's lines of a table that could be read: "FILE: TEXT" and a newline for each
