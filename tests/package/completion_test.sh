@@ -44,7 +44,7 @@ check() {
   fi
 }
 
-check "tabscope -" -h --help -V --version --list --json --check
+check "tabscope -" -h --help -V --version --list --json --check --deep
 check "tabscope --l" --list
 check "tabscope --list --j" --json
 check "tabscope " data X.DBF bin ORDERS.DBF roads.dbf Mixed.Dbf "with space.dbf" -odd.dbf
