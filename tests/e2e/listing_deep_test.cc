@@ -22,6 +22,7 @@ using Json = nlohmann::json;
 using test::DbfLayout;
 using test::DialectField;
 using test::DialectTable;
+using test::field;
 using test::MemoKind;
 using test::MemoSpec;
 using test::TempDir;
@@ -47,12 +48,6 @@ struct Case {
   // The records read, when not those written.
   std::optional<int> read = std::nullopt;
 };
-
-DialectField field(std::string name, char type, uint16_t size, uint8_t decimals = 0,
-                   uint8_t flags = 0) {
-  return {
-      .name = std::move(name), .type = type, .size = size, .decimals = decimals, .flags = flags};
-}
 
 const std::vector<DialectField> kPlain = {field("NAME", 'C', 20), field("PRICE", 'N', 8, 2),
                                           field("SOLD", 'D', 8), field("PAID", 'L', 1)};

@@ -25,6 +25,7 @@ using Json = nlohmann::json;
 using test::DbfLayout;
 using test::DialectField;
 using test::DialectTable;
+using test::field;
 using test::MemoKind;
 using test::MemoSpec;
 using test::stored_le;
@@ -122,12 +123,6 @@ Json expected_memo(const Case& c) {
   const int block = c.memo.kind == MemoKind::kDbase3 ? 512 : c.memo.block_size;
   return {
       {"file", test::memo_name(c.file, c.memo.kind)}, {"block_size", block}, {"next_block", next}};
-}
-
-DialectField field(std::string name, char type, uint16_t size, uint8_t decimals = 0,
-                   uint8_t flags = 0) {
-  return {
-      .name = std::move(name), .type = type, .size = size, .decimals = decimals, .flags = flags};
 }
 
 const std::vector<DialectField> kPlainFields = {field("NAME", 'C', 20), field("PRICE", 'N', 8, 2),

@@ -162,6 +162,11 @@ uint32_t field_offset(const DialectTable& table, std::size_t index) {
   return offset;
 }
 
+DialectField field(std::string name, char type, uint16_t size, uint8_t decimals, uint8_t flags) {
+  return {
+      .name = std::move(name), .type = type, .size = size, .decimals = decimals, .flags = flags};
+}
+
 std::vector<uint8_t> encode_table(const DialectTable& table) {
   if (table.layout == DbfLayout::kDbase2) return dbase2_header(table);
   std::vector<uint8_t> out = prefix(table);

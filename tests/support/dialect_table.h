@@ -46,6 +46,10 @@ struct DialectField {
   std::optional<uint8_t> byte17 = std::nullopt;
 };
 
+// Shorthand for a field: `field("PRICE", 'N', 8, 2)`.
+DialectField field(std::string name, char type, uint16_t size, uint8_t decimals = 0,
+                   uint8_t flags = 0);
+
 struct DialectTable {
   uint8_t version = 0x03;  // byte 0
   DbfLayout layout = DbfLayout::k32;
