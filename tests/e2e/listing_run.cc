@@ -23,13 +23,9 @@ std::string schema_faults(const std::string& document) {
 }
 
 PlainRun listing(const std::string& dir, const std::vector<std::string>& args, bool as_nobody) {
-  std::vector<std::string> argv;
-  if (as_nobody) {
-    argv = {system_program("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-  }
-  argv.insert(argv.end(),
-              {system_program("env"), "-C", dir, as_nobody ? binary_for_nobody() : TABSCOPE_BIN});
+  std::vector<std::string> argv = {system_program("env"), "-C", dir, TABSCOPE_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
+  if (as_nobody) argv = nobodys_argv(argv, dir);
   PlainRun run = run_without_terminal(argv);
   if (std::find(args.begin(), args.end(), "--json") != args.end() && !run.out.empty()) {
     EXPECT_EQ(schema_faults(run.out), "");

@@ -450,10 +450,12 @@ TEST_F(ListingTest, NoThreadToBeHadStillListsEverything) {
     write_table(file("T" + std::to_string(i) + ".DBF"), {{"ID", 'N', 4, 0}}, 1);
   }
   ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
-  const PlainRun run =
-      run_without_terminal({system_program("setpriv"), "--reuid=nobody", "--regid=nogroup",
-                            "--clear-groups", system_program("env"), "-C", dir(),
-                            system_program("prlimit"), "--nproc=1", TABSCOPE_BIN, "--json"});
+  // Root is not held to a process limit: it takes an unprivileged user.
+  if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
+  const PlainRun run = run_without_terminal(
+      nobodys_argv({system_program("env"), "-C", dir(), system_program("prlimit"), "--nproc=1",
+                    TABSCOPE_BIN, "--json"},
+                   dir()));
   ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/as_nobody.h"
+
 namespace tabscope::e2e {
 
 namespace {
@@ -56,69 +58,18 @@ std::vector<DbfField> dbf_fields(const std::vector<ShownField>& fields) {
 
 }  // namespace
 
-namespace {
-namespace fs = std::filesystem;
-
-// Whether other users may pass through every folder above `path`.
-std::string closed_folder_above(const fs::path& path) {
-  for (fs::path p = fs::absolute(path).parent_path(); !p.empty(); p = p.parent_path()) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return p.string();
-    if (p == p.root_path()) break;
-  }
-  return "";
-}
-
-class NobodysCopy {
- public:
-  NobodysCopy() {
-    std::string folder = "/tmp/tabscope-nobody-XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr) {
-      why_not_ = "cannot make a folder in /tmp for nobody's copy of the binary";
-      return;
-    }
-    folder_ = folder;
-    std::error_code ec;
-    path_ = folder_ + "/tabscope";
-    fs::copy_file(TABSCOPE_BIN, path_, ec);
-    if (ec || ::chmod(path_.c_str(), 0755) != 0 || ::chmod(folder_.c_str(), 0711) != 0) {
-      why_not_ = "cannot copy the binary to " + folder_ + ": " + ec.message();
-    } else if (const std::string closed = closed_folder_above(path_); !closed.empty()) {
-      why_not_ = closed + " is closed to other users";
-    }
-  }
-  ~NobodysCopy() {
-    std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
-  }
-  NobodysCopy(const NobodysCopy&) = delete;
-  NobodysCopy& operator=(const NobodysCopy&) = delete;
-
-  const std::string& path() const { return path_; }
-  const std::string& why_not() const { return why_not_; }
-
- private:
-  std::string folder_;
-  std::string path_;
-  std::string why_not_;
-};
-
-const NobodysCopy& nobodys_copy() {
-  static const NobodysCopy copy;
-  return copy;
-}
-}  // namespace
-
-const std::string& binary_for_nobody() {
-  return nobodys_copy().path();
-}
-
 std::string why_nobody_cannot_run(const std::string& dir) {
-  if (!nobodys_copy().why_not().empty()) return nobodys_copy().why_not();
-  if (const std::string closed = closed_folder_above(dir); !closed.empty()) {
-    return "the test folder " + dir + " lies in " + closed + ", closed to other users";
+  return test::as_nobody({}, TABSCOPE_BIN, dir).why_not;
+}
+
+std::vector<std::string> nobodys_argv(const std::vector<std::string>& argv,
+                                      const std::string& dir) {
+  test::AsNobody run = test::as_nobody(argv, TABSCOPE_BIN, dir);
+  if (!run.why_not.empty()) {
+    throw std::runtime_error("a test runs tabscope as nobody without skipping first: " +
+                             run.why_not);
   }
-  return "";
+  return std::move(run.argv);
 }
 
 std::string system_program(const std::string& name) {
@@ -138,10 +89,6 @@ std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch) {
                      .rows = launch.rows,
                      .cols = launch.cols,
                      .job_control = launch.job_control};
-  if (launch.as_nobody) {
-    options.argv = {system_program("setpriv"), "--reuid=nobody", "--regid=nogroup",
-                    "--clear-groups"};
-  }
   if (launch.file_size_limit) {
     const std::string limit = std::to_string(*launch.file_size_limit);
     options.argv.insert(options.argv.end(),
@@ -156,8 +103,9 @@ std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch) {
     options.argv.insert(options.argv.end(), launch.run_through.begin() + 1,
                         launch.run_through.end());
   }
-  options.argv.push_back(launch.as_nobody ? binary_for_nobody() : TABSCOPE_BIN);
+  options.argv.push_back(TABSCOPE_BIN);
   options.argv.insert(options.argv.end(), launch.args.begin(), launch.args.end());
+  if (launch.as_nobody) options.argv = nobodys_argv(options.argv, launch.dir);
   return std::make_unique<PtyTerminal>(options);
 }
 

@@ -50,15 +50,13 @@ struct Launch {
 // The full path of a program on the system's PATH (the harness execs without a search).
 std::string system_program(const std::string& name);
 
-// The tabscope that runs as "nobody": a copy of the binary in a folder of its own that
-// every user may enter (the build tree may sit where others cannot), made once per test
-// process and removed at its end.
-const std::string& binary_for_nobody();
-
-// Why "nobody" cannot run tabscope in `dir` ("" when it can): the copy could not be made,
-// or a folder above `dir` is closed to other users. A test that runs as nobody skips
-// with it.
+// Why "nobody" cannot run tabscope in `dir` ("" when it can), as test::as_nobody says.
+// A test that runs as nobody skips with it first; a run as nobody that cannot be throws.
 std::string why_nobody_cannot_run(const std::string& dir);
+
+// `argv`, in which TABSCOPE_BIN stands for the program, run as nobody in `dir`; throws
+// std::runtime_error when nobody cannot run it there.
+std::vector<std::string> nobodys_argv(const std::vector<std::string>& argv, const std::string& dir);
 
 // Starts tabscope as `launch` says, without waiting for anything.
 std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch);
