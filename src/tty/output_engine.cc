@@ -114,12 +114,16 @@ void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t)) {
   }
 }
 
-std::string OutputEngine::start() {
+void OutputEngine::forget() {
   valid_ = false;
   pen_known_ = false;
   pen_attr_ = kNoAttr;
   cursor_known_ = false;
   acs_ = Acs::kUnknown;
+}
+
+std::string OutputEngine::start() {
+  forget();
   return caps_.smcup + caps_.enacs + caps_.smkx;
 }
 

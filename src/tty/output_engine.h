@@ -58,9 +58,10 @@ class OutputEngine {
   // The cost does not grow with the size beyond the frame's. The bytes are the engine's
   // own, valid until the next update: one buffer serves every update.
   std::string_view update(const Frame& frame, WindowSize size);
-  // The terminal may show anything now (resized, resumed, an update lost on the way):
-  // the next update clears it and draws everything.
-  void forget() { valid_ = false; }
+  // The terminal may show anything now (resized, resumed, an update lost on the way,
+  // another program's colours and character set left set): the next update sets the
+  // pen afresh, clears the terminal and draws everything.
+  void forget();
 
  private:
   using Look = uint32_t;  // what a cell shows: glyph and attributes, as a number

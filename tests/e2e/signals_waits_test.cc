@@ -303,19 +303,32 @@ TEST(StartedTooSmall, ThenRightShowsThePickerExactly) {
   EXPECT_EQ(exit_code(*pty), 0);
 }
 
-TEST_P(TerminalEvent, SuspendedAndResumedRedrawsTheScreenExactly) {
-  TempDir dir;
-  auto pty = start_at(dir, GetParam(), {.job_control = true});
-  ASSERT_NE(pty, nullptr);
-  const Shown before = shown(*pty);
-  pty->send("\x1a");
-  ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
-  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
-  pty->inject_output("\x1b[2J\x1b[Hthe shell was here");
-  pty->signal(SIGCONT);
-  EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
-  pty->signal(SIGTERM);
-  EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);
+// Stopped by Ctrl-Z (the program puts the terminal back first) or by SIGSTOP (it cannot
+// see that one coming), while another program draws over the screen, hides the cursor
+// and leaves its colours and the line-drawing set on: when it goes on, the whole screen is drawn
+// again exactly, with the cursor shown where it was.
+TEST_P(TerminalEvent, StoppedAndContinuedRedrawsTheScreenExactly) {
+  for (const auto& [how, stop] : {std::pair<const char*, std::function<void(PtyTerminal&)>>{
+                                      "Ctrl-Z", [](PtyTerminal& pty) { pty.send("\x1a"); }},
+                                  {"SIGSTOP", [](PtyTerminal& pty) { pty.signal(SIGSTOP); }}}) {
+    SCOPED_TRACE(how);
+    TempDir dir;
+    auto pty = start_at(dir, GetParam(), {.job_control = true});
+    ASSERT_NE(pty, nullptr);
+    const Shown before = shown(*pty);
+    ASSERT_TRUE(pty->cursor_visible());
+    stop(*pty);
+    ASSERT_TRUE(pty->wait_stopped()) << pty->screen_text();
+    if (std::string(how) == "Ctrl-Z") {
+      EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+    }
+    pty->inject_output("\x1b[2J\x1b[H\x1b[?25l\x1b[1;7;35m\x1b(0the shell was here\x1b[12;40H");
+    pty->signal(SIGCONT);
+    EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before && pty->cursor_visible(); }))
+        << pty->screen_text();
+    pty->signal(SIGTERM);
+    EXPECT_EQ(exit_code(*pty), 128 + SIGTERM);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, TerminalEvent, ::testing::ValuesIn(waits()),
