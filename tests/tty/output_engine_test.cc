@@ -1,6 +1,7 @@
 // The output engine against an emulator: for each terminal type, random pairs of
 // pictures are drawn one after the other and libvterm, fed the bytes, must show every
-// cell and the cursor exactly as the second one.
+// cell and the cursor exactly as the second one. The pictures come from fixed seeds
+// (printed, and TABSCOPE_ENGINE_SEED gives other ones), so a failure can be repeated.
 #include "tty/output_engine.h"
 
 #include <vterm.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
@@ -57,8 +59,11 @@ class Emulator {
   VTermScreen* screen_;
 };
 
-// What libvterm shows for the DEC line-drawing letters the engine sends.
-char32_t line_drawing(char32_t letter) {
+// What libvterm shows for the DEC line-drawing letters the engine sends; on a terminal
+// without line drawing, the ASCII that stands in for them.
+char32_t line_drawing(char32_t letter, const TerminalCaps& caps) {
+  if (caps.smacs.empty() || caps.acsc.empty())
+    return letter == 'q' ? '-' : letter == 'x' ? '|' : '+';
   const std::u32string letters = U"jklmnqtuvwx";
   const std::u32string shapes = U"┘┐┌└┼─├┤┴┬│";
   const auto at = letters.find(letter);
@@ -108,7 +113,7 @@ std::string difference(const Emulator& emulator, const Frame& frame, WindowSize 
       const Cell want = frame.cells[row * kCols + col];
       const CellStyle style = style_for(want.attr, mode);
       const Glyph glyph = style.blank ? Glyph{} : glyph_for(want.ch, utf8, one_column);
-      const char32_t ch = glyph.line_drawing ? line_drawing(glyph.ch) : glyph.ch;
+      const char32_t ch = glyph.line_drawing ? line_drawing(glyph.ch, caps) : glyph.ch;
       const VTermScreenCell got = emulator.cell(row, col);
       const char32_t got_ch = got.chars[0] == 0 ? U' ' : got.chars[0];
       const int fg = color_index(got.fg, VTERM_COLOR_IS_DEFAULT_FG(&got.fg));
@@ -167,15 +172,12 @@ void scribble(std::mt19937& rng, Frame& frame, int strokes) {
   frame.cursor = {static_cast<int>(rng() % frame.rows), static_cast<int>(rng() % frame.cols)};
 }
 
+// The screen's own size most often; else 24 rows, larger in both ways, or larger in one
+// way only.
 WindowSize random_size(std::mt19937& rng) {
-  switch (rng() % 6) {
-    case 0:
-      return {24, 80};
-    case 1:
-      return {30, 100};
-    default:
-      return {25, 80};
-  }
+  static constexpr WindowSize kSizes[] = {{24, 80}, {30, 100}, {25, 100}, {30, 80}, {24, 100}};
+  const unsigned pick = rng() % 10;
+  return pick < std::size(kSizes) ? kSizes[pick] : WindowSize{25, 80};
 }
 
 Frame new_frame(std::mt19937& rng, WindowSize size) {
@@ -188,14 +190,19 @@ Frame new_frame(std::mt19937& rng, WindowSize size) {
 }
 
 // The entries the test compiles for itself: a terminal without bce and without xenl,
-// whose last cell cannot be written straight.
+// whose last cell cannot be written straight; one without line drawing; a monochrome
+// one on which the cursor may not move in standout (no msgr).
 class OutputEngineTerms : public ::testing::TestWithParam<EngineCase> {
  protected:
   static void SetUpTestSuite() {
     dir_ = new test::TempDir;
     const std::string source = dir_->file("tabscope-test.ti");
     std::ofstream(source) << "tabscope-nobce|xterm-256color without bce and xenl,\n"
-                             "\tbce@, xenl@, use=xterm-256color,\n";
+                             "\tbce@, xenl@, use=xterm-256color,\n"
+                             "tabscope-noacs|xterm-256color without line drawing,\n"
+                             "\tacsc@, smacs@, rmacs@, enacs@, use=xterm-256color,\n"
+                             "tabscope-nomsgr|xterm-mono that may not move in standout,\n"
+                             "\tmsgr@, use=xterm-mono,\n";
     const std::string tic = "tic -x -o '" + dir_->path() + "' '" + source + "' 2>/dev/null";
     ASSERT_EQ(std::system(tic.c_str()), 0) << "tic could not compile the test entry";
   }
@@ -218,6 +225,13 @@ class OutputEngineTerms : public ::testing::TestWithParam<EngineCase> {
 test::TempDir* OutputEngineTerms::dir_ = nullptr;
 
 constexpr int kPairs = 300;
+constexpr unsigned kBaseSeed = 20270105;
+
+// The first seed of the pairs: kBaseSeed, or TABSCOPE_ENGINE_SEED's number.
+unsigned base_seed() {
+  const char* given = std::getenv("TABSCOPE_ENGINE_SEED");
+  return given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : kBaseSeed;
+}
 
 TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -225,7 +239,8 @@ TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
   const TerminalCaps caps = caps_of(c.term);
   ASSERT_FALSE(caps.cup.empty()) << c.term;
   const ColorMode mode = mode_for(caps, c.no_color);
-  const unsigned base = static_cast<unsigned>(std::random_device{}());
+  const unsigned base = base_seed();
+  std::printf("%s: seeds %u to %u\n", c.term, base, base + kPairs - 1);
   for (int pair = 0; pair < kPairs; ++pair) {
     const unsigned seed = base + static_cast<unsigned>(pair);
     std::mt19937 rng(seed);
@@ -300,25 +315,26 @@ TEST_P(OutputEngineTerms, EachPictureOfALongRunFromTheOneBefore) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, OutputEngineTerms,
-                         ::testing::Values(EngineCase{"xterm-256color"}, EngineCase{"xterm"},
-                                           EngineCase{"screen"}, EngineCase{"screen-256color"},
-                                           EngineCase{"tmux-256color"}, EngineCase{"linux"},
-                                           EngineCase{"vt100"}, EngineCase{"vt220"},
-                                           EngineCase{"xterm-mono"}, EngineCase{"rxvt-unicode"},
-                                           EngineCase{"tabscope-nobce"},
-                                           EngineCase{"xterm-256color", false},
-                                           EngineCase{"vt100", false}, EngineCase{"screen", false},
-                                           EngineCase{"xterm-256color", true, true}),
-                         [](const auto& info) {
-                           std::string name = info.param.term;
-                           for (char& ch : name) {
-                             if (ch == '-') ch = '_';
-                           }
-                           if (!info.param.utf8) name += "_NotUtf8";
-                           if (info.param.no_color) name += "_NoColor";
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, OutputEngineTerms,
+    ::testing::Values(EngineCase{"xterm-256color"}, EngineCase{"xterm"}, EngineCase{"screen"},
+                      EngineCase{"screen-256color"}, EngineCase{"tmux-256color"},
+                      EngineCase{"linux"}, EngineCase{"vt100"}, EngineCase{"vt220"},
+                      EngineCase{"xterm-mono"}, EngineCase{"rxvt-unicode"},
+                      EngineCase{"tabscope-nobce"}, EngineCase{"tabscope-noacs"},
+                      EngineCase{"tabscope-noacs", false}, EngineCase{"tabscope-nomsgr"},
+                      EngineCase{"tabscope-nomsgr", false}, EngineCase{"xterm-256color", false},
+                      EngineCase{"vt100", false}, EngineCase{"screen", false},
+                      EngineCase{"xterm-256color", true, true}),
+    [](const auto& info) {
+      std::string name = info.param.term;
+      for (char& ch : name) {
+        if (ch == '-') ch = '_';
+      }
+      if (!info.param.utf8) name += "_NotUtf8";
+      if (info.param.no_color) name += "_NoColor";
+      return name;
+    });
 
 // Only the frame is drawn, and nothing else grows with the window: a huge one costs what
 // a slightly larger one does, but for the digits of its moves.
