@@ -440,15 +440,56 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsOneFailure) {
   EXPECT_EQ(text.out.substr(0, text.out.find(' ')), "A.DBF") << "a table named there is read";
 }
 
+// A folder big enough for the listing to take helper threads on this machine: the
+// number of its tables, or 0 on one processor.
+std::size_t threaded_folder(const std::string& dir) {
+  std::size_t tables = 1;
+  while (listing_threads(tables) < 2 && tables < (1u << 20)) tables *= 2;
+  if (listing_threads(tables) < 2) return 0;
+  for (std::size_t i = 0; i < tables; ++i) {
+    write_table(dir + "/T" + std::to_string(i) + ".DBF", {{"ID", 'N', 4, 0}}, 1);
+  }
+  return tables;
+}
+
+// The names of a listing's tables, in its order.
+std::vector<std::string> listed_files(const PlainRun& run) {
+  const Json doc = Json::parse(run.out, nullptr, false);
+  std::vector<std::string> files;
+  if (doc.is_discarded()) return files;
+  for (const Json& table : doc["tables"]) files.push_back(table["file"]);
+  return files;
+}
+
+// A large listing is surveyed on helper threads (as many as it is worth), and comes out
+// whole and in the order of the names.
+TEST_F(ListingTest, ALargeListingIsDoneOnSeveralThreadsInOrder) {
+  const std::size_t tables = threaded_folder(dir());
+  if (tables == 0) GTEST_SKIP() << "one processor: the listing starts no thread";
+  const TempDir trace_dir;
+  const std::string trace = trace_dir.file("trace");
+  const PlainRun run =
+      run_without_terminal({system_program("strace"), "-f", "-qq", "-e", "trace=clone,clone3", "-o",
+                            trace, system_program("env"), "-C", dir(), TABSCOPE_BIN, "--json"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<uint8_t> bytes = test::read_bytes(trace);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  std::size_t threads_started = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("CLONE_THREAD") != std::string::npos) ++threads_started;
+  }
+  EXPECT_EQ(threads_started, listing_threads(tables) - 1);
+  std::vector<std::string> want;
+  for (std::size_t i = 0; i < tables; ++i) want.push_back("T" + std::to_string(i) + ".DBF");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(listed_files(run), want);
+}
+
 // With no thread to be had (a process limit of 1, as `ulimit -u 1` or a pids cgroup
 // gives), a listing big enough for threads is done by the calling thread alone.
 TEST_F(ListingTest, NoThreadToBeHadStillListsEverything) {
-  std::size_t tables = 1;
-  while (listing_threads(tables) < 2 && tables < (1u << 20)) tables *= 2;
-  if (listing_threads(tables) < 2) GTEST_SKIP() << "one processor: the listing starts no thread";
-  for (std::size_t i = 0; i < tables; ++i) {
-    write_table(file("T" + std::to_string(i) + ".DBF"), {{"ID", 'N', 4, 0}}, 1);
-  }
+  const std::size_t tables = threaded_folder(dir());
+  if (tables == 0) GTEST_SKIP() << "one processor: the listing starts no thread";
   ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
   // Root is not held to a process limit: it takes an unprivileged user.
   if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
@@ -456,12 +497,9 @@ TEST_F(ListingTest, NoThreadToBeHadStillListsEverything) {
       nobodys_argv({system_program("env"), "-C", dir(), system_program("prlimit"), "--nproc=1",
                     TABSCOPE_BIN, "--json"},
                    dir()));
-  ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const Json doc = Json::parse(run.out, nullptr, false);
-  ASSERT_FALSE(doc.is_discarded()) << "not JSON";
-  EXPECT_EQ(doc["tables"].size(), tables);
+  EXPECT_EQ(listed_files(run).size(), tables);
 }
 
 TEST_F(ListingTest, AnEmptyFolderAndWrongArguments) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "support/dbf_fixture.h"
 
 namespace tabscope {
@@ -11,11 +14,17 @@ using test::TempDir;
 using test::write_bytes;
 using test::write_table;
 
+// One thread more for each 1500 tables from 3000 on, as far as the processors and the
+// cap allow.
 TEST(ListingBatch, ThreadsAreWorthItOnlyForManyTables) {
-  EXPECT_EQ(listing_threads(0), 1u);
-  EXPECT_EQ(listing_threads(1000), 1u);
-  EXPECT_GE(listing_threads(100000), 1u);
-  EXPECT_LE(listing_threads(100000), kMaxListingThreads);
+  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  const struct {
+    std::size_t tables, worth;
+  } cases[] = {{0, 1},    {1, 1},    {2999, 1}, {3000, 2},  {4499, 2},
+               {4500, 3}, {7500, 5}, {9000, 6}, {100000, 6}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(listing_threads(c.tables), std::min(processors, c.worth)) << c.tables << " tables";
+  }
 }
 
 // Items for `count` files T0.DBF, T1.DBF ... in `dir`, each made by `make(path, i)`.
