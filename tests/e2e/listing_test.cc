@@ -425,8 +425,11 @@ TEST_F(ListingTest, AReadOnlyFolderIsListedByAnUnprivilegedUser) {
   EXPECT_EQ(named.err, "");
 }
 
+// A folder that cannot be read, the current one or one named among tables, is one
+// failure of its own in its place; the tables named in it are read.
 TEST_F(ListingTest, AFolderThatCannotBeReadIsOneFailure) {
   write_table(file("A.DBF"), {{"NAME", 'C', 8, 0}});
+  ASSERT_EQ(::mkdir(file("locked").c_str(), 0311), 0);
   ASSERT_EQ(::chmod(dir().c_str(), 0311), 0);
   if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
   const PlainRun run = listing(dir(), {"--json"}, true);
@@ -434,10 +437,18 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsOneFailure) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Json::parse(run.out)["tables"],
             Json({refused(".", "DOS error 5, .", "cannot read the folder: Permission denied")}));
-  const PlainRun text = listing(dir(), {"--list", ".", "A.DBF"}, true);
+  const PlainRun text = listing(dir(), {"--list", ".", "A.DBF", "locked"}, true);
   EXPECT_EQ(text.code, 1);
-  EXPECT_EQ(text.err, ".: DOS error 5, . (cannot read the folder: Permission denied)\n");
+  EXPECT_EQ(text.err,
+            ".: DOS error 5, . (cannot read the folder: Permission denied)\n"
+            "locked: DOS error 5, locked (cannot read the folder: Permission denied)\n");
   EXPECT_EQ(text.out.substr(0, text.out.find(' ')), "A.DBF") << "a table named there is read";
+  const PlainRun json = listing(dir(), {"--json", "A.DBF", "locked", "A.DBF"}, true);
+  const Json tables = Json::parse(json.out)["tables"];
+  ASSERT_EQ(tables.size(), 2u) << json.out;
+  EXPECT_EQ(tables[0]["file"], "A.DBF");
+  EXPECT_EQ(tables[1],
+            refused("locked", "DOS error 5, locked", "cannot read the folder: Permission denied"));
 }
 
 // A folder big enough for the listing to take helper threads on this machine: the

@@ -98,29 +98,5 @@ TEST(Gather, EachFolderReadIsIndexedForTheFilesBesideItsTables) {
   EXPECT_EQ(index.find_any_case("T.DBT"), std::nullopt);
 }
 
-TEST(Gather, AFolderThatCannotBeReadIsOneFailure) {
-  TempDir dir;
-  ::mkdir(dir.file("locked").c_str(), 0311);
-  write_bytes(dir.file("T.DBF"), {});
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0311), 0);
-  // As an unprivileged user, so that the permission bits apply.
-  const int result = test::run_in_child(
-      [&] {
-        if (::chdir(dir.path().c_str()) != 0) return 2;
-        const std::string reason = std::string("cannot read the folder: ") + std::strerror(EACCES);
-        const std::vector<ListingItem> here = gathered({});
-        const std::vector<ListingItem> mixed = gathered({"T.DBF", "locked", "T.DBF"});
-        const auto is_failure = [&](const ListingItem& item, const char* file) {
-          return item.file == file && item.failure && item.failure->status.dos_code() == 5 &&
-                 item.failure->status.detail() == file && item.failure->reason == reason;
-        };
-        if (here.size() != 1 || !is_failure(here[0], ".")) return 3;
-        if (mixed.size() != 2 || mixed[0].file != "T.DBF" || mixed[0].failure) return 4;
-        return is_failure(mixed[1], "locked") ? 0 : 5;
-      },
-      true);
-  EXPECT_EQ(result, 0);
-}
-
 }  // namespace
 }  // namespace tabscope

@@ -99,19 +99,5 @@ TEST(ListingBatch, ManyMoreTablesThanItRendersAheadComeInOrderAndItStopsWhenTold
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(again[i].text, want[i].text) << i;
 }
 
-TEST(ListingBatch, AFolderThatFailedStandsForItsInspection) {
-  auto failed = std::make_shared<TableSurvey>();
-  failed->status = Status::dos(5, "locked");
-  failed->reason = "cannot read the folder: Permission denied";
-  const std::vector<ListingItem> items = {{"locked", failed}};
-  FolderIndexes folders;
-  BatchRenderer text(ListingFormat::kText, 1, folders);
-  const std::vector<RenderedTable> got = text.render(items);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_FALSE(got[0].ok);
-  EXPECT_EQ(got[0].text,
-            "locked: DOS error 5, locked (cannot read the folder: Permission denied)\n");
-}
-
 }  // namespace
 }  // namespace tabscope
