@@ -3,6 +3,7 @@
 // the right size again brings back exactly the screen that waited.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "e2e/program_run.h"
 #include "e2e/signal_death.h"
 #include "e2e/size_notice.h"
+#include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
 namespace {
@@ -60,6 +62,30 @@ TEST_F(SizeNotice, KeysTypedUnderItAtThePageWaitTurnNoPage) {
   EXPECT_TRUE(wait_for_screen(pty(), structure_screen(kColorScheme, table, 2), Look::kColor));
   pty().send("\x03");
   EXPECT_TRUE(died_by(pty(), SIGINT));
+}
+
+// Started on a terminal too small, as narrow as one or two columns or one row short,
+// it shows the notice in the room there is, the cursor after its last word (on the last
+// column where that line is full).
+TEST(SizeNoticeAtStart, FitsAnySizeWithTheCursorAfterItsLastWord) {
+  const struct {
+    int rows, cols;
+  } sizes[] = {{23, 80}, {24, 79}, {20, 60}, {10, 30}, {6, 2}, {3, 1}, {1, 1}, {1, 80}, {40, 2}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    test::TempDir dir;
+    auto pty = start_tabscope({.dir = dir.path(), .rows = size.rows, .cols = size.cols});
+    const std::vector<std::string> lines = notice_lines(size.rows, size.cols);
+    ASSERT_FALSE(lines.empty());
+    const int row = static_cast<int>(lines.size()) - 1;
+    const int col = std::min(static_cast<int>(lines.back().size()), size.cols - 1);
+    EXPECT_TRUE(pty->wait_until([&] {
+      return notice_shown(*pty) && pty->cursor().row == row && pty->cursor().col == col;
+    })) << pty->screen_text()
+        << "cursor at " << pty->cursor().row << "," << pty->cursor().col;
+    pty->send("\x03");
+    EXPECT_TRUE(died_by(*pty, SIGINT));
+  }
 }
 
 TEST_F(SizeNotice, CtrlCQuitsUnderIt) {
