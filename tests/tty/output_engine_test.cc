@@ -371,5 +371,61 @@ TEST_F(OutputEngineTerms, TheLastCellIsInsertedWhereWritingItWouldScroll) {
   EXPECT_LT(insert, bytes.rfind('!'));
 }
 
+// Cells of byte 0 are blanks of their own colours, on a terminal that erases in the
+// current background and on one that does not.
+TEST_F(OutputEngineTerms, CellsOfByteZeroAreBlanksOfTheirColours) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  for (const char* term : {"xterm-256color", "tabscope-nobce"}) {
+    const TerminalCaps caps = caps_of(term);
+    Frame frame;
+    frame.cells.fill({0, 0x1E});
+    for (int col = 10; col < 70; ++col) frame.cells[3 * kCols + col] = {0, 0x40};
+    frame.cells[12 * kCols + 40] = {'x', 0x1E};
+    frame.cursor = {12, 41};
+    for (const WindowSize size : {WindowSize{25, 80}, WindowSize{30, 100}}) {
+      Emulator emulator(size);
+      OutputEngine engine(caps, ColorMode::kSixteen, true, one_column);
+      emulator.feed(engine.start());
+      emulator.feed(engine.update(frame, size));
+      EXPECT_EQ(difference(emulator, frame, size, caps, ColorMode::kSixteen, true), "")
+          << term << " " << size.rows << "x" << size.cols;
+    }
+  }
+}
+
+// Strings without parameters are sent as the language makes them, a %% as one %, even
+// where they hold no padding.
+TEST_F(OutputEngineTerms, AStringWithoutParametersIsSentExpanded) {
+  TerminalCaps caps = caps_of("xterm-256color");
+  caps.smcup = "\x1b[?1049h%%";
+  caps.enacs = "";
+  caps.smkx = "\x1b=$<5>";
+  OutputEngine engine(caps, ColorMode::kSixteen, true, one_column);
+  EXPECT_EQ(engine.start(), "\x1b[?1049h%\x1b=");
+}
+
+// Where sgr0 does not leave the line-drawing set, the end leaves it all the same: the
+// shell's text after it is not drawn as lines.
+TEST_F(OutputEngineTerms, TheEndLeavesTheLineDrawingSetWhereSgr0DoesNot) {
+  for (const bool sgr0_ends_it : {true, false}) {
+    TerminalCaps caps = caps_of("xterm-256color");
+    if (!sgr0_ends_it) caps.sgr0 = "\x1b[m";
+    Emulator emulator({25, 80});
+    OutputEngine engine(caps, ColorMode::kSixteen, false, one_column);
+    emulator.feed(engine.start());
+    Frame frame;
+    frame.cells.fill({' ', 0x07});
+    frame.cells[0] = {0xC9, 0x07};  // a frame's corner, in the line-drawing set
+    frame.cells[1] = {0xCD, 0x1F};
+    emulator.feed(engine.update(frame, {25, 80}));
+    ASSERT_EQ(emulator.cell(0, 1).chars[0], U'─');
+    emulator.feed(engine.finish());
+    emulator.feed("\x1b[Hqx");
+    EXPECT_EQ(emulator.cell(0, 0).chars[0], U'q')
+        << (sgr0_ends_it ? "sgr0 ends it" : "it does not");
+    EXPECT_EQ(emulator.cell(0, 1).chars[0], U'x');
+  }
+}
+
 }  // namespace
 }  // namespace tabscope
