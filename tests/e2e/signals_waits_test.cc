@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -348,6 +349,12 @@ TEST(CtrlZ, DoesNotStopAProgramNobodyCouldResume) {
   };
   for (const auto& [name, through] : starts) {
     SCOPED_TRACE(name);
+    // The terminal is already the controlling one of the harness's session: only root
+    // may take it for another.
+    if (!through.empty() && through.front() == "setsid" && ::geteuid() != 0) {
+      std::printf("%s skipped: only root may take the terminal for a new session\n", name);
+      continue;
+    }
     TempDir dir;
     auto pty = start_at(dir, wait_named("ReplyPrompt"), {.run_through = through});
     ASSERT_NE(pty, nullptr);

@@ -74,9 +74,11 @@ out=$("$staged/usr/bin/tabscope" --version) || fail "the packaged tabscope --ver
 if readelf -SW "$staged/usr/bin/tabscope" | grep -Eq '\.(symtab|debug_[a-z]+)\b'; then
   fail "the packaged binary is not stripped"
 fi
+# ldconfig lives in /sbin, which a plain user's PATH leaves out.
+ldconfig=$(PATH="$PATH:/usr/sbin:/sbin" command -v ldconfig) || fail "there is no ldconfig"
 for lib in $needed; do
   # (awk reads to the end: a reader that stops early would fail the pipe)
-  path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !found { print $NF; found = 1 }')
+  path=$("$ldconfig" -p | awk -v lib="$lib" '$1 == lib && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "cannot find $lib"
   owner=$(owner_of "$path") || fail "no package owns $path"
   depends_on "$owner" || fail "$lib comes from $owner, which Depends does not name with a version"
