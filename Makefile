@@ -122,12 +122,13 @@ session-order: deps-bench
 		"$(BENCH)/bench-fixtures" cmake/session_order.txt
 
 # `make install PREFIX=... DESTDIR=...` puts the binary (stripped, as in the Debian
-# package), the manual page, the listing's JSON Schema and the bash completion there;
+# package), the manual page, the JSON Schemas of the listing and the records and the bash completion there;
 # `make uninstall` with the same PREFIX and DESTDIR removes exactly those files. The copyright file and the
 # changelog are the package's alone.
 installed_files = "$(DESTDIR)$(PREFIX)/bin/tabscope" \
 	"$(DESTDIR)$(PREFIX)/share/man/man1/tabscope.1.gz" \
 	"$(DESTDIR)$(PREFIX)/share/doc/tabscope/listing.schema.json" \
+	"$(DESTDIR)$(PREFIX)/share/doc/tabscope/records.schema.json" \
 	"$(DESTDIR)$(PREFIX)/share/bash-completion/completions/tabscope"
 
 install: configured-program

@@ -13,8 +13,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(manpage ALL DEPENDS ${tabscope_man}.gz)
 install(FILES ${tabscope_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The JSON Schema of `tabscope --json`, which the manual page points to.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/listing.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The JSON Schemas of `tabscope --json` and of a line of `tabscope --records`, which the
+# manual page points to.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/listing.schema.json ${CMAKE_SOURCE_DIR}/docs/records.schema.json
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Bash completion, where bash-completion looks for a command's own.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/tabscope.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tabscope)

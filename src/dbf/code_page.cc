@@ -231,6 +231,8 @@ std::string_view encoding_source_name(EncodingSource from) {
       return "cpg";
     case EncodingSource::kLanguageDriver:
       return "language driver";
+    case EncodingSource::kOption:
+      return "option";
     case EncodingSource::kDefault:
       break;
   }
@@ -264,6 +266,10 @@ TableEncoding choose_encoding(const std::optional<std::string>& cpg_text, std::u
   }
   if (driver == 0) return {"cp437", EncodingSource::kDefault};
   return {std::string(code_page_for_driver(driver)), EncodingSource::kLanguageDriver};
+}
+
+bool iconv_knows(const std::string& name) {
+  return !name.empty() && Converter(name).ok();
 }
 
 struct TextDecoder::Conversion {

@@ -11,9 +11,9 @@
 
 namespace tabscope {
 
-// Where a table's encoding came from; its JSON words are "cpg", "language driver" and
-// "default".
-enum class EncodingSource { kCpg, kLanguageDriver, kDefault };
+// Where a table's encoding came from; its JSON words are "cpg", "language driver",
+// "default" and "option" (--encoding).
+enum class EncodingSource { kCpg, kLanguageDriver, kDefault, kOption };
 
 // The JSON word of `from`.
 std::string_view encoding_source_name(EncodingSource from);
@@ -39,6 +39,10 @@ std::string code_page_for_cpg(std::string_view text);
 // byte that names a code page; else byte 29 = 00h gives {"cp437", kDefault}; a nonzero
 // driver byte not in the table gives {"", kLanguageDriver}.
 TableEncoding choose_encoding(const std::optional<std::string>& cpg_text, std::uint8_t driver);
+
+// Whether iconv converts from the code page `name` to UTF-8 (names as iconv knows them,
+// in any case: "cp1252", "utf-8", "ISO-8859-15").
+bool iconv_knows(const std::string& name);
 
 // `bytes` in code page `code_page` (a name the two functions above return) as UTF-8,
 // through glibc iconv; each byte that begins no sequence the code page defines, and a

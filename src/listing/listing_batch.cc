@@ -46,7 +46,11 @@ std::size_t listing_threads(std::size_t tables, bool deep) {
 // JSON writer.
 struct BatchRenderer::Pool {
   Pool(ListingMode m, FolderIndexes& indexes)
-      : format(m.format), deep(m.deep), chunk(m.deep ? kDeepChunk : kChunk), folders(indexes) {}
+      : format(m.format),
+        deep(m.deep),
+        chunk(m.deep ? kDeepChunk : kChunk),
+        folders(indexes),
+        encoding(std::move(m.encoding)) {}
 
   ListingFormat format;
   bool deep;
@@ -55,6 +59,7 @@ struct BatchRenderer::Pool {
   // The folders beside whose tables memo and .cpg files are looked up, each read once
   // per listing; shared by the threads.
   FolderIndexes& folders;
+  std::optional<std::string> encoding;  // every table's code page, when given
 
   struct Slot {
     bool done = false;
@@ -79,8 +84,9 @@ struct BatchRenderer::Pool {
   ~Pool() { stop(); }
 
   RenderedTable render_one(const ListingItem& item, JsonTableWriter& writer) {
-    ListedTable t{item.file,
-                  item.failure ? *item.failure : survey_table(item.file, folders, item.folder)};
+    ListedTable t{item.file, item.failure
+                                 ? *item.failure
+                                 : survey_table(item.file, folders, item.folder, encoding)};
     if (deep) check_listed_records(t);
     const bool ok = t.survey.status.is_ok();
     const bool sound =

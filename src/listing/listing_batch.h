@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listing/gather.h"
@@ -20,12 +22,15 @@ namespace tabscope {
 enum class ListingFormat { kText, kJson, kCheck };
 
 // What a listing shows: its form, and whether each table's records are read and checked
-// too (--deep), or only its header (a form alone stands for that).
+// too (--deep), or only its header (a form alone stands for that); and the code page
+// every table is read in, when one is given (--encoding).
 struct ListingMode {
   // NOLINTNEXTLINE(google-explicit-constructor): a form alone is a mode of headers only.
-  ListingMode(ListingFormat f, bool d = false) : format(f), deep(d) {}
+  ListingMode(ListingFormat f, bool d = false, std::optional<std::string> e = std::nullopt)
+      : format(f), deep(d), encoding(std::move(e)) {}
   ListingFormat format;
   bool deep;
+  std::optional<std::string> encoding;
 };
 
 // One table surveyed and rendered: whether it could be read, whether it is sound (read,

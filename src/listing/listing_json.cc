@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "base/json_writer.h"
 #include "base/utf8.h"
-#include "listing/json_writer.h"
 
 namespace tabscope {
 namespace {

@@ -164,7 +164,8 @@ int decode_names(TableSurvey& t) {
 }  // namespace
 
 TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
-                         const FolderIndex* known_folder) {
+                         const FolderIndex* known_folder,
+                         const std::optional<std::string>& encoding) {
   TableSurvey t;
   const std::string path = table_file_name(name);
   OpenedFile file = open_regular_file(path);
@@ -192,15 +193,18 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
     facts = survey_memo(t, memo, folder);
     memo_status = memo.status;
   }
-  finish_survey(t, path, size, cpg_file(path, folder), facts, memo_status);
+  finish_survey(t, path, size, encoding ? CpgFile{} : cpg_file(path, folder), facts, memo_status,
+                encoding);
   return t;
 }
 
 void finish_survey(TableSurvey& t, const std::string& path, uint64_t file_size, const CpgFile& cpg,
-                   const MemoFacts& memo, const std::optional<Status>& memo_status) {
+                   const MemoFacts& memo, const std::optional<Status>& memo_status,
+                   const std::optional<std::string>& encoding) {
   const bool cpg_failed = !cpg.failure.empty();
-  t.encoding = cpg_failed ? TableEncoding{"", EncodingSource::kCpg}
-                          : choose_encoding(cpg.text, t.header.language_driver);
+  t.encoding = encoding     ? TableEncoding{*encoding, EncodingSource::kOption}
+               : cpg_failed ? TableEncoding{"", EncodingSource::kCpg}
+                            : choose_encoding(cpg.text, t.header.language_driver);
   if (const int error = decode_names(t); error != 0) {
     t.status = Status::dos_from_errno(error, path);
     t.reason = "cannot decode the field names from " +

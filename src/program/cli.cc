@@ -5,6 +5,7 @@
 #include "listing/listing.h"
 #include "listing/output.h"
 #include "listing/printable.h"
+#include "program/records_command.h"
 #include "version.h"
 
 namespace tabscope {
@@ -17,6 +18,7 @@ constexpr std::string_view kSynopsis =
     "       tabscope --list [--deep] [FOLDER | TABLE]...\n"
     "       tabscope --json [--deep] [FOLDER | TABLE]...\n"
     "       tabscope --check [--deep] [FOLDER | TABLE]...\n"
+    "       tabscope --csv | --records [--deleted] TABLE\n"
     "       tabscope --help | --version\n";
 
 // The help after the synopsis.
@@ -81,6 +83,18 @@ N deleted, N problems", and exits 1 when any table has a problem.
   tabscope --check --deep ~/data
   tabscope --json --deep | jq '.tables[] | {file, record_problems}'
 
+--csv writes every live record of one TABLE as CSV (a header row of the field
+names, RFC 4180 quoting, UTF-8), --records as JSON Lines (one object a record,
+{"_record": N, "NAME": value, ...}, N counting each record of the file from 1).
+Every type of every dialect is decoded, memo text from the memo file, binary
+memos as base64; null is an empty field or null. With --deleted the deleted
+records come too, with "_deleted" first. A value that does not decode is
+written as stored, and a line "TABLE: record N, FIELD: why" goes to standard
+error. --encoding NAME (any name iconv knows: cp1252, utf-8, iso-8859-15)
+reads the names and the text in that code page, whatever the table says.
+  tabscope --csv ROADS.DBF > roads.csv
+  tabscope --records --encoding utf-8 parcels | jq -c 'select(.AREA > 100)'
+
 Options:
   -h, --help      show this help and exit
   -V, --version   show the version and exit
@@ -88,7 +102,11 @@ Options:
       --json      print the structure of the tables as JSON and exit
       --check     print the problems of the tables and exit
       --deep      with --list, --json or --check: read every record too
-
+      --csv       print the records of one table as CSV and exit
+      --records   print the records of one table as JSON Lines and exit
+      --deleted   with --csv or --records: the deleted records too
+      --encoding NAME
+                  read names and text in the code page NAME
 Environment:
   TERM            the terminal type; the terminal needs at least 80x24 cells
   NO_COLOR        when set and not empty, show the monochrome scheme
@@ -102,7 +120,8 @@ Exit status:
           terminal type is unknown, or the FOLDER or TABLE is not there;
           with --list or --json, a table or the directory could not be read;
           with --check, also a table has a problem (with --deep, in its records
-          too)
+          too); with --csv or --records, the table could not be read or a value
+          or record has a problem
   2       wrong arguments
   128+n   ended by signal n (130 after Ctrl-C)
 
@@ -132,7 +151,60 @@ std::optional<CliAction> listing_action(std::string_view arg) {
   if (arg == "--list") return CliAction::kList;
   if (arg == "--json") return CliAction::kJson;
   if (arg == "--check") return CliAction::kCheck;
+  if (arg == "--csv") return CliAction::kCsv;
+  if (arg == "--records") return CliAction::kRecords;
   return std::nullopt;
+}
+
+bool reads_records(CliAction action) {
+  return action == CliAction::kCsv || action == CliAction::kRecords;
+}
+
+// What the options besides help and version asked for, once all are read.
+struct Asked {
+  std::optional<CliAction> action;
+  bool deep = false;
+  bool deleted = false;
+  std::optional<std::string> encoding;
+  std::vector<std::string> paths;
+};
+
+// The request `asked` makes, or the usage error it is.
+CliRequest request_for(Asked asked) {
+  const bool listing = asked.action && !reads_records(*asked.action);
+  if (asked.deep && !listing) return usage_error("--deep goes with --check, --json or --list");
+  if (asked.deleted && !(asked.action && reads_records(*asked.action))) {
+    return usage_error("--deleted goes with --csv or --records");
+  }
+  if (asked.encoding && !asked.action) {
+    return usage_error("--encoding goes with --list, --json, --check, --csv or --records");
+  }
+  if (asked.encoding && !iconv_knows(*asked.encoding)) {
+    return usage_error("unknown encoding '" + *asked.encoding + "' (iconv --list names them)");
+  }
+  if (asked.action && reads_records(*asked.action) && asked.paths.size() != 1) {
+    return usage_error("--csv and --records take one TABLE");
+  }
+  if (asked.action) {
+    return {*asked.action,
+            "",
+            0,
+            std::move(asked.paths),
+            asked.deep,
+            asked.deleted,
+            std::move(asked.encoding)};
+  }
+  if (asked.paths.size() > 1) {
+    return usage_error("one FOLDER or TABLE at most for the screens ('" + asked.paths[1] +
+                       "' is a second); --list, --json and --check take any number");
+  }
+  return {CliAction::kRun, "", 0, std::move(asked.paths)};
+}
+
+std::string lower_case(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return out;
 }
 
 }  // namespace
@@ -148,14 +220,12 @@ std::string version_text() {
 CliRequest parse_cli(int argc, const char* const* argv) {
   bool help = false;
   bool version = false;
-  std::optional<CliAction> listing;
-  bool deep = false;
-  std::vector<std::string> paths;
+  Asked asked;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (options_ended || !is_option(arg)) {
-      paths.emplace_back(arg);
+      asked.paths.emplace_back(arg);
     } else if (arg == "--") {
       options_ended = true;
     } else if (is_help(arg)) {
@@ -163,24 +233,23 @@ CliRequest parse_cli(int argc, const char* const* argv) {
     } else if (is_version(arg)) {
       version = true;
     } else if (arg == "--deep") {
-      deep = true;
+      asked.deep = true;
     } else if (const auto action = listing_action(arg)) {
-      if (listing && *listing != *action)
-        return usage_error("--list, --json and --check exclude each other");
-      listing = action;
+      if (asked.action && *asked.action != *action)
+        return usage_error("--list, --json, --check, --csv and --records exclude each other");
+      asked.action = action;
+    } else if (arg == "--deleted") {
+      asked.deleted = true;
+    } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
+      if (arg == "--encoding" && i + 1 == argc) return usage_error("--encoding needs a NAME");
+      asked.encoding = lower_case(arg == "--encoding" ? argv[++i] : arg.substr(11));
     } else {
       return usage_error("unrecognized argument '" + std::string(arg) + "'");
     }
   }
   if (help) return {CliAction::kHelp, help_text(), 0};
   if (version) return {CliAction::kVersion, version_text(), 0};
-  if (deep && !listing) return usage_error("--deep goes with --check, --json or --list");
-  if (listing) return {*listing, "", 0, std::move(paths), deep};
-  if (paths.size() > 1) {
-    return usage_error("one FOLDER or TABLE at most for the screens ('" + paths[1] +
-                       "' is a second); --list, --json and --check take any number");
-  }
-  return {CliAction::kRun, "", 0, std::move(paths)};
+  return request_for(std::move(asked));
 }
 
 std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FILE* err) {
@@ -188,11 +257,19 @@ std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FI
     case CliAction::kRun:
       return std::nullopt;
     case CliAction::kList:
-      return run_listing({ListingFormat::kText, request.deep}, request.paths, out, err);
+      return run_listing({ListingFormat::kText, request.deep, request.encoding}, request.paths, out,
+                         err);
     case CliAction::kJson:
-      return run_listing({ListingFormat::kJson, request.deep}, request.paths, out, err);
+      return run_listing({ListingFormat::kJson, request.deep, request.encoding}, request.paths, out,
+                         err);
     case CliAction::kCheck:
-      return run_listing({ListingFormat::kCheck, request.deep}, request.paths, out, err);
+      return run_listing({ListingFormat::kCheck, request.deep, request.encoding}, request.paths,
+                         out, err);
+    case CliAction::kCsv:
+    case CliAction::kRecords:
+      return run_records(
+          request.action == CliAction::kCsv ? RecordForm::kCsv : RecordForm::kJsonLines,
+          request.paths.front(), request.deleted, request.encoding, out, err);
     default:
       break;
   }

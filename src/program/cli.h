@@ -1,8 +1,9 @@
 // The command line: tabscope runs the screens, in the current folder or in the one
 // folder or table named; --help (-h) and --version (-V) print and exit; --list and
 // --json [FOLDER | TABLE]... print the structure of tables for scripts, --check
-// [FOLDER | TABLE]... their problems, each with --deep their records' too; anything else
-// is a usage error.
+// [FOLDER | TABLE]... their problems, each with --deep their records' too; --csv and
+// --records TABLE its records (with --deleted, the deleted ones too); --encoding NAME
+// sets the code page of the listings and the records; anything else is a usage error.
 #pragma once
 
 #include <cstdio>
@@ -12,12 +13,12 @@
 
 namespace tabscope {
 
-enum class CliAction { kRun, kHelp, kVersion, kList, kJson, kCheck, kUsageError };
+enum class CliAction { kRun, kHelp, kVersion, kList, kJson, kCheck, kCsv, kRecords, kUsageError };
 
 struct CliRequest {
   CliAction action = CliAction::kRun;
   // What to print: the help text, the version line or the usage error, each ending in a
-  // newline; empty for kRun and the listings (kList, kJson, kCheck).
+  // newline; empty for kRun, the listings (kList, kJson, kCheck) and the records.
   std::string message;
   // 0 for help and version, 2 for a usage error, 0 otherwise (unused there).
   int exit_code = 0;
@@ -26,14 +27,22 @@ struct CliRequest {
   std::vector<std::string> paths = {};
   // For the listings: whether every record is read too (--deep).
   bool deep = false;
+  // kCsv, kRecords: the deleted records too (--deleted).
+  bool deleted = false;
+  // The listings and the records: the code page every table is read in (--encoding),
+  // in lower case.
+  std::optional<std::string> encoding = std::nullopt;
 };
 
 // Reads argv[1..argc-1] (argv[0] is not looked at). The options are --help, -h,
-// --version, -V, --list, --json, --check and --deep, in any order; help wins over version,
-// and both over a listing and over the paths; --deep without a listing is a usage error. Any other
-// argument is a path; after "--" every argument is one. The screens take at most one path, a
-// listing any number. A usage error names the argument at fault (an unknown option, two listings)
-// or says what is allowed (a second path for the screens), with control characters shown as '?'.
+// --version, -V, --list, --json, --check, --deep, --csv, --records, --deleted and
+// --encoding NAME (or --encoding=NAME), in any order; help wins over version, and both
+// over the rest. Any other argument is a path; after "--" every argument is one. The
+// screens take at most one path, a listing any number, the records exactly one. A usage
+// error names the argument at fault (an unknown option, two actions, an encoding iconv
+// does not know) or says what is allowed (a second path for the screens, --deep
+// without a listing, --deleted without --csv or --records), with control characters
+// shown as '?'.
 CliRequest parse_cli(int argc, const char* const* argv);
 
 // The full --help text: what tabscope does, the keys at each screen, the scratch

@@ -3,7 +3,7 @@
 # the function it names, called the way bash calls it (COMP_WORDS, COMP_CWORD), offers
 # through compgen the options after "-" (as the program's own --help lists them), and
 # otherwise folders and *.dbf tables in any case, one path for the screens and any
-# number for a listing.
+# number for a listing, one for the records, and no table for --encoding's name.
 set -euo pipefail
 script=$1
 binary=$2
@@ -44,7 +44,8 @@ check() {
   fi
 }
 
-check "tabscope -" -h --help -V --version --list --json --check --deep
+check "tabscope -" -h --help -V --version --list --json --check --deep --csv --records --deleted \
+  --encoding
 check "tabscope --l" --list
 check "tabscope --list --j" --json
 check "tabscope " data X.DBF bin ORDERS.DBF roads.dbf Mixed.Dbf "with space.dbf" -odd.dbf
@@ -54,5 +55,8 @@ check "tabscope ORDERS.DBF " ""
 check "tabscope --list ORDERS.DBF r" roads.dbf
 check "tabscope --json data " data X.DBF bin ORDERS.DBF roads.dbf Mixed.Dbf "with space.dbf" -odd.dbf
 check "tabscope -- -" -odd.dbf
+check "tabscope --csv ORDERS.DBF " ""
+check "tabscope --records --encoding " ""
+check "tabscope --records --encoding utf-8 r" roads.dbf
 [ $failed = 0 ] && echo "the completion offers what it should"
 exit $failed

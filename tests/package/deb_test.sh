@@ -63,7 +63,8 @@ echo "Depends: $depends"
 dpkg-deb -x "$deb" "$staged"
 needed=$(readelf -d "$staged/usr/bin/tabscope" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for file in usr/share/man/man1/tabscope.1.gz usr/share/bash-completion/completions/tabscope \
-  usr/share/doc/tabscope/changelog.gz usr/share/doc/tabscope/listing.schema.json; do
+  usr/share/doc/tabscope/changelog.gz usr/share/doc/tabscope/listing.schema.json \
+  usr/share/doc/tabscope/records.schema.json; do
   [ -f "$staged/$file" ] || fail "the package has no $file"
 done
 # The changelog: Debian's form, its newest entry the package's version.

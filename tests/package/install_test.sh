@@ -29,7 +29,8 @@ fi
 
 installed=$(cd "$stage" && find . ! -type d | sort)
 expected=$(printf '%s\n' ".$prefix/bin/tabscope" ".$prefix/share/bash-completion/completions/tabscope" \
-  ".$prefix/share/doc/tabscope/listing.schema.json" ".$prefix/share/man/man1/tabscope.1.gz" | sort)
+  ".$prefix/share/doc/tabscope/listing.schema.json" ".$prefix/share/doc/tabscope/records.schema.json" \
+  ".$prefix/share/man/man1/tabscope.1.gz" | sort)
 if [ "$installed" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$installed" "$expected" >&2
   exit 1

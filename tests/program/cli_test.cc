@@ -100,6 +100,7 @@ TEST(Cli, UsageErrorNamesTheArgumentSafely) {
       "       tabscope --list [--deep] [FOLDER | TABLE]...\n"
       "       tabscope --json [--deep] [FOLDER | TABLE]...\n"
       "       tabscope --check [--deep] [FOLDER | TABLE]...\n"
+      "       tabscope --csv | --records [--deleted] TABLE\n"
       "       tabscope --help | --version\n"
       "Try 'tabscope --help' for more information.\n";
   EXPECT_EQ(parse({"-x", "other"}).message, "tabscope: unrecognized argument '-x'\n" + usage);
@@ -109,8 +110,10 @@ TEST(Cli, UsageErrorNamesTheArgumentSafely) {
             "--list, --json and --check take any number\n" +
                 usage);
   EXPECT_EQ(parse({"--json", "--list"}).message,
-            "tabscope: --list, --json and --check exclude each other\n" + usage);
+            "tabscope: --list, --json, --check, --csv and --records exclude each other\n" + usage);
   EXPECT_EQ(parse({"--deep", "A.DBF"}).message,
+            "tabscope: --deep goes with --check, --json or --list\n" + usage);
+  EXPECT_EQ(parse({"--deep", "--csv", "A.DBF"}).message,
             "tabscope: --deep goes with --check, --json or --list\n" + usage);
   // An escape sequence in an argument must not reach the terminal as one.
   for (const std::vector<const char*>& evil :

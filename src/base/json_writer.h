@@ -1,6 +1,6 @@
-// The JSON writer of the listing: RapidJSON's Writer into its string buffer, with two
-// more ways in for the listing's commonest tokens, text that needs no escaping and
-// numbers of no sign. Both go after the separator the Writer itself chooses (its
+// The JSON writer of the listing and of the records: RapidJSON's Writer into its string
+// buffer, with two more ways in for the commonest tokens, text that needs no escaping
+// and numbers of no sign. Both go after the separator the Writer itself chooses (its
 // Prefix), so that the Writer still keeps every level and every comma.
 #pragma once
 
