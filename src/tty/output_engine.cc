@@ -417,10 +417,14 @@ OutputEngine::Move OutputEngine::cheapest_move(int row, int col) const {
 }
 
 namespace {
-// Whether a candidate of `length` (0: none) is shorter than the best so far; the first of
-// equal ones stays.
-bool shorter(std::size_t length, std::size_t best) {
-  return length > 0 && (best == 0 || length < best);
+// Which of the candidates' lengths (0: none) is the first shortest; -1 when all are none.
+template <std::size_t N>
+int first_shortest(const std::size_t (&lengths)[N]) {
+  int pick = -1;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (lengths[i] > 0 && (pick < 0 || lengths[i] < lengths[pick])) pick = static_cast<int>(i);
+  }
+  return pick;
 }
 }  // namespace
 
@@ -433,11 +437,7 @@ OutputEngine::Step OutputEngine::vertical_move(int row) const {
   const std::string& one = down > 0 ? caps_.cud1 : caps_.cuu1;
   const std::size_t lengths[3] = {param_length(kVpa, row), param_length(by, n),
                                   n <= kMostRepeats ? one.size() * n : 0};
-  int pick = -1;
-  std::size_t best = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (shorter(lengths[i], best)) best = lengths[i], pick = i;
-  }
+  const int pick = first_shortest(lengths);
   if (pick == 0) return param_step(kVpa, row);
   if (pick == 1) return param_step(by, n);
   return pick == 2 ? text_step(one, n) : Step{};
@@ -454,11 +454,7 @@ OutputEngine::Step OutputEngine::horizontal_move(int col) const {
   const std::size_t lengths[4] = {
       param_length(kHpa, col), param_length(by, n), n <= kMostRepeats ? one.size() * n : 0,
       from_start ? caps_.cr.size() + (col == 0 ? 0 : param_length(kCuf, col)) : 0};
-  int pick = -1;
-  std::size_t best = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (shorter(lengths[i], best)) best = lengths[i], pick = i;
-  }
+  const int pick = first_shortest(lengths);
   if (pick == 0) return param_step(kHpa, col);
   if (pick == 1) return param_step(by, n);
   if (pick == 2) return text_step(one, n);
