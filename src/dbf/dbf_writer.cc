@@ -1,6 +1,7 @@
 #include "dbf/dbf_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "base/posix_file.h"
@@ -37,6 +38,14 @@ DbfDate today_dbf_date() {
           static_cast<uint8_t>(local.tm_mday)};
 }
 
+DbfDate today_utc_dbf_date() {
+  const std::chrono::year_month_day day{
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+  return {static_cast<uint8_t>(static_cast<int>(day.year()) - kDbfBaseYear),
+          static_cast<uint8_t>(static_cast<unsigned>(day.month())),
+          static_cast<uint8_t>(static_cast<unsigned>(day.day()))};
+}
+
 std::array<uint8_t, kDbfDescriptorSize> encode_descriptor(const DbfField& field) {
   std::array<uint8_t, kDbfDescriptorSize> d{};
   std::copy_n(field.name.begin(), std::min(field.name.size(), kDbfNameBytes), d.begin());
@@ -47,7 +56,7 @@ std::array<uint8_t, kDbfDescriptorSize> encode_descriptor(const DbfField& field)
 }
 
 std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
-                                const std::vector<DbfRecord>& records) {
+                                const std::vector<DbfRecord>& records, DbfDate date) {
   std::vector<uint8_t> out(kDbfPrefixSize, 0);
   for (const DbfField& f : fields) {
     const auto d = encode_descriptor(f);
@@ -57,7 +66,6 @@ std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
 
   int record_length = 1;
   for (const DbfField& f : fields) record_length += field_width(f);
-  const DbfDate date = today_dbf_date();
   out[kDbfVersionAt] = has_memo_field(fields) ? kDbfVersionWithMemo : kDbfVersion;
   out[kDbfDateAt] = date.year;
   out[kDbfDateAt + 1] = date.month;

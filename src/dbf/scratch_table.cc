@@ -44,7 +44,7 @@ void append_record(std::vector<uint8_t>& out, const DbfField& f) {
 
 std::vector<uint8_t> structure_table_bytes(const std::vector<DbfField>& fields) {
   // The header as the writer makes it for no records, then the records in its place.
-  std::vector<uint8_t> out = encode_dbf(structure_fields(), {});
+  std::vector<uint8_t> out = encode_dbf(structure_fields(), {}, today_utc_dbf_date());
   out.pop_back();  // the end marker, which follows the records
   put_le32(out, kDbfRecordCountAt, static_cast<uint32_t>(fields.size()));
   out.reserve(out.size() + fields.size() * kRecordLength + 1);

@@ -21,8 +21,9 @@ const std::vector<DbfField>& structure_fields();
 
 // The structure table of `fields` as a whole file, as encode_dbf writes it with
 // structure_fields(): one record a field, with the name, the type letter, the length
-// byte, and the decimals byte for C and N fields (0 for D, L and M). Made straight into
-// the bytes, as every table shown makes one.
+// byte, and the decimals byte for C and N fields (0 for D, L and M); dated today in UTC
+// (no time zone is read for a table shown to nobody). Made straight into the bytes, as
+// every table shown makes one.
 std::vector<uint8_t> structure_table_bytes(const std::vector<DbfField>& fields);
 
 // The n-th scratch name: "TEMP.DBF" for 0, "TEMP<n>.DBF" after.

@@ -22,6 +22,21 @@ std::string text_at(const std::vector<uint8_t>& b, std::size_t at, std::size_t n
   return std::string(b.begin() + at, b.begin() + at + n);
 }
 
+// The scratch table's date comes from the clock alone, and is the day gmtime gives now.
+TEST(DbfWriter, UtcDateFromTheClockAlone) {
+  std::tm utc{};
+  const std::time_t before = std::time(nullptr);
+  const DbfDate today = today_utc_dbf_date();
+  const std::time_t after = std::time(nullptr);
+  bool seen = false;
+  for (const std::time_t at : {before, after}) {
+    gmtime_r(&at, &utc);
+    seen = seen ||
+           (today.year == utc.tm_year && today.month == utc.tm_mon + 1 && today.day == utc.tm_mday);
+  }
+  EXPECT_TRUE(seen) << int(today.year) << "-" << int(today.month) << "-" << int(today.day);
+}
+
 TEST(DbfWriter, RoundTripsThroughTheHeaderDecoder) {
   const std::vector<DbfField> fields = {{"NAME", 'C', 6, 0},
                                         {"PRICE", 'N', 7, 2},

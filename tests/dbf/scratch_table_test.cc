@@ -27,8 +27,9 @@ TEST(ScratchTable, RecordsDescribeEachField) {
                                            {"PAID", "L", "1", "0"},        {"DUE", "D", "8", "0"},
                                            {"NOTES", "M", "10", "0"},      {"BIG", "C", "44", "1"},
                                            {"TENLETTERS", "N", "19", "15"}};
-  EXPECT_EQ(structure_table_bytes(fields), encode_dbf(structure_fields(), expected));
-  EXPECT_EQ(structure_table_bytes({}), encode_dbf(structure_fields(), {}));
+  EXPECT_EQ(structure_table_bytes(fields),
+            encode_dbf(structure_fields(), expected, today_utc_dbf_date()));
+  EXPECT_EQ(structure_table_bytes({}), encode_dbf(structure_fields(), {}, today_utc_dbf_date()));
   EXPECT_EQ(scratch_candidate(0), "TEMP.DBF");
   EXPECT_EQ(scratch_candidate(12), "TEMP12.DBF");
 }
