@@ -20,7 +20,8 @@ build_pkgs=(
 # the corpus, python3-jsonschema to hold the listing's JSON against its schema, clang and
 # its fuzzing runtime, the manual page linters, dpkg-dev for the package and lintian to
 # judge it, util-linux for flock and prlimit, strace to count the opens of the scratch
-# table, and xterm under Xvfb (driven by xdotool) for the real-terminal check.
+# table, xterm under Xvfb (driven by xdotool) for the real-terminal check, and locales
+# for the sources localedef makes a Latin-1 locale of for the listing's text.
 check_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev nlohmann-json3-dev
@@ -29,6 +30,7 @@ check_pkgs=(
   util-linux groff-base mandoc man-db dpkg-dev lintian
   strace
   xterm xvfb xdotool
+  locales
 )
 # The bench times and counts with its own pty driver (python3), strace (both in
 # check_pkgs) and valgrind, and runs these peers: dbview, dbfinfo (shapelib), dbf_dump

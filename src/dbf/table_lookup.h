@@ -5,12 +5,25 @@
 
 #include <string>
 
+#include "base/folder_index.h"
+
 namespace tabscope {
+
+// What looking for a table found: the file, or "" with, where its folder could not be
+// read to look in any case, why (an errno; 0 when the folder was read and holds none).
+struct FoundTable {
+  std::string file;
+  int folder_error = 0;
+};
 
 // The file the table `name` is: table_file_name(name) when anything is there by that
 // name (or when stat fails for another reason than its absence, so that opening it
 // reports that reason); else the first regular file (or link to one) of its folder
-// whose name equals it in any case, with the folder part as given; else "".
-std::string find_table_file(const std::string& name);
+// whose name equals it in any case, with the folder part as given. Where the folder
+// cannot be read, the name upper-cased and lower-cased are tried instead.
+FoundTable find_table_file(const std::string& name);
+// The same, the folder looked up in `folders`, which reads each folder once however
+// many names are looked for in it.
+FoundTable find_table_file(const std::string& name, FolderIndexes& folders);
 
 }  // namespace tabscope

@@ -40,7 +40,9 @@ std::string failure_words(int code, const std::string& path) {
       return "input/output error";
     default: {
       struct stat st {};
-      if (::stat(path.c_str(), &st) != 0 && errno == ELOOP) return "a symbolic link that loops";
+      const int why = ::stat(path.c_str(), &st) != 0 ? errno : 0;
+      if (why == ELOOP) return "a symbolic link that loops";
+      if (why == ENAMETOOLONG) return "file name too long";
       return "cannot be opened (DOS error " + std::to_string(code) + ")";
     }
   }

@@ -79,15 +79,17 @@ std::string table_key(std::string_view path) {
   return key;
 }
 
-ListingItem named_table(const std::string& path) {
-  std::string found = find_table_file(path);
-  return {found.empty() ? path : std::move(found)};
+// A table named: looked for in any case in its folder's index, read once per listing
+// however many names are looked for there.
+ListingItem named_table(const std::string& path, FolderIndexes& folders) {
+  FoundTable found = find_table_file(path, folders);
+  return {found.file.empty() ? path : std::move(found.file)};
 }
 
 // The tables `path` names: itself, or the tables of the folder it is.
 std::vector<ListingItem> tables_named(const std::string& path, FolderIndexes& folders) {
   if (is_folder(path)) return folder_tables(path, folders);
-  return {named_table(path)};
+  return {named_table(path, folders)};
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <string_view>
+#include <unordered_set>
 
 #include "listing/gather.h"
 #include "listing/listing_batch.h"
 #include "listing/listing_json.h"
+#include "listing/locale_text.h"
 #include "listing/output.h"
 
 namespace tabscope {
@@ -21,13 +23,15 @@ struct Writer {
   ListingFormat format;
   std::FILE* out;
   std::FILE* err;
+  LocaleText* locale;        // the text forms' character set; none for JSON
   std::size_t written = 0;   // tables written to `out`
   bool failed = false;       // `out` refused a write
   int error = 0;             // the errno of that failure
   std::string pending = {};  // bound for `out`, not handed on yet
 
-  void put(std::FILE* stream, std::string_view text) {
+  void put(std::FILE* stream, std::string_view utf8) {
     if (failed) return;
+    const std::string_view text = locale != nullptr ? locale->convert(utf8) : utf8;
     if (stream == out) {
       pending.append(text);
       if (pending.size() >= kOutputPiece) drain();
@@ -82,19 +86,33 @@ struct Writer {
   }
 };
 
+struct IdentityHash {
+  std::size_t operator()(const FileIdentity& id) const {
+    return std::hash<uint64_t>{}(static_cast<uint64_t>(id.ino) * 0x9E3779B97F4A7C15u ^
+                                 static_cast<uint64_t>(id.dev));
+  }
+};
+using SeenFiles = std::unordered_set<FileIdentity, IdentityHash>;
+
 }  // namespace
 
 int run_listing(ListingMode mode, const std::vector<std::string>& paths, std::FILE* out,
-                std::FILE* err) {
+                std::FILE* err, std::string_view charset) {
   const ListingFormat format = mode.format;
   FolderIndexes folders;
   const std::vector<ListingItem> items = gather_tables(paths, folders);
   BatchRenderer renderer(mode, listing_threads(items.size(), mode.deep), folders);
-  Writer writer{format, out, err};
+  LocaleText locale(charset);
+  Writer writer{format, out, err, format == ListingFormat::kJson ? nullptr : &locale};
   bool all_read = true;
   bool all_sound = true;
+  // Only a second path can name a table again ("a" and "$PWD/a", "a/self" linking to
+  // "a"): the file's device and inode say so, and the first spelling stands.
+  SeenFiles seen;
+  const bool may_repeat = paths.size() > 1;
   writer.begin();
   renderer.render(items, [&](const RenderedTable& t) {
+    if (may_repeat && t.id && !seen.insert(*t.id).second) return true;
     all_read = all_read && t.ok;
     all_sound = all_sound && t.sound;
     writer.table(t);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing/listing_batch.h"
@@ -19,7 +20,8 @@ namespace tabscope {
 // puts its failures on `out` with its problems). Returns the exit status: 0 when every
 // table could be read (for the check: and is sound, its records too when deep), 1 when
 // any table or folder could not (has a problem), or the output could not be written.
+// The text forms are written in `charset` (see LocaleText), JSON in UTF-8.
 int run_listing(ListingMode mode, const std::vector<std::string>& paths, std::FILE* out,
-                std::FILE* err);
+                std::FILE* err, std::string_view charset = "UTF-8");
 
 }  // namespace tabscope

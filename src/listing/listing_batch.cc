@@ -91,9 +91,10 @@ struct BatchRenderer::Pool {
     const bool ok = t.survey.status.is_ok();
     const bool sound =
         ok && t.survey.problems.empty() && (!t.records || t.records->problems.empty());
-    if (format == ListingFormat::kJson) return {ok, sound, writer.write(t)};
-    if (!ok) return {ok, sound, text_error_line(t)};
-    return {ok, sound, format == ListingFormat::kCheck ? check_lines(t) : text_table(t)};
+    const std::optional<FileIdentity>& id = t.survey.id;
+    if (format == ListingFormat::kJson) return {ok, sound, writer.write(t), id};
+    if (!ok) return {ok, sound, text_error_line(t), id};
+    return {ok, sound, format == ListingFormat::kCheck ? check_lines(t) : text_table(t), id};
   }
 
   bool can_claim() const { return claimed < chunks && claimed < handed_on + kWindow; }

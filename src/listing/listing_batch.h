@@ -41,6 +41,7 @@ struct RenderedTable {
   bool ok = false;
   bool sound = false;
   std::string text;
+  std::optional<FileIdentity> id = std::nullopt;  // the file, when it could be opened
 };
 
 // The threads worth having for a listing of `tables` tables on this machine, the

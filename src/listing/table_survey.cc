@@ -173,6 +173,7 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
     failed(t, std::move(file.status), path);
     return t;
   }
+  t.id = file.id();
   const auto size = static_cast<uint64_t>(file.st.st_size);
   HeaderRoom room;
   const std::optional<std::span<const uint8_t>> bytes =

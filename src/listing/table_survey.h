@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/folder_index.h"
+#include "base/posix_file.h"
 #include "base/status.h"
 #include "dbf/code_page.h"
 #include "dbf/header_faults.h"
@@ -25,6 +26,9 @@ struct TableSurvey {
   // word it ("DOS error 2, X.DBF", "Database error no dbf") and `reason` says why.
   Status status;
   std::string reason;
+  // The file surveyed, whenever it could be opened: two paths of one table are told
+  // apart from two tables by it.
+  std::optional<FileIdentity> id;
   TableHeader header;  // when status is ok, and all below
   TableEncoding encoding;
   // Each field's name as stored, decoded from the table's code page into UTF-8, in the

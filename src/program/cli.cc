@@ -1,6 +1,9 @@
 #include "program/cli.h"
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
 
 #include "listing/listing.h"
 #include "listing/output.h"
@@ -207,6 +210,12 @@ std::string lower_case(std::string_view s) {
   return out;
 }
 
+// The character set of the user's locale, for the text the listing writes.
+std::string locale_charset() {
+  std::setlocale(LC_CTYPE, "");
+  return nl_langinfo(CODESET);
+}
+
 }  // namespace
 
 std::string help_text() {
@@ -258,13 +267,13 @@ std::optional<int> answer_cli(const CliRequest& request, std::FILE* out, std::FI
       return std::nullopt;
     case CliAction::kList:
       return run_listing({ListingFormat::kText, request.deep, request.encoding}, request.paths, out,
-                         err);
+                         err, locale_charset());
     case CliAction::kJson:
       return run_listing({ListingFormat::kJson, request.deep, request.encoding}, request.paths, out,
                          err);
     case CliAction::kCheck:
       return run_listing({ListingFormat::kCheck, request.deep, request.encoding}, request.paths,
-                         out, err);
+                         out, err, locale_charset());
     case CliAction::kCsv:
     case CliAction::kRecords:
       return run_records(

@@ -32,7 +32,7 @@ TEST(TableLookup, AsGivenWithItsExtensionElseInAnyCase) {
       {d + "gone.dbf", ""},
       {d + "gone/x.dbf", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(find_table_file(c.name), c.found) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(find_table_file(c.name).file, c.found) << c.name;
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ std::string schema_faults(const std::string& document) {
 }
 
 PlainRun listing(const std::string& dir, const std::vector<std::string>& args, bool as_nobody) {
-  std::vector<std::string> argv = {system_program("env"), "-C", dir, TABSCOPE_BIN};
+  // In a UTF-8 locale, as the terminal tests run, whatever the one the tests run in:
+  // the text forms are written in the locale's characters.
+  std::vector<std::string> argv = {system_program("env"), "-C", dir, "LC_ALL=C.UTF-8",
+                                   TABSCOPE_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
   if (as_nobody) argv = nobodys_argv(argv, dir);
   PlainRun run = run_without_terminal(argv);

@@ -14,7 +14,8 @@ namespace tabscope::e2e {
 // the validator says is wrong otherwise.
 std::string schema_faults(const std::string& document);
 
-// Runs tabscope with `args` in `dir`, without a terminal, as root or as "nobody". When
+// Runs tabscope with `args` in `dir`, without a terminal, in the C.UTF-8 locale, as root
+// or as "nobody". When
 // `args` ask for JSON and it writes any, a gtest failure is added unless the document
 // is valid by the schema.
 PlainRun listing(const std::string& dir, const std::vector<std::string>& args,

@@ -130,6 +130,28 @@ TEST_F(ProgramPaths, TheScratchTableIsMadeInTheTablesFolder) {
   EXPECT_TRUE(folder_contents(work()).empty());
 }
 
+// A folder one may enter but not read (here 733, so that the scratch table can be made
+// in it), as "nobody": listing it is refused before the terminal is touched, and a
+// table in it is opened by the spellings a DOS name has, since its names cannot be
+// searched in any case.
+TEST_F(ProgramPaths, AFolderThatMayBeEnteredButNotReadIsSaidSo) {
+  ASSERT_EQ(::mkdir(path("xonly").c_str(), 0700), 0);
+  write("xonly/CAFE.DBF", kOrders, 2);
+  ASSERT_EQ(::chmod(path("xonly").c_str(), 0733), 0);
+  if (const std::string why = why_nobody_cannot_run(work()); !why.empty()) GTEST_SKIP() << why;
+  for (const std::string arg : {"../xonly", "../xonly/nothere"}) {
+    const PlainRun run = run_without_terminal(
+        nobodys_argv({system_program("env"), "-C", work(), TABSCOPE_BIN, arg}, work()));
+    ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "tabscope: " + arg + ": Permission denied\n");
+  }
+  auto pty = start_tabscope({.dir = work(), .as_nobody = true, .args = {"../xonly/cafe"}});
+  ASSERT_TRUE(wait_for_screen(*pty, structure_screen(kColorScheme, {"CAFE.DBF", kOrders, 2}, 1),
+                              Look::kColor));
+  EXPECT_EQ(answer_no(*pty), 0);
+}
+
 // A path that cannot be started in: the exact text on standard error, nothing on
 // standard output; in a terminal, the same bytes and nothing else (no screen set-up,
 // the modes as they were).
@@ -182,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "tabscope: ../data/PIPE.DBF: not a folder or a regular file\n"},
         Refused{
             "Device", {"/dev/null"}, 1, "tabscope: /dev/null: not a folder or a regular file\n"},
+        Refused{"FolderNamedAsATable",
+                {"../data/X"},
+                1,
+                "tabscope: ../data/X: ../data/X.DBF is a folder, not a table\n"},
         Refused{"FolderInOtherCase",
                 {"../data/x.dbf"},
                 1,
