@@ -13,6 +13,10 @@
 namespace tabscope {
 namespace {
 
+std::string without_padding(std::string s) {
+  return std::regex_replace(s, std::regex(R"(\$<[0-9.*/]+>)"), "");
+}
+
 TEST(CapParams, TheLanguageByCase) {
   struct Case {
     const char* cap;
@@ -36,14 +40,50 @@ TEST(CapParams, TheLanguageByCase) {
       {"%?%p1%t%?%p2%tboth%eone%;%enone%;", {0, 1}, "none"},
       {"%p1%{3}%m%d %p1%!%d %p1%~%d", {7}, "1 0 -8"},
       {"\x1b[%p1%d", {}, "\x1b[0"},  // a missing parameter counts as 0
+      {"a$<5>bc$<1.5*>", {}, "abc"},
+      {"%p1%p2%=%d%p1%p1%=%d", {3, 4}, "01"},
+      {"%p1%p2%>%d%p2%p1%>%d%p1%p1%>%d", {5, 3}, "100"},
+      {"%p1%p2%A%d%p1%p1%A%d%p2%p2%A%d", {2, 0}, "010"},
+      {"%p1%p2%O%d%p2%p1%O%d%p2%p2%O%d", {2, 0}, "110"},
+      {"%p1%p2%&%d %p1%p2%|%d %p1%p2%^%d", {6, 3}, "2 7 5"},
+      {"%p1%p2%/%d %p1%{0}%/%d %p1%p2%*%d", {17, 5}, "3 0 85"},
+      // A negative constant, which the library does not take (it reads digits only).
+      {"%{-5}%d %{-5}%p1%+%d %{12}%d", {2}, "-5 -3 12"},
+      {"%p1%.3d|%p2%.3d", {7, 1234}, "007|1234"},
+      {"a%p1%sb", {7}, "ab"},  // no string parameters: %s prints nothing
   };
   for (const Case& c : cases) {
     EXPECT_EQ(expand_cap(c.cap, c.params), c.want) << c.cap;
   }
 }
 
-std::string without_padding(std::string s) {
-  return std::regex_replace(s, std::regex(R"(\$<[0-9.*/]+>)"), "");
+// The table's strings that the terminal library expands too give what it gives (its
+// padding dropped).
+TEST(CapParams, TheLanguageAsTheLibrarySpeaksIt) {
+  const struct {
+    const char* cap;
+    int a, b;
+  } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 4, 9},
+      {"%p1%c\x1b[%p2%{1}%-%db", 'q', 6},
+      {"a$<5>bc$<1.5*>", 0, 0},
+      {"%p1%p2%=%d%p1%p1%=%d", 3, 4},
+      {"%p1%p2%>%d%p2%p1%>%d%p1%p1%>%d", 5, 3},
+      {"%p1%p2%A%d%p1%p1%A%d%p2%p2%A%d", 2, 0},
+      {"%p1%p2%O%d%p2%p1%O%d%p2%p2%O%d", 2, 0},
+      {"%p1%p2%&%d %p1%p2%|%d %p1%p2%^%d", 6, 3},
+      {"%p1%p2%/%d %p1%p2%*%d %p1%{3}%m%d", 17, 5},
+      {"%{12}%d %{12}%p1%+%d", 2, 0},
+      {"%p1%.3d|%p2%.3d|%p1%03d|%p1%x", 7, 1234},
+      {"%p1%Pa%ga%ga%+%d %'A'%c %%", 21, 0},
+      {"%?%p1%t%?%p2%tboth%eone%;%enone%;", 1, 0},
+  };
+  int status = 0;
+  ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &status), OK);
+  for (const auto& c : cases) {
+    EXPECT_EQ(expand_cap(c.cap, {c.a, c.b}), without_padding(tiparm(c.cap, c.a, c.b))) << c.cap;
+  }
+  del_curterm(cur_term);
 }
 
 // Every parameterized string the engine uses, on every terminal it is tested on,
