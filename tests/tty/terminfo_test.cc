@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "runtime/keys.h"
+#include "support/dbf_fixture.h"
 #include "tty/terminal_keys.h"
 
 namespace tabscope {
@@ -73,6 +76,37 @@ TEST(Terminfo, EveryCapabilityIsTheOneOfItsName) {
       EXPECT_EQ(entry->keys[k].code, keys[k].code) << term << " key " << k;
     }
     del_curterm(cur_term);
+  }
+}
+
+// Where several key capabilities name one sequence, it keeps the first code of our own
+// among them, whatever comes after.
+TEST(Terminfo, ASequenceOfSeveralKeysKeepsTheFirstCodeOfOurOwn) {
+  const test::TempDir dir;
+  const std::string source = dir.file("shared.ti");
+  std::ofstream(source) << "tabscope-shared|keys sharing sequences,\n"
+                           "\tcols#80, lines#24, cup=\\E[%i%p1%d;%p2%dH,\n"
+                           "\tkcud1=\\EOB, kcuu1=\\EOB, kclr=\\EOM, kent=\\EOM,\n"
+                           "\tkf1=\\EOP, kf2=\\EOP, kf0=\\EOQ, kf3=\\EOQ,\n";
+  const std::string tic = "tic -o '" + dir.path() + "' '" + source + "' 2>&1";
+  ASSERT_EQ(std::system(tic.c_str()), 0);
+  setenv("TERMINFO", dir.path().c_str(), 1);
+  const std::optional<TerminfoEntry> entry = load_terminfo("tabscope-shared");
+  unsetenv("TERMINFO");
+  ASSERT_TRUE(entry);
+  const std::vector<std::pair<std::string, int>> want = {{"\x1bOB", kKeyDown},
+                                                         {"\x1bOM", kKeyEnter},
+                                                         {"\x1bOP", kKeyFunction + 1},
+                                                         {"\x1bOQ", kKeyFunction + 3}};
+  for (const auto& [bytes, code] : want) {
+    const auto found = std::find_if(entry->keys.begin(), entry->keys.end(),
+                                    [&](const NamedSequence& k) { return k.bytes == bytes; });
+    ASSERT_NE(found, entry->keys.end()) << bytes.substr(1);
+    EXPECT_EQ(found->code, code) << bytes.substr(1);
+    EXPECT_EQ(std::count_if(entry->keys.begin(), entry->keys.end(),
+                            [&](const NamedSequence& k) { return k.bytes == bytes; }),
+              1)
+        << bytes.substr(1);
   }
 }
 
