@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -346,6 +347,15 @@ TEST_F(ListingTest, FoldersAndTablesNamedMixed) {
   write_bytes(file("data/Notes.Dbt"), encode_dbt({"memo"}));
   write_table(file("data/X.DBF/INNER.DBF"), {{"ID", 'N', 4, 0}});
   ::mkfifo(file("data/PIPE.DBF").c_str(), 0644);
+  // Another ORDERS.DBF, in work/data: named by the same last two parts.
+  ::mkdir(file("work/data").c_str(), 0755);
+  write_table(file("work/data/ORDERS.DBF"), {{"NO", 'N', 8, 0}, {"AT", 'D', 8, 0}}, 2);
+  // Names that agree in their first eight bytes, and names in UTF-8, written out of order.
+  ::mkdir(file("sorted").c_str(), 0755);
+  const std::vector<std::string> sorted = {"ABCDEFGH_A.DBF", "ABCDEFGH_B.DBF",   "Zebra.DBF",
+                                           "abc.DBF",        "\xC3\x84pfel.dbf", "\xC3\x85.DBF"};
+  for (const int k : {3, 1, 5, 0, 4, 2})
+    write_table(file("sorted/" + sorted[k]), {{"ID", 'N', 4, 0}});
   const std::string work = file("work");
   const Json orders = expected_table(dir(), "data/ORDERS.DBF");
   Json notes = expected_table(dir(), "data/notes.dbf", "data/Notes.Dbt");
@@ -355,6 +365,10 @@ TEST_F(ListingTest, FoldersAndTablesNamedMixed) {
     j["file"] = file;
     return j;
   };
+  Json in_byte_order = Json::array();
+  for (const std::string& name : sorted) {
+    in_byte_order.push_back(as(expected_table(dir(), "sorted/" + name), "../sorted/" + name));
+  }
   struct Case {
     const char* what;
     std::vector<std::string> paths;
@@ -380,6 +394,12 @@ TEST_F(ListingTest, FoldersAndTablesNamedMixed) {
        {refused("../data/MISSING", "DOS error 2, ../data/MISSING.DBF", "no such file"),
         refused("../data/PIPE.DBF", "DOS error 5, ../data/PIPE.DBF",
                 "a FIFO, not a regular file")}},
+      {"a folder's tables in the byte order of their names", {"../sorted"}, 0, in_byte_order},
+      {"two files of the same name in different folders",
+       {dir() + "/data/ORDERS.DBF", "data/ORDERS.DBF"},
+       0,
+       {as(orders, dir() + "/data/ORDERS.DBF"),
+        as(expected_table(dir(), "work/data/ORDERS.DBF"), "data/ORDERS.DBF")}},
       {"a table, then its folder",
        {"../data/notes", "../data/X.DBF", "../data"},
        0,
@@ -599,6 +619,8 @@ TEST_F(ListingTest, TheCodePageOfACpgFileOrByte29DecodesTheNames) {
             "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n");
 }
 
+// Neither the folder nor a memo file that is not there is opened again and again: the
+// folder's index says which memo files there are.
 TEST_F(ListingTest, AFolderIsReadOnceHoweverManyTablesLackTheirMemoFile) {
   for (int i = 0; i < 40; ++i) {
     write_table(file("T" + std::to_string(i) + ".DBF"), {{"NOTES", 'M', 10, 0}});
@@ -619,10 +641,17 @@ TEST_F(ListingTest, AFolderIsReadOnceHoweverManyTablesLackTheirMemoFile) {
   const std::vector<uint8_t> bytes = test::read_bytes(trace);
   std::istringstream lines(std::string(bytes.begin(), bytes.end()));
   int folder_opens = 0;
+  std::vector<std::string> memo_opens;  // no memo file is looked for by opening it
   for (std::string line; std::getline(lines, line);) {
     if (line.find("O_DIRECTORY") != std::string::npos) ++folder_opens;
+    std::string lower = line;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find(".dbt\"") != std::string::npos) memo_opens.push_back(line);
   }
   EXPECT_LE(folder_opens, 2);
+  ASSERT_EQ(memo_opens.size(), 1u) << ::testing::PrintToString(memo_opens);
+  EXPECT_NE(memo_opens[0].find("Has.Dbt\""), std::string::npos) << memo_opens[0];
+  EXPECT_EQ(memo_opens[0].find("= -1"), std::string::npos) << memo_opens[0];
 }
 
 TEST_F(ListingTest, NoControlCharacterReachesTheTerminal) {
