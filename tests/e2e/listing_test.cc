@@ -676,6 +676,35 @@ TEST_F(ListingTest, NoControlCharacterReachesTheTerminal) {
   EXPECT_EQ(check.out.find('\x7F'), std::string::npos) << check.out;
 }
 
+// A type byte that JSON must escape or that is no letter, and a file name that is not
+// UTF-8: the JSON stays valid UTF-8 and says them, the text shows a type it cannot print
+// as '?'.
+TEST_F(ListingTest, OddTypeBytesAndNameBytesKeepTheFormsValid) {
+  write_table(file("QUOTE.DBF"), {{"A", '"', 4, 0}, {"B", '\\', 3, 0}});
+  write_table(file("BLANK.DBF"), {{"A", ' ', 4, 0}});
+  write_table(file("\xFF.DBF"), {{"A", 'C', 4, 0}});
+  const PlainRun run = listing(dir(), {"--json"});
+  const Json doc = Json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  ASSERT_EQ(doc["tables"].size(), 3u) << run.out;
+  EXPECT_EQ(doc["tables"][0]["file"], "BLANK.DBF");
+  EXPECT_EQ(doc["tables"][0]["fields"][0]["type"], " ");
+  EXPECT_EQ(doc["tables"][1]["file"], "QUOTE.DBF");
+  EXPECT_EQ(doc["tables"][1]["fields"][0]["type"], "\"");
+  EXPECT_EQ(doc["tables"][1]["fields"][1]["type"], "\\");
+  EXPECT_EQ(doc["tables"][2]["file"], "\uFFFD.DBF");
+  const PlainRun text = listing(dir(), {"--list", "BLANK.DBF", "QUOTE.DBF"});
+  EXPECT_EQ(text.out,
+            "BLANK.DBF (dBASE III, cp437)\n"
+            "  1 A          ?    4  0\n"
+            "Bytes Used: 5  Plus 0 Memo Bytes  0 Records\n"
+            "\n"
+            "QUOTE.DBF (dBASE III, cp437)\n"
+            "  1 A          \"    4  0\n"
+            "  2 B          \\    3  0\n"
+            "Bytes Used: 8  Plus 0 Memo Bytes  0 Records\n");
+}
+
 TEST_F(ListingTest, AnUnreadableTablesObjectKeepsItsKeysInOrder) {
   const PlainRun run = listing(dir(), {"--json", "GONE.DBF"});
   EXPECT_EQ(run.out,
