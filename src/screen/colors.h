@@ -141,6 +141,9 @@ struct ColorSettings {
   }
 };
 
+// The start values, read once by the compiler.
+inline constexpr ColorSettings kStartColors = ColorSettings::start();
+
 // A colour string and what making it current changes in the settings, read once (a
 // constant string by the compiler). It keeps a view of its text: the caller keeps the
 // text alive as long as this object.
@@ -155,7 +158,7 @@ class ColorString {
   // given (or blank) leave them; the empty or all-blank string restores the start values.
   constexpr void apply_to(ColorSettings& settings) const {
     if (restores_) {
-      settings = ColorSettings::start();
+      settings = kStartColors;
       return;
     }
     if (given_ & kStandard) settings.standard = read_.standard;

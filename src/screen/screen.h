@@ -81,7 +81,7 @@ class Screen {
   bool color_display_;
   CellGrid cells_{};
   Cursor cursor_{};
-  ColorSettings colors_ = ColorSettings::start();
+  ColorSettings colors_ = kStartColors;
 };
 
 // Saves the screen and cursor on construction and restores them when it goes out of
