@@ -113,6 +113,28 @@ TEST(ListingFailures, AMemoFileThatCannotBeOpenedIsSaidWhyNotCalledMissing) {
   }
 }
 
+// In a folder one may enter but not read, a memo file in another case cannot be looked
+// for: that is said, not that there is none. The names tried by rule are still found.
+TEST(ListingFailures, AMemoFileInAFolderThatCannotBeSearchedIsNotCalledMissing) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("xonly").c_str(), 0700), 0);
+  const DialectTable memo_table{.version = 0x83,
+                                .fields = {{.name = "NOTES", .type = 'M', .size = 10}}};
+  const test::MemoSpec memo{.kind = test::MemoKind::kDbase3, .memos = {"a memo"}};
+  test::write_dialect_table(dir.file("xonly"), "LOWER.DBF", memo_table);
+  test::write_bytes(dir.file("xonly/LOWER.dbt"), test::encode_memo(memo));
+  test::write_dialect_table(dir.file("xonly"), "MIXED.DBF", memo_table);
+  test::write_bytes(dir.file("xonly/Mixed.Dbt"), test::encode_memo(memo));
+  ASSERT_EQ(::chmod(dir.file("xonly").c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (const std::string why = why_nobody_cannot_run(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(problems_of(listing(dir.path(), {"--json", "xonly/LOWER.DBF"}, true)), Json::array());
+  EXPECT_EQ(problems_of(listing(dir.path(), {"--json", "xonly/MIXED.DBF"}, true)),
+            Json::parse(R"([{"code":"memo_unreadable","text":"the table has memo fields, but its )"
+                        R"(memo file xonly/MIXED.DBT cannot be read: not there as named, and its )"
+                        R"(folder cannot be read to look in any case: Permission denied"}])"));
+}
+
 // iconv_open fails for a code page when its module cannot be had: here an alias that
 // leads to a module that is not there, through GCONV_PATH.
 TEST(ListingFailures, NamesThatCannotBeDecodedMakeTheListingFail) {

@@ -13,6 +13,9 @@ mkdir "$folder/data" "$folder/X.DBF" "$folder/bin"
 touch "$folder/ORDERS.DBF" "$folder/roads.dbf" "$folder/Mixed.Dbf" "$folder/notes.txt" \
   "$folder/with space.dbf" "$folder/-odd.dbf" "$folder/data/INNER.DBF" "$folder/data/x.txt"
 ln -s "$binary" "$folder/bin/tabscope"
+# A name with a newline: compgen gives it in two pieces, neither of which is there.
+touch "$folder/new"$'\n'"line.dbf"
+mkdir "$folder/two"$'\n'"lines"
 
 # Prints what completing the words of $1 (the last one is completed, maybe empty)
 # offers, one per line, sorted.
@@ -50,6 +53,8 @@ check "tabscope --l" --list
 check "tabscope --list --j" --json
 check "tabscope " data X.DBF bin ORDERS.DBF roads.dbf Mixed.Dbf "with space.dbf" -odd.dbf
 check "tabscope r" roads.dbf
+check "tabscope n" ""
+check "tabscope t" ""
 check "tabscope data/" data/INNER.DBF
 check "tabscope ORDERS.DBF " ""
 check "tabscope --list ORDERS.DBF r" roads.dbf
