@@ -5,7 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "dbf/dbf_header.h"
+#include "dbf/dbase3_rule.h"
+#include "dbf/table_header.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -33,22 +34,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> span(bytes.get(), body);
   const uint64_t file_size = claimed_size(data, size, body);
 
-  const tabscope::HeaderDecode d = tabscope::decode_dbf_header(span, file_size);
-  const std::size_t header_size = tabscope::dbf_header_size(span, file_size);
-  if (d.fault == tabscope::HeaderFault::kNotDbase) return 0;
+  const tabscope::Result<tabscope::TableHeader> d = tabscope::decode_table_header(span, file_size);
+  const std::size_t header_size = tabscope::table_header_size(span, file_size);
+  if (!d.is_ok()) return 0;
   FUZZ_CHECK(header_size > tabscope::kDbfPrefixSize);
   FUZZ_CHECK(header_size <= body && header_size <= file_size);
-  FUZZ_CHECK((span[0] & 0x7F) == 0x03);
-  if (d.fault == tabscope::HeaderFault::kFieldType) return 0;
-  const tabscope::DbfHeader& h = d.header;
+  const tabscope::TableHeader& h = *d;
   FUZZ_CHECK(h.header_length == header_size);
   FUZZ_CHECK(h.fields.size() <= (header_size - tabscope::kDbfPrefixSize) / 32);
-  for (const tabscope::DbfField& f : h.fields) {
+  const tabscope::Status rule = tabscope::dbase3_status(h);
+  if (!rule.is_ok()) return 0;
+  FUZZ_CHECK((span[0] & 0x7F) == 0x03);
+  for (const tabscope::TableField& f : h.fields) {
+    const std::string name = tabscope::dbase3_name(f);
     FUZZ_CHECK(valid_type(f.type));
-    FUZZ_CHECK(f.name.size() <= 10);
-    FUZZ_CHECK(f.name.find('\0') == std::string::npos);
-    for (const char c : f.name) FUZZ_CHECK(c < 'a' || c > 'z');
-    FUZZ_CHECK(tabscope::field_width(f) >= 0 && tabscope::field_width(f) <= 0xFFFF);
+    FUZZ_CHECK(name.size() <= 10);
+    FUZZ_CHECK(name.find('\0') == std::string::npos);
+    for (const char c : name) FUZZ_CHECK(c < 'a' || c > 'z');
+    FUZZ_CHECK(f.size >= 0 && f.size <= 0xFFFF);
   }
   return 0;
 }

@@ -46,18 +46,17 @@ Input split(const uint8_t* data, std::size_t size) {
 
 ListedTable surveyed(const Input& in, std::span<const uint8_t> file) {
   ListedTable t{in.name, {}};
-  tabscope::TableHeaderDecode d = tabscope::decode_table_header(file, file.size());
-  if (!d.ok) {
-    t.survey.status = Status::database("no dbf");
-    t.survey.reason = d.reason;
+  tabscope::Result<tabscope::TableHeader> d = tabscope::decode_table_header(file, file.size());
+  if (!d.is_ok()) {
+    t.survey.status = d.status();
     return t;
   }
-  t.survey.header = std::move(d.header);
+  t.survey.header = std::move(*d);
   tabscope::MemoFacts memo;
   memo.name = in.name + ".DBT";
-  std::optional<Status> memo_status;
+  Status memo_status;
   if (tabscope::has_memo_fields(t.survey.header)) {
-    memo_status = in.memo ? Status::ok() : Status::dos(2, memo.name);
+    memo_status = in.memo ? Status::ok() : Status::dos(2, memo.name, "no memo file " + memo.name);
     if (in.memo) {
       // The file itself stands for the memo file's first bytes.
       memo.found = true;
@@ -102,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<ListedTable> tables = {table};
   if (in.twice) {
     ListedTable missing{in.name, {}};
-    missing.survey.status = Status::dos(2, in.name + ".DBF");
-    missing.survey.reason = "no such file";
+    missing.survey.status = Status::dos(2, in.name + ".DBF", "no such file");
     tables.push_back(missing);
   }
   tabscope::JsonTableWriter writer;

@@ -142,7 +142,7 @@ const char* reason(int dos_code) {
 }
 
 bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const tabscope::Status s = tabscope::write_new_file(path, bytes);
+  const tabscope::Status s = tabscope::test::write_new_file(path, bytes);
   if (s.is_ok()) return true;
   std::fprintf(stderr, "mksamples: cannot write %s: %s\n", path.c_str(), reason(s.dos_code()));
   return false;

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "dbf/dbf_header.h"
+#include "dbf/dbase3_rule.h"
 #include "dbf/dbf_writer.h"
+#include "dbf/table_header.h"
 
 namespace tabscope {
 namespace {
@@ -26,8 +27,10 @@ std::vector<uint8_t> widest_header() {
 void BM_DecodeHeader2046(benchmark::State& state) {
   const std::vector<uint8_t> bytes = widest_header();
   for (auto _ : state) {
-    HeaderDecode decoded = decode_dbf_header(bytes, bytes.size());
+    Result<TableHeader> decoded = decode_table_header(bytes, bytes.size());
+    Status rule = dbase3_status(*decoded);
     benchmark::DoNotOptimize(decoded);
+    benchmark::DoNotOptimize(rule);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["header_bytes"] = static_cast<double>(bytes.size());

@@ -45,40 +45,47 @@ ssize_t read_at(int fd, uint64_t offset, std::span<uint8_t> buffer) {
   return static_cast<ssize_t>(done);
 }
 
-OpenedFile open_regular_file(const std::string& path) {
-  OpenedFile out;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) {
+std::string_view file_kind_words(mode_t mode) {
+  if (S_ISREG(mode)) return "";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a device";
+}
+
+namespace {
+
+Status not_regular(const std::string& path, mode_t mode) {
+  return Status::dos(kDosAccessDenied, path,
+                     std::string(file_kind_words(mode)) + ", not a regular file");
+}
+
+}  // namespace
+
+Result<OpenFile> open_regular_file(const std::string& path) {
+  OpenFile out;
+  out.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!out.fd.valid()) {
     const int err = errno;
     // What cannot be opened for being what it is (a socket, a device with nothing
     // behind it such as /dev/tty without a controlling terminal) is no regular file.
     struct stat st {};
-    out.status = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
-                     ? Status::dos(kDosAccessDenied, path)
-                     : Status::dos_from_errno(err, path);
-    return out;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return not_regular(path, st.st_mode);
+    return Status::dos_from_errno(err, path);
   }
-  if (::fstat(fd.get(), &out.st) != 0) {
-    out.status = Status::dos_from_errno(errno, path);
-    return out;
-  }
-  if (!S_ISREG(out.st.st_mode)) {
-    out.status = Status::dos(kDosAccessDenied, path);
-    return out;
-  }
-  out.fd = std::move(fd);
+  if (::fstat(out.fd.get(), &out.st) != 0) return Status::dos_from_errno(errno, path);
+  if (!S_ISREG(out.st.st_mode)) return not_regular(path, out.st.st_mode);
   return out;
 }
 
-OpenedFile create_new_file(const std::string& path, mode_t mode) {
-  OpenedFile out;
-  UniqueFd fd(
+Result<OpenFile> create_new_file(const std::string& path, mode_t mode) {
+  OpenFile out;
+  out.fd = UniqueFd(
       ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
-  if (!fd.valid() || ::fstat(fd.get(), &out.st) != 0) {
-    out.status = Status::dos_from_errno(errno, path);
-    return out;
+  if (!out.fd.valid() || ::fstat(out.fd.get(), &out.st) != 0) {
+    return Status::dos_from_errno(errno, path);
   }
-  out.fd = std::move(fd);
   return out;
 }
 

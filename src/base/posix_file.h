@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 
@@ -56,26 +57,30 @@ inline FileIdentity identity_of(const struct stat& st) {
 // interrupted and short reads). Returns the count read, or -1 with errno set.
 ssize_t read_at(int fd, uint64_t offset, std::span<uint8_t> buffer);
 
-// A file opened or created: ok with the descriptor, or the DOS error naming it (and no
-// descriptor).
-struct OpenedFile {
-  Status status;
+// A file opened or created: the descriptor, and the file as it was then.
+struct OpenFile {
   UniqueFd fd;
-  struct stat st {};  // the file as it was opened or created
+  struct stat st {};
 
   FileIdentity id() const { return identity_of(st); }
+  uint64_t size() const { return static_cast<uint64_t>(st.st_size); }
 };
 
+// What a file of mode `mode` is when it is no regular file, as a reason says it ("a
+// FIFO", "a device", "a directory", "a socket"); "" for a regular file.
+std::string_view file_kind_words(mode_t mode);
+
 // Opens `path` read-only without blocking and without becoming a controlling terminal,
-// and requires a regular file (a directory, FIFO, socket or device gives error 5, also
-// where it could not be opened at all).
-OpenedFile open_regular_file(const std::string& path);
+// and requires a regular file. Failures are DOS errors naming `path`: its errno's (see
+// Status::dos_from_errno), or error 5 "a FIFO, not a regular file" and the like for a
+// directory, FIFO, socket or device, also where it could not be opened at all.
+Result<OpenFile> open_regular_file(const std::string& path);
 
 // Creates `path` for reading and writing with `mode` (less the umask). It must not exist
 // as anything, a symlink included, so no file that was there is ever opened; a taken
 // name gives error 80. When the new file's identity cannot be learnt, it is left in
 // place (it could not be told apart from a stranger's) and the error is returned.
-OpenedFile create_new_file(const std::string& path, mode_t mode);
+Result<OpenFile> create_new_file(const std::string& path, mode_t mode);
 
 // Writes all of `bytes` at the descriptor's offset, retrying interrupted and short
 // writes; a failure is a DOS error naming `path`.

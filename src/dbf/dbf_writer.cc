@@ -4,8 +4,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "base/posix_file.h"
-
 namespace tabscope {
 namespace {
 
@@ -29,6 +27,10 @@ void append_records(std::vector<uint8_t>& out, const std::vector<DbfField>& fiel
 }
 
 }  // namespace
+
+int field_width(const DbfField& field) {
+  return static_cast<int>(field_size(field.type, field.length, field.decimals));
+}
 
 DbfDate today_dbf_date() {
   const std::time_t now = std::time(nullptr);
@@ -66,7 +68,9 @@ std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
 
   int record_length = 1;
   for (const DbfField& f : fields) record_length += field_width(f);
-  out[kDbfVersionAt] = has_memo_field(fields) ? kDbfVersionWithMemo : kDbfVersion;
+  out[kDbfVersionAt] = std::ranges::any_of(fields, [](const DbfField& f) { return f.type == 'M'; })
+                           ? kDbfVersionWithMemo
+                           : kDbfVersion;
   out[kDbfDateAt] = date.year;
   out[kDbfDateAt + 1] = date.month;
   out[kDbfDateAt + 2] = date.day;
@@ -77,20 +81,6 @@ std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
   append_records(out, fields, records);
   out.push_back(kDbfFileEnd);
   return out;
-}
-
-Status write_new_file(const std::string& path, std::span<const uint8_t> bytes) {
-  OpenedFile file = create_new_file(path, 0644);
-  if (!file.status.is_ok()) return file.status;
-  Status status = write_all(file.fd.get(), bytes, path);
-  if (status.is_ok()) {
-    if (const int err = file.fd.close(); err != 0) {
-      status = Status::dos_from_errno(err, path);
-    }
-  }
-  // Still open (unless close itself failed), the inode cannot be reused meanwhile.
-  if (!status.is_ok()) unlink_if_same(path, file.id());
-  return status;
 }
 
 }  // namespace tabscope

@@ -1,17 +1,29 @@
-// The project's own dBASE III writer: encoding a table into bytes, and writing bytes to a
-// file that must not exist yet, leaving nothing behind on failure.
+// The project's own dBASE III writer: encoding a table into bytes.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "base/status.h"
-#include "dbf/dbf_header.h"
+#include "dbf/dbf_format.h"
+#include "dbf/table_header.h"
 
 namespace tabscope {
+
+// One field descriptor to write: `length` is byte 16 and `decimals` byte 17 (for a
+// character field longer than 255 bytes, byte 17 holds the high byte of its length).
+struct DbfField {
+  std::string name;  // at most 10 bytes
+  char type = 'C';   // C, N, L, D or M
+  uint8_t length = 0;
+  uint8_t decimals = 0;
+
+  bool operator==(const DbfField&) const = default;
+};
+
+// The bytes `field` takes in a record (see field_size).
+int field_width(const DbfField& field);
 
 // Today's date in local time.
 DbfDate today_dbf_date();
@@ -33,10 +45,5 @@ std::array<uint8_t, kDbfDescriptorSize> encode_descriptor(const DbfField& field)
 std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
                                 const std::vector<DbfRecord>& records,
                                 DbfDate date = today_dbf_date());
-
-// Creates `path` (mode 0644 less the umask), which must not exist (not even as a
-// symlink), writes all of `bytes` and closes it. On any failure the file it created is
-// removed again (only while the name still refers to it) and the DOS error names `path`.
-Status write_new_file(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace tabscope

@@ -1,5 +1,7 @@
 #include "dbf/memo_file.h"
 
+#include <cerrno>
+
 #include "base/any_case_name.h"
 #include "base/text.h"
 
@@ -11,8 +13,10 @@ std::string memo_file_name(const std::string& table_name) {
 
 namespace {
 
-uint64_t size_of(const OpenedFile& file) {
-  return file.status.is_ok() ? static_cast<uint64_t>(file.st.st_size) : 0;
+// The memo file `file` opened by the name `name`, or why not.
+MemoFile memo_opened(Result<OpenFile> file, const std::string& name) {
+  if (!file.is_ok()) return {file.status(), {}, name};
+  return {Status::ok(), std::move(file->fd), name, file->size()};
 }
 
 // The rules of both lookups: `upper`, then the name with its extension in lower case,
@@ -25,15 +29,15 @@ MemoFile open_by_rules(const std::string& upper, std::size_t extension_size, Any
   const std::string lower = upper.substr(0, stem) + ascii_lower(upper.substr(stem));
   for (const std::string& candidate : {upper, lower}) {
     if (!may_be_there(candidate)) continue;
-    OpenedFile file = open_regular_file(candidate);
-    if (file.status.dos_code() != kDosFileNotFound) {
-      return {std::move(file.status), std::move(file.fd), candidate, size_of(file)};
-    }
+    Result<OpenFile> file = open_regular_file(candidate);
+    if (file.status().dos_code() != kDosFileNotFound)
+      return memo_opened(std::move(file), candidate);
   }
   const std::string found = any_case(upper);
-  if (found.empty()) return {Status::dos(kDosFileNotFound, upper), {}, upper};
-  OpenedFile file = open_regular_file(found);
-  return {std::move(file.status), std::move(file.fd), found, size_of(file)};
+  if (found.empty()) {
+    return memo_opened(Status::dos(kDosFileNotFound, upper, errno_words(ENOENT)), upper);
+  }
+  return memo_opened(open_regular_file(found), found);
 }
 
 }  // namespace

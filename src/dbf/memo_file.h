@@ -27,7 +27,8 @@ struct MemoFile {
 };
 
 // Opens the memo file of the table `table_name` read-only. Missing: DOS error 2 with
-// memo_file_name(); a file found but not opened: its DOS error with its own name.
+// memo_file_name(); a file found but not opened: its DOS error with its own name; each
+// with why (see open_regular_file).
 MemoFile open_memo_file(const std::string& table_name);
 // The same for a memo file of extension `extension` ("DBT", "FPT"), its name in any case
 // looked up in `folder`, the index of the table's folder, instead of reading the folder.

@@ -38,7 +38,7 @@ void append_record(std::vector<uint8_t>& out, const DbfField& f) {
   out.insert(out.end(), kNameWidth - name, ' ');
   out.push_back(static_cast<uint8_t>(f.type));
   append_number(out, f.length);
-  append_number(out, listed_decimals(f));
+  append_number(out, f.type == 'C' || f.type == 'N' ? f.decimals : 0);
 }
 }  // namespace
 
@@ -57,24 +57,24 @@ std::string scratch_candidate(int n) {
   return n == 0 ? "TEMP.DBF" : "TEMP" + std::to_string(n) + ".DBF";
 }
 
-ScratchMade create_scratch_table(const std::vector<DbfField>& fields) {
+Result<ScratchFile> create_scratch_table(const std::vector<DbfField>& fields) {
   const std::vector<uint8_t> bytes = structure_table_bytes(fields);
-  ScratchMade made;
+  Status taken;
   for (int n = 0; n <= kLastScratchNumber; ++n) {
     const std::string name = scratch_candidate(n);
-    OpenedFile file = create_new_file(name, kScratchMode);
-    made.status = file.status;
-    if (made.status.dos_code() == kDosFileExists) continue;
-    if (!made.status.is_ok()) return made;
-    made.status = write_all(file.fd.get(), bytes, name);
-    if (!made.status.is_ok()) {
-      unlink_if_same(name, file.id());  // while still open, so the inode is still ours
-      return made;
+    Result<OpenFile> file = create_new_file(name, kScratchMode);
+    if (!file.is_ok() && file.status().dos_code() == kDosFileExists) {
+      taken = file.status();
+      continue;
     }
-    made.scratch = {name, file.id(), std::move(file.fd)};
-    return made;
+    if (!file.is_ok()) return file.status();
+    if (Status written = write_all(file->fd.get(), bytes, name); !written.is_ok()) {
+      unlink_if_same(name, file->id());  // while still open, so the inode is still ours
+      return written;
+    }
+    return ScratchFile{name, file->id(), std::move(file->fd)};
   }
-  return made;
+  return taken;
 }
 
 void erase_scratch_table(ScratchFile& made) {

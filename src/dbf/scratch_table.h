@@ -8,7 +8,6 @@
 
 #include "base/posix_file.h"
 #include "base/status.h"
-#include "dbf/dbf_header.h"
 #include "dbf/dbf_writer.h"
 
 namespace tabscope {
@@ -40,11 +39,6 @@ struct ScratchFile {
   UniqueFd fd;
 };
 
-struct ScratchMade {
-  Status status;
-  ScratchFile scratch;  // meaningful when status is ok
-};
-
 // The mode of a scratch table (less the umask): it holds another table's field names,
 // so only its owner may read it.
 inline constexpr mode_t kScratchMode = 0600;
@@ -53,7 +47,7 @@ inline constexpr mode_t kScratchMode = 0600;
 // exist (as anything, a symlink included), created new with kScratchMode and kept open
 // for reading and writing. On failure nothing is left and the DOS error names the file
 // tried.
-ScratchMade create_scratch_table(const std::vector<DbfField>& fields);
+Result<ScratchFile> create_scratch_table(const std::vector<DbfField>& fields);
 
 // Erases the scratch table if its name still refers to it, then forgets it.
 void erase_scratch_table(ScratchFile& made);

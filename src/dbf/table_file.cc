@@ -4,43 +4,52 @@
 #include <cerrno>
 
 #include "base/text.h"
-#include "dbf/table_open.h"
+#include "dbf/dbase3_rule.h"
+#include "dbf/header_read.h"
+#include "dbf/memo_file.h"
 
 namespace tabscope {
 
-void TableFile::set_header(DbfHeader header) {
-  header_ = std::move(header);
-  int offset = 0;
-  for (const DbfField& f : header_.fields) {
-    offsets_.push_back(offset);
-    offset += field_width(f);
-  }
-}
-
-TableFileOpen TableFile::take(OpenedTable opened, const std::string& name) {
-  if (!opened.is_table) return {std::move(opened.status), {}};
+Result<TableFile> TableFile::take(Result<TableHeader> header, const std::string& name) {
+  if (!header.is_ok()) return header.status();
+  if (Status rule = dbase3_status(*header); !rule.is_ok()) return rule;
   TableFile table;
   table.name_ = name;
-  table.fd_ = std::move(opened.fd);
-  table.memo_ = std::move(opened.memo_fd);
-  table.set_header(std::move(opened.header));
-  return {Status::ok(), std::move(table)};
+  table.header_ = std::move(*header);
+  table.names_.reserve(table.header_.fields.size());
+  for (const TableField& f : table.header_.fields) table.names_.push_back(dbase3_name(f));
+  return table;
 }
 
-TableFileOpen TableFile::open(const std::string& name) {
-  return take(open_table(name), name);
+Result<TableFile> TableFile::open(const std::string& name) {
+  Result<OpenFile> file = open_regular_file(name);
+  if (!file.is_ok()) return file.status();
+  Result<TableFile> table = take(read_table_header(file->fd.get(), file->size(), name), name);
+  if (!table.is_ok()) return table;
+  table->fd_ = std::move(file->fd);
+  if (has_memo_fields(table->header_)) {
+    MemoFile memo = open_memo_file(name);
+    const Status& s = memo.status;
+    if (!s.is_ok()) {
+      const bool missing = s.dos_code() == kDosFileNotFound;
+      return s.because(missing ? "no memo file " + memo.name
+                               : "memo file " + memo.name + ": " + s.reason());
+    }
+    table->memo_ = std::move(memo.fd);
+  }
+  return table;
 }
 
-TableFileOpen TableFile::read_whole(int fd, const std::string& name) {
+Result<TableFile> TableFile::read_whole(int fd, const std::string& name) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return {Status::dos_from_errno(errno, name), {}};
+  if (::fstat(fd, &st) != 0) return Status::dos_from_errno(errno, name);
   std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
   const ssize_t got = read_at(fd, 0, bytes);
-  if (got < 0) return {Status::dos_from_errno(errno, name), {}};
+  if (got < 0) return Status::dos_from_errno(errno, name);
   bytes.resize(static_cast<std::size_t>(got));
-  TableFileOpen out = take(decode_table(bytes), name);
-  if (out.table) out.table->whole_ = std::move(bytes);
-  return out;
+  Result<TableFile> table = take(decode_table_header(bytes, bytes.size()), name);
+  if (table.is_ok()) table->whole_ = std::move(bytes);
+  return table;
 }
 
 namespace {
@@ -59,8 +68,8 @@ bool same_name(std::string_view name, std::string_view field) {
 }  // namespace
 
 int TableFile::find_field(std::string_view field) const {
-  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-    if (same_name(header_.fields[i].name, field)) return static_cast<int>(i);
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (same_name(names_[i], field)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -85,10 +94,11 @@ std::span<const uint8_t> TableFile::record(int64_t recno) const {
 }
 
 std::string TableFile::read_field(int64_t recno, int index) const {
-  if (index < 0 || index >= static_cast<int>(offsets_.size())) return "";
+  if (index < 0 || index >= static_cast<int>(header_.fields.size())) return "";
   if (recno < 1 || recno > static_cast<int64_t>(header_.record_count)) return "";
-  const std::size_t width = static_cast<std::size_t>(field_width(header_.fields[index]));
-  const std::size_t start = 1 + static_cast<std::size_t>(offsets_[index]);
+  const TableField& field = header_.fields[index];
+  const auto width = static_cast<std::size_t>(field.size);
+  const auto start = static_cast<std::size_t>(field.offset);
   // A field reaching past the record length belongs to a malformed header.
   if (start + width > header_.record_length) return "";
   const std::span<const uint8_t> bytes = record(recno);

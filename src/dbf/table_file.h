@@ -11,29 +11,29 @@
 
 #include "base/posix_file.h"
 #include "base/status.h"
-#include "dbf/dbf_header.h"
+#include "dbf/table_header.h"
 
 namespace tabscope {
-
-struct OpenedTable;
-struct TableFileOpen;
 
 // One open dBASE III table. It owns the table's descriptor and, when the table has memo
 // fields, its memo file's, for as long as it lives. Only the header is read on opening.
 class TableFile {
  public:
-  // Opens the table `name` (already a file name, see table_file_name). Three outcomes:
-  // ok with a table; ok without one when the file is not a dBASE III table; an error (a
-  // DOS error naming the table or its memo file, or "field type") without one.
-  static TableFileOpen open(const std::string& name);
+  // Opens the table `name` (already a file name, see table_file_name) read-only without
+  // blocking. Failures, each with why: the DOS error naming the table or its memo file
+  // (a table with memo fields needs one), "no dbf" for a file that is not a dBASE III
+  // table, "field type" (see dbase3_status).
+  static Result<TableFile> open(const std::string& name);
   // Reads the whole table through `fd`, which stays the caller's, in one read from its
   // start, and keeps it in memory; `name` is for errors. For a small table this run
-  // wrote itself (the scratch table): no memo file is looked for. Outcomes as for open.
-  static TableFileOpen read_whole(int fd, const std::string& name);
+  // wrote itself (the scratch table): no memo file is looked for. Failures as for open.
+  static Result<TableFile> read_whole(int fd, const std::string& name);
 
   const std::string& name() const { return name_; }
-  const DbfHeader& header() const { return header_; }
-  bool has_memo_file() const { return memo_.valid(); }
+  const TableHeader& header() const { return header_; }
+  // Each field's name as the screens know it (see dbase3_name), in the order of the
+  // header's fields.
+  const std::vector<std::string>& names() const { return names_; }
 
   // The index of the field called `field` (either case), or -1.
   int find_field(std::string_view field) const;
@@ -45,9 +45,8 @@ class TableFile {
 
  private:
   TableFile() = default;
-  // The table `opened` found under `name`, or its status when it found none.
-  static TableFileOpen take(OpenedTable opened, const std::string& name);
-  void set_header(DbfHeader header);
+  // The table of `header` if the screens show it, else why not.
+  static Result<TableFile> take(Result<TableHeader> header, const std::string& name);
   // The bytes of record `recno` that the file holds (fewer when it is cut short; none
   // when the read fails).
   std::span<const uint8_t> record(int64_t recno) const;
@@ -55,18 +54,13 @@ class TableFile {
   std::string name_;
   UniqueFd fd_;
   UniqueFd memo_;
-  DbfHeader header_;
-  std::vector<int> offsets_;  // of each field within a record, after the deletion flag
+  TableHeader header_;
+  std::vector<std::string> names_;
   // The whole file, for a table read whole.
   std::optional<std::vector<uint8_t>> whole_;
   // The record last read (as much of it as the file holds), and its number (0: none).
   mutable std::vector<uint8_t> record_;
   mutable int64_t record_recno_ = 0;
-};
-
-struct TableFileOpen {
-  Status status;
-  std::optional<TableFile> table;
 };
 
 }  // namespace tabscope

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -250,6 +251,24 @@ std::vector<std::string_view> field_flag_names(uint8_t flags) {
   return names;
 }
 
+bool is_calendar_day(const DbfDate& date) {
+  return std::chrono::year_month_day{std::chrono::year(kDbfBaseYear + date.year),
+                                     std::chrono::month(date.month), std::chrono::day(date.day)}
+      .ok();
+}
+
+int64_t field_size(char type, int64_t length, int64_t decimals) {
+  return type == 'C' ? length + 256 * decimals : length;
+}
+
+RecordBytes record_bytes(const TableHeader& header) {
+  RecordBytes bytes;
+  for (const TableField& f : header.fields) {
+    (is_memo_type(header.dialect, f.type) ? bytes.memo : bytes.used) += f.size;
+  }
+  return bytes;
+}
+
 bool has_memo_fields(const TableHeader& header) {
   return std::ranges::any_of(
       header.fields, [&](const TableField& f) { return is_memo_type(header.dialect, f.type); });
@@ -259,17 +278,14 @@ std::size_t table_header_size(std::span<const uint8_t> prefix, uint64_t file_siz
   return header_size(prefix, file_size).length;
 }
 
-TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t file_size) {
-  TableHeaderDecode result;
+Result<TableHeader> decode_table_header(std::span<const uint8_t> bytes, uint64_t file_size) {
   HeaderSize size = header_size(bytes, file_size);
   // Fewer bytes than the header: the file ended (or shrank) before it.
   if (size.length > bytes.size()) size = header_size(bytes, bytes.size());
-  if (size.length == 0) {
-    result.reason = std::move(size.reason);
-    return result;
-  }
+  if (size.length == 0) return Status::database(kNoDbf, std::move(size.reason));
   const std::size_t length = size.length;
-  TableHeader& h = result.header;
+  Result<TableHeader> result = TableHeader{};
+  TableHeader& h = *result;
   h.version = bytes[kDbfVersionAt];
   h.dialect = *dialect_of(h.version);
   h.last_update = {bytes[kDbfDateAt], bytes[kDbfDateAt + 1], bytes[kDbfDateAt + 2]};
@@ -296,7 +312,6 @@ TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t f
   h.fitting_length = std::min(at, length) + 1;
   h.length_fits = h.terminated && length_fits(bytes, at, length, h.dialect, layout);
   settle_character_sizes(h);
-  result.ok = true;
   return result;
 }
 

@@ -1,8 +1,8 @@
 // Table headers of every dialect the listing reads (FoxBASE, dBASE III, IV and 7,
 // FoxPro, Visual FoxPro), decoded from bytes already in memory: the dialect, the
-// prefix's figures and every field with its type, size, offset and flags. The strict
-// dBASE III check of the screens (dbf_header.h) stands on top of this decoder. No file
-// access happens here.
+// prefix's figures and every field with its type, size, offset and flags, and the
+// figures of the summary line. The screens' own dBASE III rule (dbase3_rule.h) stands
+// on top of this decoder. No file access happens here.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_header.h"
+#include "base/status.h"
+#include "dbf/dbf_format.h"
 
 namespace tabscope {
 
@@ -25,6 +26,23 @@ std::string_view dialect_name(Dialect dialect);
 
 // The dialect that version byte `version` (byte 0) stands for, or nothing.
 std::optional<Dialect> dialect_of(uint8_t version);
+
+// The date of last update as stored in bytes 1-3: years since 1900 (kDbfBaseYear),
+// month, day.
+struct DbfDate {
+  uint8_t year = 0;
+  uint8_t month = 1;
+  uint8_t day = 1;
+};
+
+// Whether `date` is a day of the calendar: a month from 1 to 12 and a day that month has
+// in that year.
+bool is_calendar_day(const DbfDate& date);
+
+// The bytes a field of type `type` takes in a record, from its length and decimals
+// bytes: for C, length + 256 x decimals (a character field longer than 255 bytes keeps
+// the high byte of its length in the decimals); for the other types, the length alone.
+int64_t field_size(char type, int64_t length, int64_t decimals);
 
 // One field descriptor of any dialect.
 struct TableField {
@@ -72,13 +90,14 @@ inline bool is_memo_type(Dialect dialect, char type) {
 }
 bool has_memo_fields(const TableHeader& header);
 
-struct TableHeaderDecode {
-  bool ok = false;
-  TableHeader header;  // when ok
-  // Why the bytes hold no table header ("version byte 0Dh", "header length 20, too
-  // short"); "" when ok.
-  std::string reason;
+// The two figures of the summary line: the bytes of a record without its memo fields (1
+// for the deletion flag plus the size of every field kept in the record) and the sizes
+// of the fields kept in the memo file (see is_memo_type).
+struct RecordBytes {
+  int64_t used = 1;
+  int64_t memo = 0;
 };
+RecordBytes record_bytes(const TableHeader& header);
 
 // How many bytes from the start of the file the whole header takes, judged from its
 // first bytes (normally 32) and the file's size; 0 when those already show that the
@@ -86,8 +105,10 @@ struct TableHeaderDecode {
 std::size_t table_header_size(std::span<const uint8_t> prefix, uint64_t file_size);
 
 // Decodes a header of any dialect from `bytes`, the start of a file of `file_size`
-// bytes; the header length must lie within both. Never reads outside `bytes`.
-TableHeaderDecode decode_table_header(std::span<const uint8_t> bytes, uint64_t file_size);
+// bytes; the header length must lie within both. Never reads outside `bytes`. A refusal
+// is the database error "no dbf" with why ("version byte 0Dh", "header length 20, too
+// short").
+Result<TableHeader> decode_table_header(std::span<const uint8_t> bytes, uint64_t file_size);
 
 // A byte as "0Dh".
 std::string hex_byte(uint8_t byte);

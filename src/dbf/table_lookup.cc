@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "base/text.h"
-#include "dbf/table_open.h"
 
 namespace tabscope {
+
+std::string table_file_name(const std::string& name) {
+  return split_extension(name).has_dot ? name : name + ".DBF";
+}
+
 namespace {
 
 bool is_regular(const std::string& path) {

@@ -9,6 +9,10 @@
 
 namespace tabscope {
 
+// The name a table is opened by: `name` with ".DBF" added when its last component has no
+// extension (so "" becomes ".DBF").
+std::string table_file_name(const std::string& name);
+
 // What looking for a table found: the file, or "" with, where its folder could not be
 // read to look in any case, why (an errno; 0 when the folder was read and holds none).
 struct FoundTable {

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "dbf/scratch_table.h"
 #include "dbf/table_file.h"
-#include "dbf/table_open.h"
+#include "dbf/table_lookup.h"
 
 namespace tabscope {
 namespace {
@@ -34,11 +34,29 @@ int64_t leading_number(std::string_view text) {
   return err == std::errc() ? value : 0;
 }
 
-// Makes `opened` the table of `area`, emptied first, and gives its status.
-Status put_table(WorkArea& area, TableFileOpen opened) {
+// Makes `opened` the table of `area`, emptied first, and gives its status: a file that
+// is not a dBASE III table leaves the area empty without an error.
+Status put_table(WorkArea& area, Result<TableFile> opened) {
   area = WorkArea{};
-  area.table = std::move(opened.table);
-  return opened.status;
+  if (opened.is_ok()) {
+    area.table = std::move(*opened);
+    return Status::ok();
+  }
+  const Status& s = opened.status();
+  const bool no_dbf = s.kind() == ErrorKind::kDatabase && s.detail() == kNoDbf;
+  return no_dbf ? Status::ok() : s;
+}
+
+// The descriptors the scratch table copies: each field's name as the screens know it,
+// its type and its length and decimals bytes.
+std::vector<DbfField> descriptors(const TableFile& table) {
+  std::vector<DbfField> fields;
+  fields.reserve(table.names().size());
+  for (std::size_t i = 0; i < table.names().size(); ++i) {
+    const TableField& f = table.header().fields[i];
+    fields.push_back({table.names()[i], f.type, f.length, f.decimals_byte});
+  }
+  return fields;
 }
 
 }  // namespace
@@ -65,7 +83,10 @@ Status Tables::use(const std::string& name) {
 Status Tables::use_scratch() {
   const ScratchFile& scratch = impl_->scratch;
   WorkArea& area = impl_->at(current_);
-  if (!scratch.fd.valid()) return put_table(area, {Status::database(kNoDbf), {}});
+  if (!scratch.fd.valid()) {
+    area = WorkArea{};
+    return Status::database(kNoDbf);
+  }
   return put_table(area, TableFile::read_whole(scratch.fd.get(), scratch.name));
 }
 
@@ -87,9 +108,10 @@ Status Tables::copy_structure() {
   if (!area.table) return Status::database(kNoDbf);
   // One scratch table at a time: a new copy replaces the one left from before.
   erase_scratch();
-  ScratchMade made = create_scratch_table(area.table->header().fields);
-  if (made.status.is_ok()) impl_->scratch = std::move(made.scratch);
-  return made.status;
+  Result<ScratchFile> made = create_scratch_table(descriptors(*area.table));
+  if (!made.is_ok()) return made.status();
+  impl_->scratch = std::move(*made);
+  return Status::ok();
 }
 
 const std::string& Tables::scratch_name() const {

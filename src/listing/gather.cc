@@ -30,8 +30,8 @@ std::vector<ListingItem> folder_tables(const std::string& folder, FolderIndexes&
   if (const int error = scan.error; error != 0) {
     const std::string shown = folder.empty() ? kHere : folder;
     auto failed = std::make_shared<TableSurvey>();
-    failed->status = Status::dos_from_errno(error, shown);
-    failed->reason = std::string("cannot read the folder: ") + std::strerror(error);
+    failed->status = Status::dos_from_errno(error, shown)
+                         .because(std::string("cannot read the folder: ") + std::strerror(error));
     return {{shown, std::move(failed)}};
   }
   // Keyed as the tables' paths give their folder.

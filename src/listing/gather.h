@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/folder_index.h"
-#include "listing/table_survey.h"
+#include "dbf/table_survey.h"
 
 namespace tabscope {
 

@@ -1,6 +1,6 @@
 #include "listing/listed_records.h"
 
-#include "dbf/table_open.h"
+#include "dbf/table_lookup.h"
 #include "records/table_check.h"
 
 namespace tabscope {
@@ -8,13 +8,13 @@ namespace tabscope {
 void check_listed_records(ListedTable& table) {
   TableSurvey& s = table.survey;
   if (!s.status.is_ok()) return;
-  TableCheck check = check_table(table_file_name(table.file), s.header, s.encoding, s.memo_file);
-  if (!check.status.is_ok()) {
-    s.status = std::move(check.status);
-    s.reason = std::move(check.reason);
+  Result<RecordCheck> check =
+      check_table(table_file_name(table.file), s.header, s.encoding, s.memo_file);
+  if (!check.is_ok()) {
+    s.status = check.status();
     return;
   }
-  table.records = std::move(check.records);
+  table.records = std::move(*check);
 }
 
 }  // namespace tabscope

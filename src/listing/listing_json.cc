@@ -176,16 +176,16 @@ struct JsonTableWriter::Stream {
     key("ok");
     w.Bool(false);
     key("error");
-    text(error_words(table.survey.status));
+    text(table.survey.status.text());
     key("reason");
-    text(table.survey.reason);
+    text(table.survey.status.reason());
     w.EndObject();
   }
 
   void readable(const ListedTable& table) {
     const TableSurvey& t = table.survey;
     const TableHeader& h = t.header;
-    const RecordBytes bytes = table_bytes(h);
+    const RecordBytes bytes = record_bytes(h);
     w.StartObject();
     key("file");
     text(table.file);
@@ -222,9 +222,9 @@ struct JsonTableWriter::Stream {
     key("problems");
     problems(t.problems);
     key("viewable");
-    w.Bool(!t.view_error.has_value());
+    w.Bool(t.view_error.is_ok());
     key("view_error");
-    text_or_null(t.view_error);
+    t.view_error.is_ok() ? static_cast<void>(w.Null()) : text(t.view_error.text());
     if (table.records) records(table);
     w.EndObject();
   }

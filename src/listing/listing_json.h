@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dbf/dbf_header.h"
+#include "dbf/table_header.h"
 #include "listing/listed_table.h"
 
 namespace tabscope {

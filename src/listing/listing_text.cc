@@ -145,7 +145,7 @@ std::string text_table(const ListedTable& table) {
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     put_field_line(text, i + 1, h.fields[i], t.name(i), c);
   }
-  const RecordBytes bytes = table_bytes(h);
+  const RecordBytes bytes = record_bytes(h);
   text += "Bytes Used: " + std::to_string(bytes.used) + "  Plus " + std::to_string(bytes.memo) +
           " Memo Bytes  " + std::to_string(h.record_count) + " Records\n";
   for (const HeaderProblem& p : t.problems) {
@@ -180,8 +180,8 @@ std::string check_lines(const ListedTable& table) {
 
 std::string text_error_line(const ListedTable& table) {
   const TableSurvey& t = table.survey;
-  std::string line = table.file + ": " + error_words(t.status);
-  if (!t.reason.empty()) line += " (" + t.reason + ")";
+  std::string line = table.file + ": " + t.status.text();
+  if (!t.status.reason().empty()) line += " (" + t.status.reason() + ")";
   return printable(line) + "\n";
 }
 

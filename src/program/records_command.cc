@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "base/text.h"
-#include "dbf/table_open.h"
+#include "dbf/table_lookup.h"
 #include "listing/gather.h"
 #include "listing/listed_table.h"
 #include "listing/listing_text.h"

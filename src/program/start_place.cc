@@ -9,7 +9,6 @@
 
 #include "base/posix_file.h"
 #include "dbf/table_lookup.h"
-#include "dbf/table_open.h"
 
 namespace tabscope {
 namespace {

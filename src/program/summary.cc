@@ -1,7 +1,7 @@
 #include "program/summary.h"
 
 #include "base/number_text.h"
-#include "dbf/dbf_header.h"
+#include "dbf/table_header.h"
 #include "report/display.h"
 #include "report/header.h"
 #include "report/layout.h"
@@ -32,8 +32,9 @@ RecordBytes structure_bytes(Tables& t) {
   RecordBytes bytes;
   for (t.go_top(); !t.eof(); t.skip(1)) {
     const std::string type = t.field_text("FIELD_TYPE");
-    bytes.add(type.empty() ? ' ' : type[0], t.field_number("FIELD_LEN"),
-              t.field_number("FIELD_DEC"));
+    const char letter = type.empty() ? ' ' : type[0];
+    (is_memo_type(Dialect::kDbase3, letter) ? bytes.memo : bytes.used) +=
+        field_size(letter, t.field_number("FIELD_LEN"), t.field_number("FIELD_DEC"));
   }
   return bytes;
 }

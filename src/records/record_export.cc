@@ -84,7 +84,7 @@ void open_memo(const RecordTable& t, OpenedMemo& memo, Streams& streams) {
   if (!memo.file.status.is_ok()) {
     streams.problem(t.name, "",
                     "the table has memo fields, but its memo file " + memo.file.name +
-                        " cannot be opened (" + memo.file.status.text().substr(2) +
+                        " cannot be opened (" + memo.file.status.text() +
                         "): its memo values are null");
     return;
   }
@@ -121,9 +121,9 @@ void report_end(const RecordTable& t, const RecordStream& stream, Streams& strea
 
 int write_records(const RecordTable& t, const RecordOptions& options, std::FILE* out,
                   std::FILE* err) {
-  OpenedFile file = open_regular_file(t.path);
-  if (!file.status.is_ok()) {
-    std::fprintf(err, "%s:%s\n", t.name.c_str(), file.status.text().c_str() + 1);
+  Result<OpenFile> file = open_regular_file(t.path);
+  if (!file.is_ok()) {
+    std::fprintf(err, "%s: %s\n", t.name.c_str(), file.status().text().c_str());
     return 1;
   }
   Streams streams(out, err);
@@ -133,8 +133,8 @@ int write_records(const RecordTable& t, const RecordOptions& options, std::FILE*
   const std::unique_ptr<RecordFormWriter> form = make_form_writer(options.form, options.deleted);
   form->begin(decoder.columns(), streams.out());
   const std::size_t stride = t.header->record_length;
-  RecordStream stream(file.fd.get(), static_cast<uint64_t>(file.st.st_size),
-                      t.header->header_length, stride, t.header->record_count);
+  RecordStream stream(file->fd.get(), file->size(), t.header->header_length, stride,
+                      t.header->record_count);
   uint64_t number = 0;
   for (auto block = stream.next(); !block.empty() && !streams.failed(); block = stream.next()) {
     for (std::size_t at = 0; at < block.size(); at += stride) {

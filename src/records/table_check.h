@@ -13,20 +13,13 @@
 
 namespace tabscope {
 
-struct TableCheck {
-  // Ok when every record the file holds was read; otherwise the DOS error naming the
-  // file and `reason` in plain words, and `records` says nothing.
-  Status status;
-  std::string reason;
-  RecordCheck records;
-};
-
 // Checks the records of the table file `path`, whose header is `header` (already read
 // and decoded), its text in `encoding`; `memo_path` is its memo file, or nothing when it
 // has no memo fields or the file is missing (then its memo values are null, the header
 // check having said so once). Records are counted by the header and never read past
-// what the file holds.
-TableCheck check_table(const std::string& path, const TableHeader& header,
+// what the file holds. A file that cannot be opened or read whole is the DOS error
+// naming it, with why.
+Result<RecordCheck> check_table(const std::string& path, const TableHeader& header,
                        const TableEncoding& encoding, const std::optional<std::string>& memo_path);
 
 }  // namespace tabscope

@@ -16,7 +16,8 @@ std::string error_line(std::string_view proc, int statement, const Status& statu
       status.kind() == ErrorKind::kDos
           ? Status::dos(status.dos_code(), display_name(status.detail(), kCols)).text()
           : status.text();
-  std::string text = "proc:" + std::string(proc) + " line:" + std::to_string(statement) + kind;
+  std::string text =
+      "proc:" + std::string(proc) + " line:" + std::to_string(statement) + "  " + kind;
   if (text.size() > kQuestionCol) text.resize(kQuestionCol);
   return text;
 }

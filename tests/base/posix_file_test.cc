@@ -45,8 +45,8 @@ TEST(PosixFile, UniqueFdOwnsItsDescriptor) {
 TEST(PosixFile, ReadAtReadsWhatTheFileHoldsThere) {
   TempDir dir;
   write_bytes(dir.file("f"), bytes_of("0123456789"));
-  const OpenedFile file = open_regular_file(dir.file("f"));
-  ASSERT_TRUE(file.status.is_ok());
+  const Result<OpenFile> file = open_regular_file(dir.file("f"));
+  ASSERT_TRUE(file.is_ok());
   struct Case {
     uint64_t offset;
     std::size_t size;
@@ -58,7 +58,7 @@ TEST(PosixFile, ReadAtReadsWhatTheFileHoldsThere) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> buf(c.size);
-    EXPECT_EQ(read_at(file.fd.get(), c.offset, buf), c.got) << c.offset;
+    EXPECT_EQ(read_at(file->fd.get(), c.offset, buf), c.got) << c.offset;
     EXPECT_EQ(std::string(buf.begin(), buf.begin() + std::max<ssize_t>(c.got, 0)), c.bytes);
   }
   std::vector<uint8_t> buf(4);
@@ -84,14 +84,15 @@ TEST(PosixFile, OpenRegularFileRefusesAnythingElse) {
   struct stat plain {};
   ASSERT_EQ(::stat(dir.file("plain").c_str(), &plain), 0);
   for (const Case& c : cases) {
-    const OpenedFile file = open_regular_file(dir.file(c.name));
-    EXPECT_EQ(file.status.dos_code(), c.dos) << c.name;
-    EXPECT_EQ(file.fd.valid(), c.dos == 0) << c.name;
+    const Result<OpenFile> file = open_regular_file(dir.file(c.name));
+    EXPECT_EQ(file.status().dos_code(), c.dos) << c.name;
+    EXPECT_EQ(file.is_ok(), c.dos == 0) << c.name;
     if (c.dos == 0) {
-      EXPECT_EQ(file.id(), identity_of(plain)) << c.name;  // a link: the file it leads to
-      EXPECT_EQ(file.st.st_size, 1);
+      EXPECT_TRUE(file->fd.valid());
+      EXPECT_EQ(file->id(), identity_of(plain)) << c.name;  // a link: the file it leads to
+      EXPECT_EQ(file->st.st_size, 1);
     } else {
-      EXPECT_EQ(file.status.detail(), dir.file(c.name));
+      EXPECT_EQ(file.status().detail(), dir.file(c.name));
     }
   }
 }
@@ -103,29 +104,29 @@ TEST(PosixFile, CreateNewFileNeverOpensWhatIsThere) {
   ASSERT_EQ(::symlink("nowhere", dir.file("dangling").c_str()), 0);
   ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
   for (const char* name : {"taken", "link", "dangling", "folder"}) {
-    const OpenedFile file = create_new_file(dir.file(name), 0600);
-    EXPECT_EQ(file.status.dos_code(), 80) << name;
-    EXPECT_EQ(file.status.detail(), dir.file(name));
-    EXPECT_FALSE(file.fd.valid());
+    const Result<OpenFile> file = create_new_file(dir.file(name), 0600);
+    EXPECT_EQ(file.status().dos_code(), 80) << name;
+    EXPECT_EQ(file.status().detail(), dir.file(name));
+    EXPECT_FALSE(file.is_ok());
   }
   EXPECT_EQ(read_bytes(dir.file("taken")), bytes_of("old"));
   EXPECT_FALSE(test::exists(dir.file("nowhere")));
-  EXPECT_EQ(create_new_file(dir.file("no/such/dir"), 0600).status.dos_code(), 2);
+  EXPECT_EQ(create_new_file(dir.file("no/such/dir"), 0600).status().dos_code(), 2);
 }
 
 TEST(PosixFile, CreatedFileHasItsModeEvenUnderAnEmptyUmaskAndReadsBack) {
   TempDir dir;
   const mode_t mask = ::umask(0);
-  OpenedFile file = create_new_file(dir.file("private"), 0600);
+  Result<OpenFile> file = create_new_file(dir.file("private"), 0600);
   ::umask(mask);
-  ASSERT_TRUE(file.status.is_ok());
+  ASSERT_TRUE(file.is_ok());
   struct stat st {};
   ASSERT_EQ(::stat(dir.file("private").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(file.id(), identity_of(st));
-  ASSERT_TRUE(write_all(file.fd.get(), bytes_of("written"), "private").is_ok());
+  EXPECT_EQ(file->id(), identity_of(st));
+  ASSERT_TRUE(write_all(file->fd.get(), bytes_of("written"), "private").is_ok());
   std::vector<uint8_t> back(16);
-  ASSERT_EQ(read_at(file.fd.get(), 0, back), 7);  // the same descriptor reads too
+  ASSERT_EQ(read_at(file->fd.get(), 0, back), 7);  // the same descriptor reads too
   back.resize(7);
   EXPECT_EQ(back, bytes_of("written"));
 }
@@ -137,9 +138,9 @@ TEST(PosixFile, WriteAllPastTheSizeLimitIsDosError29) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100, 100};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-    OpenedFile file = create_new_file(path, 0600);
-    if (!file.status.is_ok()) return 11;
-    const Status s = write_all(file.fd.get(), std::vector<uint8_t>(5000, 'x'), path);
+    Result<OpenFile> file = create_new_file(path, 0600);
+    if (!file.is_ok()) return 11;
+    const Status s = write_all(file->fd.get(), std::vector<uint8_t>(5000, 'x'), path);
     return s.dos_code() == 29 && s.detail() == path ? 0 : 12;
   });
   EXPECT_EQ(result, 0);

@@ -48,13 +48,13 @@ TEST(DbfWriter, RoundTripsThroughTheHeaderDecoder) {
   const DbfDate before = today_dbf_date();
   const std::vector<uint8_t> b = encode_dbf(fields, records);
 
-  const HeaderDecode d = decode_dbf_header(b, b.size());
-  ASSERT_EQ(d.fault, HeaderFault::kNone);
-  EXPECT_EQ(d.header.version, 0x83);  // a memo field
-  EXPECT_EQ(d.header.fields, fields);
-  EXPECT_EQ(d.header.record_count, 2u);
-  EXPECT_EQ(d.header.header_length, 32 + 5 * 32 + 1);
-  EXPECT_EQ(d.header.record_length, 1 + 6 + 7 + 1 + 8 + 10);
+  const test::ScreensView d = test::screens_view(b, b.size());
+  ASSERT_EQ(d.fault, test::HeaderFault::kNone);
+  EXPECT_EQ(d.version, 0x83);  // a memo field
+  EXPECT_EQ(d.fields, fields);
+  EXPECT_EQ(d.record_count, 2u);
+  EXPECT_EQ(d.header_length, 32 + 5 * 32 + 1);
+  EXPECT_EQ(d.record_length, 1 + 6 + 7 + 1 + 8 + 10);
   EXPECT_EQ(b[32 + 5 * 32], 0x0D);
 
   const DbfDate stamped{b[1], b[2], b[3]};
@@ -69,12 +69,11 @@ TEST(DbfWriter, RoundTripsThroughTheHeaderDecoder) {
   EXPECT_EQ(after.year, local.tm_year);  // years since 1900
   EXPECT_EQ(after.month, local.tm_mon + 1);
 
-  const std::size_t r1 = d.header.header_length;
-  const std::size_t r2 = r1 + d.header.record_length;
-  EXPECT_EQ(text_at(b, r1, d.header.record_length),
-            " Ann     12.50T20240229" + std::string(9, ' ') + "1");
-  EXPECT_EQ(text_at(b, r2, d.header.record_length), " Bartho     -3" + std::string(19, ' '));
-  ASSERT_EQ(b.size(), r2 + d.header.record_length + 1);
+  const std::size_t r1 = d.header_length;
+  const std::size_t r2 = r1 + d.record_length;
+  EXPECT_EQ(text_at(b, r1, d.record_length), " Ann     12.50T20240229" + std::string(9, ' ') + "1");
+  EXPECT_EQ(text_at(b, r2, d.record_length), " Bartho     -3" + std::string(19, ' '));
+  ASSERT_EQ(b.size(), r2 + d.record_length + 1);
   EXPECT_EQ(b.back(), 0x1A);
 }
 
@@ -106,7 +105,7 @@ TEST(DbfWriter, NewFileNeverReplacesAnything) {
   ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
 
   for (const char* name : {"taken", "link", "dangling", "folder"}) {
-    const Status s = write_new_file(dir.file(name), bytes);
+    const Status s = test::write_new_file(dir.file(name), bytes);
     EXPECT_EQ(s.dos_code(), 80) << name;
     EXPECT_EQ(s.detail(), dir.file(name));
   }
@@ -115,12 +114,12 @@ TEST(DbfWriter, NewFileNeverReplacesAnything) {
   EXPECT_NE(::lstat(dir.file("nowhere").c_str(), &st), 0);
 
   const mode_t mask = ::umask(022);
-  ASSERT_TRUE(write_new_file(dir.file("fresh"), bytes).is_ok());
+  ASSERT_TRUE(test::write_new_file(dir.file("fresh"), bytes).is_ok());
   ::umask(mask);
   EXPECT_EQ(read_bytes(dir.file("fresh")), bytes);
   ASSERT_EQ(::stat(dir.file("fresh").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
-  EXPECT_EQ(write_new_file(dir.file("no/such/dir"), bytes).dos_code(), 2);
+  EXPECT_EQ(test::write_new_file(dir.file("no/such/dir"), bytes).dos_code(), 2);
 }
 
 TEST(DbfWriter, FailedWriteLeavesNoFile) {
@@ -131,7 +130,7 @@ TEST(DbfWriter, FailedWriteLeavesNoFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100, 100};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-    const Status s = write_new_file(path, std::vector<uint8_t>(5000, 'x'));
+    const Status s = test::write_new_file(path, std::vector<uint8_t>(5000, 'x'));
     return s.dos_code() == 29 && s.detail() == path ? 0 : 11;
   });
   EXPECT_EQ(result, 0);

@@ -36,16 +36,16 @@ std::string shown(const RecordDecoder& d, const FieldValue& v) {
 std::vector<std::string> decoded(const DialectTable& table, const MemoSpec& memo = {},
                                  std::string_view encoding = "cp437") {
   const std::vector<uint8_t> file = test::encode_table(table);
-  const TableHeaderDecode header = decode_table_header(file, file.size());
-  EXPECT_TRUE(header.ok) << header.reason;
+  const Result<TableHeader> header = decode_table_header(file, file.size());
+  EXPECT_TRUE(header.is_ok()) << header.status().reason();
   const std::vector<uint8_t> memo_bytes = test::encode_memo(memo);
   const SpanBytes memo_source(memo_bytes);
-  MemoReader reader(memo_source, header.header.dialect, "T.DBT");
-  RecordDecoder d(header.header, encoding, memo.kind == MemoKind::kNone ? nullptr : &reader);
+  MemoReader reader(memo_source, header->dialect, "T.DBT");
+  RecordDecoder d(*header, encoding, memo.kind == MemoKind::kNone ? nullptr : &reader);
   std::vector<std::string> lines;
-  const std::size_t stride = header.header.record_length;
-  for (std::size_t at = header.header.header_length;
-       at + stride <= file.size() && lines.size() < header.header.record_count; at += stride) {
+  const std::size_t stride = header->record_length;
+  for (std::size_t at = header->header_length;
+       at + stride <= file.size() && lines.size() < header->record_count; at += stride) {
     d.decode(std::span(file).subspan(at, stride));
     std::string line = d.deleted() ? "*" : "";
     for (std::size_t c = 0; c < d.values().size(); ++c) {
@@ -97,7 +97,7 @@ TEST(RecordDecoder, TextInTheTableEncodingAndRepeatedNames) {
   EXPECT_EQ(decoded(t, {}, "cp1252"), std::vector<std::string>{R"("été"|"�"|"ok")"});
   EXPECT_EQ(decoded(t, {}, "cp437")[0], R"("ΘtΘ"|"ü"|"ok")");
   const std::vector<uint8_t> file = test::encode_table(t);
-  RecordDecoder d(decode_table_header(file, file.size()).header, "cp1252", nullptr);
+  RecordDecoder d(*decode_table_header(file, file.size()), "cp1252", nullptr);
   ASSERT_EQ(d.columns().size(), 3u);
   EXPECT_EQ(d.columns()[0].name, "NÄME");
   EXPECT_EQ(d.columns()[1].name, "NÄME_3");  // "NÄME_2" is the third field's own
@@ -207,9 +207,9 @@ TEST(RecordDecoder, ShortRecordsAndOddHeadersAreReadWithoutAFault) {
   t.records = 1;
   t.cells = {{"abc", "  12"}};
   const std::vector<uint8_t> file = test::encode_table(t);
-  const TableHeaderDecode h = decode_table_header(file, file.size());
-  RecordDecoder d(h.header, "cp437", nullptr);
-  d.decode(std::span(file).subspan(h.header.header_length, 3));  // cut inside the fields
+  const Result<TableHeader> h = decode_table_header(file, file.size());
+  RecordDecoder d(*h, "cp437", nullptr);
+  d.decode(std::span(file).subspan(h->header_length, 3));  // cut inside the fields
   ASSERT_EQ(d.values().size(), 2u);
   EXPECT_EQ(d.text(d.values()[0]), "ab");
   EXPECT_EQ(d.values()[1].kind, ValueKind::kNull);
@@ -234,13 +234,13 @@ TEST(RecordDecoder, TextKeptAsStoredIsTheStoredBytes) {
   const test::MemoSpec memo{.kind = test::MemoKind::kDbase3, .memos = {"Z\xC3\xBCrich \x81"}};
   t.cells = {{"caf\xC3\xA9", test::memo_cell(test::memo_blocks(memo)[0], 10), "20240131"}};
   const std::vector<uint8_t> file = test::encode_table(t);
-  const TableHeaderDecode header = decode_table_header(file, file.size());
+  const Result<TableHeader> header = decode_table_header(file, file.size());
   const std::vector<uint8_t> memo_bytes = test::encode_memo(memo);
   const SpanBytes source(memo_bytes);
-  MemoReader reader(source, header.header.dialect, "T.DBT");
-  RecordDecoder d(header.header, "cp437", &reader);
+  MemoReader reader(source, header->dialect, "T.DBT");
+  RecordDecoder d(*header, "cp437", &reader);
   d.keep_text_as_stored();
-  d.decode(std::span(file).subspan(header.header.header_length, header.header.record_length));
+  d.decode(std::span(file).subspan(header->header_length, header->record_length));
   ASSERT_EQ(d.values().size(), 3u);
   EXPECT_EQ(d.text(d.values()[0]), "caf\xC3\xA9");
   EXPECT_EQ(d.text(d.values()[1]), "Z\xC3\xBCrich \x81");

@@ -23,8 +23,8 @@ Streamed stream_all(const std::string& contents, uint64_t first, std::size_t str
   test::TempDir dir;
   const std::string path = dir.file("T.DBF");
   test::write_bytes(path, std::vector<uint8_t>(contents.begin(), contents.end()));
-  OpenedFile file = open_regular_file(path);
-  RecordStream stream(file.fd.get(), contents.size(), first, stride, count);
+  Result<OpenFile> file = open_regular_file(path);
+  RecordStream stream(file->fd.get(), contents.size(), first, stride, count);
   Streamed out{"", 0, false};
   for (auto block = stream.next(); !block.empty(); block = stream.next()) {
     EXPECT_EQ(block.size() % stride, 0u);

@@ -46,9 +46,9 @@ TEST(ScratchTable, TakesTheFirstFreeNameAndTouchesNothingElse) {
   struct stat before {};
   ASSERT_EQ(::stat("TEMP.DBF", &before), 0);
 
-  const ScratchMade created = create_scratch_table({{"A", 'C', 1, 0}});
-  ASSERT_TRUE(created.status.is_ok());
-  const ScratchFile& made = created.scratch;
+  const Result<ScratchFile> created = create_scratch_table({{"A", 'C', 1, 0}});
+  ASSERT_TRUE(created.is_ok());
+  const ScratchFile& made = *created;
   EXPECT_EQ(made.name, "TEMP4.DBF");
   EXPECT_TRUE(made.fd.valid());
   struct stat st {};
@@ -70,14 +70,14 @@ TEST(ScratchTable, TriesTheNamesUpToTemp9999AndNoFurther) {
   TempDir dir;
   ScopedChdir in(dir.path());
   for (int n = 0; n < kLastScratchNumber; ++n) test::write_bytes(scratch_candidate(n), {});
-  ScratchMade last = create_scratch_table({{"A", 'C', 1, 0}});
-  ASSERT_TRUE(last.status.is_ok()) << last.status.text();
-  EXPECT_EQ(last.scratch.name, "TEMP9999.DBF");
+  Result<ScratchFile> last = create_scratch_table({{"A", 'C', 1, 0}});
+  ASSERT_TRUE(last.is_ok()) << last.status().text();
+  EXPECT_EQ(last->name, "TEMP9999.DBF");
 
-  const ScratchMade none = create_scratch_table({{"A", 'C', 1, 0}});
-  EXPECT_EQ(none.status.text(), "  DOS error 80, TEMP9999.DBF");
+  const Result<ScratchFile> none = create_scratch_table({{"A", 'C', 1, 0}});
+  EXPECT_EQ(none.status().text(), "DOS error 80, TEMP9999.DBF");
   EXPECT_FALSE(exists("TEMP10000.DBF"));
-  erase_scratch_table(last.scratch);
+  erase_scratch_table(*last);
   EXPECT_FALSE(exists("TEMP9999.DBF"));
 }
 
@@ -90,9 +90,9 @@ TEST(ScratchTable, FileSizeLimitIsDosError29AndLeavesNothing) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{300, 300};  // the header fits, the records do not
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
-    const ScratchMade made = create_scratch_table(fields);
-    const Status& s = made.status;
-    return s.dos_code() == 29 && s.detail() == "TEMP.DBF" && made.scratch.name.empty() ? 0 : 1;
+    const Result<ScratchFile> made = create_scratch_table(fields);
+    const Status& s = made.status();
+    return s.dos_code() == 29 && s.detail() == "TEMP.DBF" && !made.is_ok() ? 0 : 1;
   });
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(exists(dir.file("TEMP.DBF")));
@@ -107,8 +107,8 @@ TEST(ScratchTable, OtherReadersOpenIt) {
                                         {"BALANCE", 'N', 12, 2},
                                         {"NOTES", 'M', 10, 0},
                                         {"ACTIVE", 'L', 1, 0}};
-  const ScratchMade made = create_scratch_table(fields);
-  ASSERT_TRUE(made.status.is_ok());
+  const Result<ScratchFile> made = create_scratch_table(fields);
+  ASSERT_TRUE(made.is_ok());
   const std::string script =
       "import sys, dbfread\n"
       "t = dbfread.DBF(sys.argv[1], encoding='cp437')\n"
@@ -118,7 +118,7 @@ TEST(ScratchTable, OtherReadersOpenIt) {
       "for r in t: print('%s|%s|%r|%r' % (r['FIELD_NAME'], r['FIELD_TYPE'], r['FIELD_LEN'],"
       " r['FIELD_DEC']))\n";
   test::write_bytes("read.py", std::vector<uint8_t>(script.begin(), script.end()));
-  const std::string command = std::string(python) + " read.py " + made.scratch.name + " 2>&1";
+  const std::string command = std::string(python) + " read.py " + made->name + " 2>&1";
   const test::ShellRun run = test::run_shell(command);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out,

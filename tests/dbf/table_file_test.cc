@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <cstdio>
 #include <optional>
@@ -24,11 +26,20 @@ using test::TempDir;
 using test::write_bytes;
 using test::write_table;
 
+// How many descriptors this process has open.
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
 struct OpenCase {
   std::string name;
   std::function<void(const TempDir&)> make;
   std::string open_name;
-  std::string error;  // "" when it opens or is silently refused
+  std::string error;  // "" when it opens
   bool opens;
 };
 
@@ -37,11 +48,11 @@ TEST(TableFile, OpenOutcomes) {
   const OpenCase cases[] = {
       {"a table", [&](const TempDir& d) { write_table(d.file("T.DBF"), two, 3); }, "T.DBF", "",
        true},
-      {"missing", [](const TempDir&) {}, "T.DBF", "  DOS error 2, @/T.DBF", false},
+      {"missing", [](const TempDir&) {}, "T.DBF", "DOS error 2, @/T.DBF", false},
       {"a directory", [](const TempDir& d) { ::mkdir(d.file("T.DBF").c_str(), 0755); }, "T.DBF",
-       "  DOS error 5, @/T.DBF", false},
+       "DOS error 5, @/T.DBF", false},
       {"a FIFO", [](const TempDir& d) { ::mkfifo(d.file("T.DBF").c_str(), 0644); }, "T.DBF",
-       "  DOS error 5, @/T.DBF", false},
+       "DOS error 5, @/T.DBF", false},
       {"a symlink to a table",
        [&](const TempDir& d) {
          write_table(d.file("real.dbf"), two);
@@ -52,33 +63,32 @@ TEST(TableFile, OpenOutcomes) {
        [](const TempDir& d) {
          write_bytes(d.file("T.DBF"), {'h', 'i', '\n'});
        },
-       "T.DBF", "", false},
-      {"an empty file", [](const TempDir& d) { write_bytes(d.file("T.DBF"), {}); }, "T.DBF", "",
-       false},
+       "T.DBF", "Database error no dbf", false},
+      {"an empty file", [](const TempDir& d) { write_bytes(d.file("T.DBF"), {}); }, "T.DBF",
+       "Database error no dbf", false},
       {"a bad type letter",
        [](const TempDir& d) {
          write_table(d.file("T.DBF"), {{"WHEN", 'T', 8, 0}});
        },
-       "T.DBF", "  Database error field type", false},
+       "T.DBF", "Database error field type", false},
       {"a memo field without memo file",
        [](const TempDir& d) {
          write_table(d.file("T.DBF"), {{"NOTES", 'M', 10, 0}});
        },
-       "T.DBF", "  DOS error 2, @/T.DBT", false},
+       "T.DBF", "DOS error 2, @/T.DBT", false},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     c.make(dir);
-    const TableFileOpen opened = TableFile::open(dir.file(c.open_name));
-    const Status& s = opened.status;
-    const std::optional<TableFile>& table = opened.table;
+    const Result<TableFile> opened = TableFile::open(dir.file(c.open_name));
+    const Status& s = opened.status();
     std::string expected = c.error;
     if (const auto at = expected.find('@'); at != std::string::npos) {
       expected.replace(at, 1, dir.path());
     }
     EXPECT_EQ(s.text(), expected);
-    EXPECT_EQ(table.has_value(), c.opens);
+    EXPECT_EQ(opened.is_ok(), c.opens);
   }
 }
 
@@ -87,14 +97,14 @@ TEST(TableFile, MemoFileStaysOpenWithItsTable) {
   write_table(dir.file("M.DBF"), {{"NOTES", 'M', 10, 0}}, 1);
   write_table(dir.file("P.DBF"), {{"NAME", 'C', 5, 0}}, 1);
   write_bytes(dir.file("M.DBT"), encode_dbt({"memo"}));
-  const TableFileOpen memo = TableFile::open(dir.file("M.DBF"));
-  const TableFileOpen plain = TableFile::open(dir.file("P.DBF"));
-  ASSERT_TRUE(memo.status.is_ok() && memo.table);
-  ASSERT_TRUE(plain.status.is_ok() && plain.table);
-  const std::optional<TableFile>& memo_table = memo.table;
-  const std::optional<TableFile>& plain_table = plain.table;
-  EXPECT_TRUE(memo_table->has_memo_file());
-  EXPECT_FALSE(plain_table->has_memo_file());
+  // Each table holds its own descriptor, and the memo table its memo file's besides.
+  const std::size_t before = open_descriptors();
+  const Result<TableFile> memo = TableFile::open(dir.file("M.DBF"));
+  ASSERT_TRUE(memo.is_ok());
+  EXPECT_EQ(open_descriptors(), before + 2);
+  const Result<TableFile> plain = TableFile::open(dir.file("P.DBF"));
+  ASSERT_TRUE(plain.is_ok());
+  EXPECT_EQ(open_descriptors(), before + 3);
 }
 
 TEST(TableFile, UnreadableTableIsDosError5) {
@@ -105,9 +115,9 @@ TEST(TableFile, UnreadableTableIsDosError5) {
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   const int result = test::run_in_child(
       [&] {
-        const TableFileOpen opened = TableFile::open(path);
-        const Status& s = opened.status;
-        return s.dos_code() == 5 && s.detail() == path && !opened.table ? 0 : 1;
+        const Result<TableFile> opened = TableFile::open(path);
+        const Status& s = opened.status();
+        return s.dos_code() == 5 && s.detail() == path && !opened.is_ok() ? 0 : 1;
       },
       true);
   EXPECT_EQ(result, 0);
@@ -122,11 +132,10 @@ TEST(TableFile, OpeningReadsTheHeaderAndNothingMore) {
 
   const std::optional<ReadCount> before = reads_so_far();
   if (!before) GTEST_SKIP() << "no /proc/self/io";
-  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
-  ASSERT_TRUE(opened.status.is_ok());
-  std::optional<TableFile>& table = opened.table;
+  Result<TableFile> table = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(table.is_ok());
   const std::optional<ReadCount> after = reads_so_far();
-  ASSERT_TRUE(table && after);
+  ASSERT_TRUE(after);
   EXPECT_EQ(table->header().header_length, header_length);
   EXPECT_EQ(read_between(*before, *after).first, header_length);
 }
@@ -135,10 +144,9 @@ TEST(TableFile, ARecordIsReadOnceForAllItsFields) {
   TempDir dir;
   const std::vector<DbfField> fields = {{"A", 'C', 3, 0}, {"B", 'N', 4, 0}, {"C", 'L', 1, 0}};
   write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"one", "1", "T"}, {"two", "22", "F"}}));
-  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
-  ASSERT_TRUE(opened.status.is_ok());
-  std::optional<TableFile>& table = opened.table;
-  ASSERT_TRUE(table);
+  Result<TableFile> table = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(table.is_ok());
+
   const std::optional<ReadCount> start = reads_so_far();
   if (!start) GTEST_SKIP() << "no /proc/self/io";
   // Each step: the fields asked for, what they hold, and the reads they may take.
@@ -172,10 +180,9 @@ TEST(TableFile, ARecordCutShortKeepsTheFieldsItHolds) {
   std::vector<uint8_t> bytes = encode_dbf(fields, {{"abc", "defgh"}});
   bytes.resize(bytes.size() - 4);  // the end marker and the last three bytes of B
   write_bytes(dir.file("T.DBF"), bytes);
-  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
-  ASSERT_TRUE(opened.status.is_ok());
-  std::optional<TableFile>& table = opened.table;
-  ASSERT_TRUE(table);
+  Result<TableFile> table = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(table.is_ok());
+
   EXPECT_EQ(table->read_field(1, 0), "abc");
   EXPECT_EQ(table->read_field(1, 1), "");
 }
@@ -185,10 +192,9 @@ TEST(TableFile, ReadsOneFieldOfOneRecord) {
   const std::vector<DbfField> fields = {
       {"NAME", 'C', 6, 0}, test::wide_char_field("LONG", 300), {"QTY", 'N', 4, 0}};
   write_bytes(dir.file("T.DBF"), encode_dbf(fields, {{"first", "x", "7"}, {"second", "y", "-12"}}));
-  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
-  ASSERT_TRUE(opened.status.is_ok());
-  std::optional<TableFile>& table = opened.table;
-  ASSERT_TRUE(table);
+  Result<TableFile> table = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(table.is_ok());
+
   EXPECT_EQ(table->find_field("qty"), 2);
   EXPECT_EQ(table->find_field("QT"), -1);
   EXPECT_EQ(table->read_field(1, 0), "first ");
@@ -205,9 +211,8 @@ TEST(TableFile, FieldsPastTheRecordLengthAreNotRead) {
   odd.record_length = 1 + 4;  // the header claims less than the fields need
   write_bytes(dir.file("T.DBF"),
               odd_dbf({{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, {{"aaaa", "bbbb"}}, odd));
-  TableFileOpen opened = TableFile::open(dir.file("T.DBF"));
-  ASSERT_TRUE(opened.status.is_ok());
-  std::optional<TableFile>& table = opened.table;
+  Result<TableFile> table = TableFile::open(dir.file("T.DBF"));
+  ASSERT_TRUE(table.is_ok());
   EXPECT_EQ(table->read_field(1, 0), "aaaa");
   EXPECT_EQ(table->read_field(1, 1), "");
 }

@@ -65,31 +65,31 @@ TEST(TableHeader, EveryVersionByteNamesItsDialect) {
                {0x32, "Visual FoxPro"}};
   for (const auto& c : cases) {
     const Bytes b = header(c.version, {{"ID", 'N', 4}});
-    const TableHeaderDecode d = decode_table_header(b, b.size());
-    ASSERT_TRUE(d.ok) << int(c.version) << d.reason;
-    EXPECT_EQ(dialect_name(d.header.dialect), c.dialect);
-    EXPECT_EQ(d.header.language_driver, 0x57);
-    EXPECT_EQ(d.header.record_count, 7u);
-    EXPECT_TRUE(d.header.terminated && d.header.length_fits);
+    const Result<TableHeader> d = decode_table_header(b, b.size());
+    ASSERT_TRUE(d.is_ok()) << int(c.version) << d.status().reason();
+    EXPECT_EQ(dialect_name(d->dialect), c.dialect);
+    EXPECT_EQ(d->language_driver, 0x57);
+    EXPECT_EQ(d->record_count, 7u);
+    EXPECT_TRUE(d->terminated && d->length_fits);
   }
   for (const uint8_t v : {0x00, 0x0D, 0x05, 0x33, 0xFF}) {
     const Bytes b = header(v, {});
-    EXPECT_EQ(decode_table_header(b, b.size()).reason, "version byte " + hex_byte(v));
+    EXPECT_EQ(decode_table_header(b, b.size()).status().reason(), "version byte " + hex_byte(v));
   }
 }
 
 TEST(TableHeader, RefusesOnlyWhatHoldsNoHeader) {
   const Bytes good = header(0x30, {{"ID", 'N', 4}});
-  EXPECT_EQ(decode_table_header({good.data(), 10}, 10).reason,
+  EXPECT_EQ(decode_table_header({good.data(), 10}, 10).status().reason(),
             "file of 10 bytes, too short for a header");
-  EXPECT_EQ(decode_table_header({good.data(), 1}, 1).reason,
+  EXPECT_EQ(decode_table_header({good.data(), 1}, 1).status().reason(),
             "file of 1 byte, too short for a header");
-  EXPECT_EQ(decode_table_header(header(0x30, {}, 0x0D, 0, 20), 100).reason,
+  EXPECT_EQ(decode_table_header(header(0x30, {}, 0x0D, 0, 20), 100).status().reason(),
             "header length 20, too short");
-  EXPECT_EQ(decode_table_header(good, good.size() - 1).reason,
+  EXPECT_EQ(decode_table_header(good, good.size() - 1).status().reason(),
             "header length 65 past the end of the file (64 bytes)");
   // The file shrank after its size was taken: what was read is judged.
-  EXPECT_FALSE(decode_table_header({good.data(), 40}, 1000).ok);
+  EXPECT_FALSE(decode_table_header({good.data(), 40}, 1000).is_ok());
   EXPECT_EQ(table_header_size(good, good.size()), 65u);
   EXPECT_EQ(table_header_size(header(0x0D, {}), 1000), 0u);
 }
@@ -104,9 +104,9 @@ TEST(TableHeader, FieldsOfEveryTypeWithSizesDecimalsAndOffsets) {
                                 {"COUNT", 'I', 4, 9},
                                 {"NOTES", 'M', 10, 0},
                                 {"STAMP", '@', 8, 0}});
-  const TableHeaderDecode d = decode_table_header(b, b.size());
-  ASSERT_TRUE(d.ok);
-  const std::vector<TableField>& f = d.header.fields;
+  const Result<TableHeader> d = decode_table_header(b, b.size());
+  ASSERT_TRUE(d.is_ok());
+  const std::vector<TableField>& f = d->fields;
   ASSERT_EQ(f.size(), 9u);
   EXPECT_EQ(f[0].size, 300);
   EXPECT_EQ(f[0].decimals, 1);
@@ -119,7 +119,7 @@ TEST(TableHeader, FieldsOfEveryTypeWithSizesDecimalsAndOffsets) {
     offset += f[i].size;
   }
   EXPECT_EQ(f[8].type, '@');
-  EXPECT_TRUE(has_memo_fields(d.header));
+  EXPECT_TRUE(has_memo_fields(*d));
 }
 
 TEST(TableHeader, VisualFoxProKeepsDisplacementsFlagsAndItsBacklinkArea) {
@@ -128,61 +128,60 @@ TEST(TableHeader, VisualFoxProKeepsDisplacementsFlagsAndItsBacklinkArea) {
                           {"NAME", 'C', 10, 0, 0x06, 5},
                           {"_NullFlags", '0', 1, 0, 0x05, 15}},
                          0x0D, 263);
-  const TableHeaderDecode d = decode_table_header(b, b.size());
-  ASSERT_TRUE(d.ok);
-  ASSERT_EQ(d.header.fields.size(), 3u);
-  EXPECT_TRUE(d.header.length_fits);
-  EXPECT_EQ(d.header.fields[1].offset, 5);
-  EXPECT_EQ(d.header.fields[2].stored_name, "_NullFlags");
-  EXPECT_EQ(field_flag_names(d.header.fields[0].flags),
-            std::vector<std::string_view>{"autoincrement"});
-  EXPECT_EQ(field_flag_names(d.header.fields[1].flags),
+  const Result<TableHeader> d = decode_table_header(b, b.size());
+  ASSERT_TRUE(d.is_ok());
+  ASSERT_EQ(d->fields.size(), 3u);
+  EXPECT_TRUE(d->length_fits);
+  EXPECT_EQ(d->fields[1].offset, 5);
+  EXPECT_EQ(d->fields[2].stored_name, "_NullFlags");
+  EXPECT_EQ(field_flag_names(d->fields[0].flags), std::vector<std::string_view>{"autoincrement"});
+  EXPECT_EQ(field_flag_names(d->fields[1].flags),
             (std::vector<std::string_view>{"nullable", "binary"}));
-  EXPECT_EQ(field_flag_names(d.header.fields[2].flags),
+  EXPECT_EQ(field_flag_names(d->fields[2].flags),
             (std::vector<std::string_view>{"system", "binary"}));
   // B is a double there, not a memo.
   EXPECT_FALSE(is_memo_type(Dialect::kVisualFoxPro, 'B'));
   EXPECT_TRUE(is_memo_type(Dialect::kDbase4, 'B'));
   // Only FoxPro's dialects have the backlink area.
   const Bytes dbase = header(0x03, {{"ID", 'N', 4}}, 0x0D, 263);
-  EXPECT_FALSE(decode_table_header(dbase, dbase.size()).header.length_fits);
+  EXPECT_FALSE(decode_table_header(dbase, dbase.size())->length_fits);
 }
 
 TEST(TableHeader, DescriptorEndsAndLayouts) {
   // 0Ah ends the descriptors where the header length agrees.
   const Bytes lf = header(0x03, {{"A", 'C', 1}, {"B", 'C', 1}}, 0x0A);
-  const TableHeaderDecode d = decode_table_header(lf, lf.size());
-  EXPECT_EQ(d.header.fields.size(), 2u);
-  EXPECT_TRUE(d.header.terminated && d.header.length_fits);
+  const Result<TableHeader> d = decode_table_header(lf, lf.size());
+  EXPECT_EQ(d->fields.size(), 2u);
+  EXPECT_TRUE(d->terminated && d->length_fits);
   // No terminator: the header length decides, and says so.
   const Bytes none = header(0x03, {{"A", 'C', 1}}, 0x00);
-  EXPECT_FALSE(decode_table_header(none, none.size()).header.terminated);
+  EXPECT_FALSE(decode_table_header(none, none.size())->terminated);
   // A header longer than its fields.
   const Bytes padded = header(0x03, {{"A", 'C', 1}}, 0x0D, 5);
-  const TableHeaderDecode p = decode_table_header(padded, padded.size());
-  EXPECT_TRUE(p.header.terminated);
-  EXPECT_FALSE(p.header.length_fits);
-  EXPECT_EQ(p.header.fitting_length, 65u);
+  const Result<TableHeader> p = decode_table_header(padded, padded.size());
+  EXPECT_TRUE(p->terminated);
+  EXPECT_FALSE(p->length_fits);
+  EXPECT_EQ(p->fitting_length, 65u);
   // dBASE 7: its own layout when the length says so, else the 32-byte one.
   const Bytes seven = header(0x04, {{"A_VERY_LONG_FIELD_NAME_OF_32_BYT", 'C', 20}, {"N", '+', 4}},
                              0x0D, 0, 0, true);
-  const TableHeaderDecode s = decode_table_header(seven, seven.size());
-  ASSERT_EQ(s.header.fields.size(), 2u);
-  EXPECT_EQ(s.header.fields[0].stored_name, "A_VERY_LONG_FIELD_NAME_OF_32_BYT");
-  EXPECT_EQ(s.header.fields[1].type, '+');
-  EXPECT_EQ(s.header.fields[1].offset, 21);
+  const Result<TableHeader> s = decode_table_header(seven, seven.size());
+  ASSERT_EQ(s->fields.size(), 2u);
+  EXPECT_EQ(s->fields[0].stored_name, "A_VERY_LONG_FIELD_NAME_OF_32_BYT");
+  EXPECT_EQ(s->fields[1].type, '+');
+  EXPECT_EQ(s->fields[1].offset, 21);
   const Bytes narrow = header(0x04, {{"ID", 'N', 4}});
-  EXPECT_EQ(decode_table_header(narrow, narrow.size()).header.fields[0].stored_name, "ID");
+  EXPECT_EQ(decode_table_header(narrow, narrow.size())->fields[0].stored_name, "ID");
 }
 
 TEST(TableHeader, NamesAreTheBytesUpToTheirNul) {
   Bytes b = header(0x03, {{"ELEVENBYTES", 'C', 1}, {"AB", 'C', 1}});
   b[32 + 32 + 5] = 'X';  // after the NUL that ends "AB"
-  const TableHeaderDecode d = decode_table_header(b, b.size());
-  EXPECT_EQ(d.header.fields[0].stored_name, "ELEVENBYTES");
-  EXPECT_FALSE(d.header.fields[0].bytes_after_nul);
-  EXPECT_EQ(d.header.fields[1].stored_name, "AB");
-  EXPECT_TRUE(d.header.fields[1].bytes_after_nul);
+  const Result<TableHeader> d = decode_table_header(b, b.size());
+  EXPECT_EQ(d->fields[0].stored_name, "ELEVENBYTES");
+  EXPECT_FALSE(d->fields[0].bytes_after_nul);
+  EXPECT_EQ(d->fields[1].stored_name, "AB");
+  EXPECT_TRUE(d->fields[1].bytes_after_nul);
 }
 
 }  // namespace

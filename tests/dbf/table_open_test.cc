@@ -1,4 +1,4 @@
-#include "dbf/table_open.h"
+#include "dbf/table_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "dbf/memo_file.h"
+#include "dbf/table_lookup.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope {
@@ -42,11 +44,14 @@ std::string in_dir(std::string text, const TempDir& dir) {
   return text;
 }
 
-// What the screens report for `t`: its error, or "no dbf" for a file that opens but is
-// no table (the work area stays empty and copying its structure fails so).
-std::string screens_words(const OpenedTable& t) {
-  if (t.status.is_ok() && !t.is_table) return "  Database error no dbf";
-  return t.status.text();
+// The descriptors of an open table as the screens know its fields.
+std::vector<DbfField> descriptors(const TableFile& t) {
+  std::vector<DbfField> fields;
+  for (std::size_t i = 0; i < t.names().size(); ++i) {
+    const TableField& f = t.header().fields[i];
+    fields.push_back({t.names()[i], f.type, f.length, f.decimals_byte});
+  }
+  return fields;
 }
 
 // A Unix socket bound at `path`; it stays when the descriptor goes.
@@ -66,57 +71,57 @@ TEST(TableOpen, OpeningGivesTheScreensWordsAndWhy) {
   foxpro.version = 0x30;
   const OpenCase cases[] = {
       {"a table", [](const TempDir& d) { write_table(d.file("T.DBF"), kTwo, 3); }, "T.DBF", "", ""},
-      {"missing", [](const TempDir&) {}, "T.DBF", "  DOS error 2, @/T.DBF", "no such file"},
-      {"no extension gets .DBF", [](const TempDir&) {}, "T", "  DOS error 2, @/T.DBF",
+      {"missing", [](const TempDir&) {}, "T.DBF", "DOS error 2, @/T.DBF", "no such file"},
+      {"no extension gets .DBF", [](const TempDir&) {}, "T", "DOS error 2, @/T.DBF",
        "no such file"},
       {"a directory", [](const TempDir& d) { ::mkdir(d.file("T.DBF").c_str(), 0755); }, "T.DBF",
-       "  DOS error 5, @/T.DBF", "a directory, not a regular file"},
+       "DOS error 5, @/T.DBF", "a directory, not a regular file"},
       {"a FIFO", [](const TempDir& d) { ::mkfifo(d.file("T.DBF").c_str(), 0644); }, "T.DBF",
-       "  DOS error 5, @/T.DBF", "a FIFO, not a regular file"},
+       "DOS error 5, @/T.DBF", "a FIFO, not a regular file"},
       {"a device",
        [](const TempDir& d) { EXPECT_EQ(::symlink("/dev/null", d.file("T.DBF").c_str()), 0); },
-       "T.DBF", "  DOS error 5, @/T.DBF", "a device, not a regular file"},
+       "T.DBF", "DOS error 5, @/T.DBF", "a device, not a regular file"},
       {"a socket", [](const TempDir& d) { make_socket(d.file("T.DBF")); }, "T.DBF",
-       "  DOS error 5, @/T.DBF", "a socket, not a regular file"},
+       "DOS error 5, @/T.DBF", "a socket, not a regular file"},
       {"a symbolic link that loops",
        [](const TempDir& d) { EXPECT_EQ(::symlink("T.DBF", d.file("T.DBF").c_str()), 0); }, "T.DBF",
-       "  DOS error 31, @/T.DBF", "a symbolic link that loops"},
+       "DOS error 31, @/T.DBF", "a symbolic link that loops"},
       {"a text file",
        [](const TempDir& d) {
          write_bytes(d.file("T.DBF"), {'h', 'i'});
        },
-       "T.DBF", "  Database error no dbf", "file of 2 bytes, too short for a header"},
+       "T.DBF", "Database error no dbf", "file of 2 bytes, too short for a header"},
       {"FoxPro", [&](const TempDir& d) { write_table(d.file("T.DBF"), kTwo, 0, foxpro); }, "T.DBF",
-       "  Database error no dbf", "version byte 30h"},
+       "Database error no dbf", "version byte 30h"},
       {"a bad type",
        [](const TempDir& d) {
          write_table(d.file("T.DBF"), {{"A", 'C', 1, 0}, {"B", 'N', 2, 0}, {"PRICE", 'F', 8, 2}});
        },
-       "T.DBF", "  Database error field type", "field 3 PRICE has type F"},
+       "T.DBF", "Database error field type", "field 3 PRICE has type F"},
       {"no memo file",
        [](const TempDir& d) {
          write_table(d.file("ROADS.DBF"), {{"NOTES", 'M', 10, 0}});
        },
-       "ROADS.DBF", "  DOS error 2, @/ROADS.DBT", "no memo file @/ROADS.DBT"},
+       "ROADS.DBF", "DOS error 2, @/ROADS.DBT", "no memo file @/ROADS.DBT"},
       {"a memo file that is a directory",
        [](const TempDir& d) {
          write_table(d.file("ROADS.DBF"), {{"NOTES", 'M', 10, 0}});
          ::mkdir(d.file("ROADS.DBT").c_str(), 0755);
        },
-       "ROADS.DBF", "  DOS error 5, @/ROADS.DBT",
+       "ROADS.DBF", "DOS error 5, @/ROADS.DBT",
        "memo file @/ROADS.DBT: a directory, not a regular file"},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     c.make(dir);
-    const OpenedTable t = open_table(table_file_name(dir.file(c.open_name)));
-    EXPECT_EQ(screens_words(t), in_dir(c.error, dir));
-    EXPECT_EQ(t.reason, in_dir(c.reason, dir));
-    if (c.error.empty()) {
-      EXPECT_EQ(t.header.record_count, 3u);
-      EXPECT_EQ(t.header.fields, kTwo);
-      EXPECT_TRUE(t.memo_name.empty());
+    const Result<TableFile> t = TableFile::open(table_file_name(dir.file(c.open_name)));
+    EXPECT_EQ(t.status().text(), in_dir(c.error, dir));
+    EXPECT_EQ(t.status().reason(), in_dir(c.reason, dir));
+    EXPECT_EQ(t.is_ok(), c.error.empty());
+    if (t.is_ok()) {
+      EXPECT_EQ(t->header().record_count, 3u);
+      EXPECT_EQ(descriptors(*t), kTwo);
     }
   }
 }
@@ -125,21 +130,17 @@ TEST(TableOpen, MemoFileIsNamedAsFound) {
   TempDir dir;
   write_table(dir.file("roads.dbf"), {{"NOTES", 'M', 10, 0}});
   write_bytes(dir.file("Roads.Dbt"), test::encode_dbt({"memo"}));
-  const OpenedTable opened = open_table(dir.file("roads.dbf"));
-  ASSERT_TRUE(opened.status.is_ok()) << opened.status.text();
-  EXPECT_EQ(opened.memo_name, dir.file("Roads.Dbt"));
-  EXPECT_TRUE(opened.is_table);
-  EXPECT_TRUE(opened.fd.valid());
-  EXPECT_TRUE(opened.memo_fd.valid());
+  const Result<TableFile> opened = TableFile::open(dir.file("roads.dbf"));
+  ASSERT_TRUE(opened.is_ok()) << opened.status().text();
+  EXPECT_EQ(open_memo_file(dir.file("roads.dbf")).name, dir.file("Roads.Dbt"));
 }
 
-TEST(TableOpen, NotATableOpensToNothingWithoutError) {
+TEST(TableOpen, NotATableIsNoDbfWithWhy) {
   TempDir dir;
   write_bytes(dir.file("T.DBF"), {});
-  const OpenedTable opened = open_table(dir.file("T.DBF"));
-  EXPECT_TRUE(opened.status.is_ok());
-  EXPECT_FALSE(opened.is_table);
-  EXPECT_EQ(opened.reason, "file of 0 bytes, too short for a header");
+  const Result<TableFile> opened = TableFile::open(dir.file("T.DBF"));
+  EXPECT_EQ(opened.status().text(), "Database error no dbf");
+  EXPECT_EQ(opened.status().reason(), "file of 0 bytes, too short for a header");
 }
 
 TEST(TableOpen, UnreadableTablesAndMemoFilesArePermissionDenied) {
@@ -152,11 +153,11 @@ TEST(TableOpen, UnreadableTablesAndMemoFilesArePermissionDenied) {
   ASSERT_EQ(::chmod(dir.file("M.DBT").c_str(), 0), 0);
   const int result = test::run_in_child(
       [&] {
-        const OpenedTable locked = open_table(dir.file("LOCKED.DBF"));
-        const OpenedTable memo = open_table(dir.file("M.DBF"));
-        const bool ok = locked.status.dos_code() == 5 && locked.reason == "permission denied" &&
-                        memo.status.dos_code() == 5 &&
-                        memo.reason == "memo file " + dir.file("M.DBT") + ": permission denied";
+        const Status locked = TableFile::open(dir.file("LOCKED.DBF")).status();
+        const Status memo = TableFile::open(dir.file("M.DBF")).status();
+        const bool ok = locked.dos_code() == 5 && locked.reason() == "permission denied" &&
+                        memo.dos_code() == 5 &&
+                        memo.reason() == "memo file " + dir.file("M.DBT") + ": permission denied";
         return ok ? 0 : 1;
       },
       true);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_header.h"
 #include "dbf/dbf_writer.h"
+#include "dbf/table_header.h"
 #include "dbf/tables.h"
 #include "support/dbf_fixture.h"
 
@@ -70,29 +70,29 @@ TEST(TablesOnRandomHeaders, RefuseAsTheHeaderSaysOrCopyEveryField) {
     const std::vector<uint8_t> bytes = random_table(rng);
     std::filesystem::remove("X.DBF");
     test::write_bytes("X.DBF", bytes);
-    const HeaderDecode want = decode_dbf_header(bytes, bytes.size());
+    const test::ScreensView want = test::screens_view(bytes, bytes.size());
 
     Tables tables;
     const Status opened = tables.use("X.DBF");
-    if (want.fault == HeaderFault::kFieldType) {
-      EXPECT_EQ(opened.text(), "  Database error field type");
+    if (want.fault == test::HeaderFault::kFieldType) {
+      EXPECT_EQ(opened.text(), "Database error field type");
       EXPECT_FALSE(tables.is_open());
       continue;
     }
     ASSERT_TRUE(opened.is_ok()) << opened.text();
-    if (want.fault == HeaderFault::kNotDbase) {
+    if (want.fault == test::HeaderFault::kNotDbase) {
       EXPECT_FALSE(tables.is_open());
-      EXPECT_EQ(tables.copy_structure().text(), "  Database error no dbf");
+      EXPECT_EQ(tables.copy_structure().text(), "Database error no dbf");
       continue;
     }
     ASSERT_TRUE(tables.is_open());
-    EXPECT_EQ(tables.reccount(), want.header.record_count);
+    EXPECT_EQ(tables.reccount(), want.record_count);
     ASSERT_TRUE(tables.copy_structure().is_ok());
     ASSERT_EQ(tables.scratch_name(), "TEMP.DBF");
     tables.select('B');
     ASSERT_TRUE(tables.use("TEMP.DBF").is_ok());
-    ASSERT_EQ(tables.reccount(), static_cast<int64_t>(want.header.fields.size()));
-    for (const DbfField& f : want.header.fields) {
+    ASSERT_EQ(tables.reccount(), static_cast<int64_t>(want.fields.size()));
+    for (const DbfField& f : want.fields) {
       const bool has_decimals = f.type == 'C' || f.type == 'N';
       EXPECT_EQ(tables.field_text("FIELD_NAME"), padded(f.name));
       EXPECT_EQ(tables.field_text("FIELD_TYPE"), std::string(1, f.type));

@@ -46,11 +46,11 @@ TEST_F(TablesTest, UseFindsTheFileOrReports) {
       {"ORDERS", "", 3},
       {"ORDERS.DBF", "", 3},
       {"odd.name", "", 1},
-      {"orders", "  DOS error 2, orders.DBF", 0},
-      {"", "  DOS error 2, .DBF", 0},
+      {"orders", "DOS error 2, orders.DBF", 0},
+      {"", "DOS error 2, .DBF", 0},
       {"NOTES", "", 0},  // not a table: no report, nothing open
-      {"missing/ORDERS", "  DOS error 2, missing/ORDERS.DBF", 0},
-      {".", "  DOS error 5, .", 0},
+      {"missing/ORDERS", "DOS error 2, missing/ORDERS.DBF", 0},
+      {".", "DOS error 5, .", 0},
   };
   Tables tables;
   for (const Case& c : cases) {
@@ -73,10 +73,10 @@ TEST_F(TablesTest, MemoTableNeedsItsMemoFile) {
   Tables tables;
   EXPECT_TRUE(tables.use("WITH").is_ok());
   EXPECT_TRUE(tables.is_open());
-  EXPECT_EQ(tables.use("WITHOUT").text(), "  DOS error 2, WITHOUT.DBT");
+  EXPECT_EQ(tables.use("WITHOUT").text(), "DOS error 2, WITHOUT.DBT");
   EXPECT_FALSE(tables.is_open());
   write_table("BAD.DBF", {{"NAME", 'C', 5, 0}, {"WHEN", 'T', 8, 0}}, 1);
-  EXPECT_EQ(tables.use("BAD").text(), "  Database error field type");
+  EXPECT_EQ(tables.use("BAD").text(), "Database error field type");
   EXPECT_FALSE(tables.is_open());
 }
 
@@ -178,7 +178,7 @@ TEST_F(TablesTest, CopyStructureMakesAReadableScratchTable) {
                test::wide_char_field("REMARKS", 300)},
               12);
   Tables tables;
-  EXPECT_EQ(tables.copy_structure().text(), "  Database error no dbf");
+  EXPECT_EQ(tables.copy_structure().text(), "Database error no dbf");
   EXPECT_EQ(tables.scratch_name(), "");
   ASSERT_TRUE(tables.use("ORDERS").is_ok());
   ASSERT_TRUE(tables.copy_structure().is_ok());
@@ -320,11 +320,11 @@ TEST_F(TablesTest, ScratchTableIsReadInOneCall) {
 TEST_F(TablesTest, UseScratchWithoutOneIsNoDbf) {
   write_table("T.DBF", kFields, 1);
   Tables tables;
-  EXPECT_EQ(tables.use_scratch().text(), "  Database error no dbf");
+  EXPECT_EQ(tables.use_scratch().text(), "Database error no dbf");
   ASSERT_TRUE(tables.use("T").is_ok());
   ASSERT_TRUE(tables.copy_structure().is_ok());
   tables.erase_scratch();
-  EXPECT_EQ(tables.use_scratch().text(), "  Database error no dbf");
+  EXPECT_EQ(tables.use_scratch().text(), "Database error no dbf");
   EXPECT_FALSE(tables.is_open());
 }
 
@@ -336,7 +336,7 @@ TEST_F(TablesTest, CopyIntoReadOnlyDirectoryIsDosError5) {
         Tables tables;
         if (!tables.use("T").is_ok()) return 10;
         const Status s = tables.copy_structure();
-        return s.text() == "  DOS error 5, TEMP.DBF" && tables.scratch_name().empty() ? 0 : 1;
+        return s.text() == "DOS error 5, TEMP.DBF" && tables.scratch_name().empty() ? 0 : 1;
       },
       true);
   EXPECT_EQ(result, 0);

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "dbf/code_page.h"
+#include "dbf/dbf_writer.h"
 #include "listing/listed_table.h"
 #include "listing/listing_json.h"
+#include "support/dbf_fixture.h"
 
 namespace tabscope::test {
 
@@ -26,7 +28,7 @@ inline TableField table_field(const DbfField& f, const std::string& stored, int6
   return t;
 }
 
-inline ListedTable readable_table(std::string file, const DbfHeader& h) {
+inline ListedTable readable_table(std::string file, const ScreensView& h) {
   ListedTable t{std::move(file), {}};
   TableHeader& th = t.survey.header;
   th.version = h.version;
@@ -49,8 +51,7 @@ inline ListedTable readable_table(std::string file, const DbfHeader& h) {
 
 inline ListedTable unreadable_table(std::string file, Status status, std::string reason) {
   ListedTable t{std::move(file), {}};
-  t.survey.status = std::move(status);
-  t.survey.reason = std::move(reason);
+  t.survey.status = status.because(std::move(reason));
   return t;
 }
 

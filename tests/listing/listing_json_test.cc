@@ -29,7 +29,7 @@ Json document(const std::vector<ListedTable>& tables) {
 }
 
 TEST(ListingJson, AReadableTableHasEveryKeyInOrder) {
-  DbfHeader h;
+  test::ScreensView h;
   h.version = 0x83;
   h.last_update = {124, 5, 1};
   h.record_count = 12;
@@ -75,7 +75,7 @@ TEST(ListingJson, AReadableTableHasEveryKeyInOrder) {
 }
 
 TEST(ListingJson, WithoutMemoFieldsTheMemoFileIsNull) {
-  DbfHeader h;
+  test::ScreensView h;
   h.record_count = 0xFFFFFFFFu;
   const Json j = table_json(readable_table("E.DBF", h));
   EXPECT_TRUE(j["memo_file"].is_null());
@@ -105,13 +105,13 @@ TEST(ListingJson, LastUpdateIsADayOfTheCalendarOrNothing) {
     EXPECT_EQ(last_update_text(c.date), c.text)
         << int(c.date.year) << "/" << int(c.date.month) << "/" << int(c.date.day);
   }
-  DbfHeader h;
+  test::ScreensView h;
   h.last_update = {99, 13, 1};
   EXPECT_TRUE(table_json(readable_table("T.DBF", h))["last_update"].is_null());
 }
 
 TEST(ListingJson, NamesBecomeUnicode) {
-  DbfHeader h;
+  test::ScreensView h;
   h.fields = {{"\x81\x01X", 'C', 1, 0}};
   h.stored_names = {"\x81\x01x"};
   const Json doc = document({readable_table("caf\xc3\xa9\xff\xfe.dbf", h),
@@ -170,7 +170,7 @@ TEST(ListingJson, TheDocumentHoldsOneTableALine) {
 
 TEST(ListingJson, EachTableGetsItsOwnObjectWhateverCameBefore) {
   auto table_of = [](std::string file, int fields, char type) {
-    DbfHeader h;
+    test::ScreensView h;
     for (int i = 1; i <= fields; ++i) {
       h.fields.push_back({"F" + std::to_string(i), type, static_cast<uint8_t>(i), 1});
       h.stored_names.push_back(i % 2 ? "f" + std::to_string(i)
@@ -204,7 +204,7 @@ namespace tabscope {
 namespace {
 
 TEST(ListingJson, ADeepCheckAddsItsKeysAfterTheHeaders) {
-  DbfHeader h;
+  test::ScreensView h;
   h.fields = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}};
   ListedTable t = test::readable_table("ROADS.DBF", h);
   EXPECT_FALSE(table_json(t).contains("records_read"));

@@ -10,7 +10,7 @@ namespace {
 using test::unreadable_table;
 
 ListedTable readable(std::string file, std::vector<DbfField> fields, uint32_t records = 0) {
-  DbfHeader h;
+  test::ScreensView h;
   h.fields = std::move(fields);
   h.record_count = records;
   return test::readable_table(std::move(file), std::move(h));

@@ -33,9 +33,9 @@ TEST(RecordForms, BothFormsOfOneRecord) {
   t.cells = {{"x\ty", " 12", "F", ""}};
   t.flags = {'*'};
   const std::vector<uint8_t> file = test::encode_table(t);
-  const TableHeaderDecode h = decode_table_header(file, file.size());
-  RecordDecoder d(h.header, "cp437", nullptr);
-  d.decode(std::span(file).subspan(h.header.header_length, h.header.record_length));
+  const Result<TableHeader> h = decode_table_header(file, file.size());
+  RecordDecoder d(*h, "cp437", nullptr);
+  d.decode(std::span(file).subspan(h->header_length, h->record_length));
   const std::pair<RecordForm, std::string> cases[] = {
       {RecordForm::kCsv, "_deleted,\"A\"\"B\",N,L,D\ntrue,x\ty,12,false,\n"},
       {RecordForm::kJsonLines,

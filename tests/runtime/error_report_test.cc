@@ -20,8 +20,9 @@ TEST(ErrorReport, LineTextByKind) {
       {Status::dos(2, "ROADS.DBF"), "proc:TABSCOPE line:41  DOS error 2, ROADS.DBF"},
       {Status::database("no dbf"), "proc:TABSCOPE line:41  Database error no dbf"},
       {Status::database("field type"), "proc:TABSCOPE line:41  Database error field type"},
-      {Status::type_conflict("+"), "proc:TABSCOPE line:41  Type conflict in +"},
-      {Status::undefined("FNAME"), "proc:TABSCOPE line:41  Undefined FNAME"},
+      // The reason is for the listing and the tests; the report shows the error alone.
+      {Status::dos(2, "ROADS.DBT", "no memo file ROADS.DBT"),
+       "proc:TABSCOPE line:41  DOS error 2, ROADS.DBT"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_line("TABSCOPE", 41, c.status), c.text);
 }

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "dbf/dbase3_rule.h"
+
 namespace tabscope::test {
 namespace {
 
@@ -157,9 +159,43 @@ std::vector<uint8_t> encode_dbt(const std::vector<std::string>& memos) {
   return out;
 }
 
+ScreensView screens_view(std::span<const uint8_t> bytes, uint64_t file_size) {
+  ScreensView view;
+  const Result<TableHeader> decoded = decode_table_header(bytes, file_size);
+  const Status rule = decoded.is_ok() ? dbase3_status(*decoded) : decoded.status();
+  if (!rule.is_ok()) {
+    view.fault = rule.detail() == kFieldType ? HeaderFault::kFieldType : HeaderFault::kNotDbase;
+    view.reason = rule.reason();
+    return view;
+  }
+  const TableHeader& h = *decoded;
+  view.version = h.version;
+  view.last_update = h.last_update;
+  view.record_count = h.record_count;
+  view.header_length = h.header_length;
+  view.record_length = h.record_length;
+  for (const TableField& f : h.fields) {
+    view.fields.push_back({dbase3_name(f), f.type, f.length, f.decimals_byte});
+    view.stored_names.push_back(f.stored_name.substr(0, kDbfNameBytes));
+  }
+  return view;
+}
+
+Status write_new_file(const std::string& path, std::span<const uint8_t> bytes) {
+  Result<OpenFile> file = create_new_file(path, 0644);
+  if (!file.is_ok()) return file.status();
+  Status status = write_all(file->fd.get(), bytes, path);
+  if (status.is_ok()) {
+    if (const int err = file->fd.close(); err != 0) status = Status::dos_from_errno(err, path);
+  }
+  // Still open (unless close itself failed), the inode cannot be reused meanwhile.
+  if (!status.is_ok()) unlink_if_same(path, file->id());
+  return status;
+}
+
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   const Status status = write_new_file(path, bytes);
-  if (!status.is_ok()) throw std::runtime_error("cannot write " + path + status.text());
+  if (!status.is_ok()) throw std::runtime_error("cannot write " + path + ": " + status.text());
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_header.h"
+#include "base/posix_file.h"
 #include "dbf/dbf_writer.h"
+#include "dbf/table_header.h"
 
 namespace tabscope::test {
 
@@ -87,6 +89,31 @@ DbfField wide_char_field(std::string name, int width);
 void write_table(const std::string& path, const std::vector<DbfField>& fields, uint32_t records = 0,
                  const DbfOddities& odd = {});
 
+// How the screens take a header (see dbase3_status): shown, refused as no dBASE III
+// table, or refused for a field's type.
+enum class HeaderFault { kNone, kNotDbase, kFieldType };
+
+// What the screens see of the header in `bytes` (the start of a file of `file_size`
+// bytes): its figures and each field as a descriptor by its dBASE III name (see
+// dbase3_name), as the program's reader and its rule give them; the fields are set only
+// when `fault` is kNone, `reason` only when it is not.
+struct ScreensView {
+  HeaderFault fault = HeaderFault::kNone;
+  std::string reason;
+  uint8_t version = 0;
+  DbfDate last_update;
+  uint32_t record_count = 0;
+  uint16_t header_length = 0;
+  uint16_t record_length = 0;
+  std::vector<DbfField> fields;
+  std::vector<std::string> stored_names;  // as stored, up to the first NUL
+};
+ScreensView screens_view(std::span<const uint8_t> bytes, uint64_t file_size);
+
+// Creates `path` (mode 0644 less the umask), which must not exist (not even as a
+// symlink), writes all of `bytes` and closes it. On any failure the file it created is
+// removed again (only while the name still refers to it) and the DOS error names `path`.
+Status write_new_file(const std::string& path, std::span<const uint8_t> bytes);
 // Writes exactly `bytes` to the new file `path`; throws std::runtime_error on failure.
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The whole content of `path`; throws std::runtime_error when it cannot be read.

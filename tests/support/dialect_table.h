@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dbf/dbf_format.h"
-#include "dbf/dbf_header.h"
+#include "dbf/table_header.h"
 
 namespace tabscope::test {
 

@@ -23,9 +23,8 @@ namespace tabscope {
 
 struct TableSurvey {
   // Ok when a header of some dialect was read; otherwise the error as the screens
-  // word it ("DOS error 2, X.DBF", "Database error no dbf") and `reason` says why.
+  // word it ("DOS error 2, X.DBF", "Database error no dbf") with why.
   Status status;
-  std::string reason;
   // The file surveyed, whenever it could be opened: two paths of one table are told
   // apart from two tables by it.
   std::optional<FileIdentity> id;
@@ -39,8 +38,8 @@ struct TableSurvey {
   std::optional<MemoHeader> memo_header;  // its header, when it holds one
   std::vector<HeaderProblem> problems;
   // The screens' error for this table ("Database error field type", "DOS error 2,
-  // X.DBT"), or nothing when they show it.
-  std::optional<std::string> view_error;
+  // X.DBT"), or ok when they show it.
+  Status view_error;
 
   // Field `i`'s name as the listing shows it (see shown_field_name). The view is of
   // this survey.
@@ -69,13 +68,13 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
 
 // The part of surveying that reads nothing: given `t` with its header (status ok) from
 // the file `path` of `file_size` bytes, the table's .cpg file, what was found of its memo file
-// (`memo`) and the status of opening it (for the screens' error; nothing without memo
-// fields), sets everything else of `t`. A .cpg file that cannot be read is a problem
+// (`memo`) and the status of opening it (for the screens' error; ok without memo
+// fields), sets everything else of `t`; survey_table ends with it. A .cpg file that cannot be read is a problem
 // (cpg_unreadable), and leaves the encoding unknown; names that cannot be decoded
 // (iconv_open failed) make the table one that could not be read. `encoding`, when
 // given, is its code page whatever the table says (--encoding); no .cpg file is then read.
 void finish_survey(TableSurvey& t, const std::string& path, uint64_t file_size, const CpgFile& cpg,
-                   const MemoFacts& memo, const std::optional<Status>& memo_status,
+                   const MemoFacts& memo, const Status& memo_status,
                    const std::optional<std::string>& encoding = std::nullopt);
 
 }  // namespace tabscope

@@ -1,4 +1,4 @@
-#include "listing/table_survey.h"
+#include "dbf/table_survey.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TableSurvey survey_of(const std::vector<std::string>& stored, uint8_t driver) {
     f.size = 1;
     t.header.fields.push_back(f);
   }
-  finish_survey(t, "T.DBF", 0, {}, {}, std::nullopt);
+  finish_survey(t, "T.DBF", 0, {}, {}, Status::ok());
   return t;
 }
 

@@ -1,4 +1,4 @@
-#include "dbf/dbf_header.h"
+#include "dbf/dbase3_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@ namespace tabscope {
 namespace {
 
 using test::DbfOddities;
+using test::HeaderFault;
 using test::odd_dbf;
+using test::screens_view;
+using test::ScreensView;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -46,7 +49,7 @@ struct HeaderCase {
   Bytes bytes;
   HeaderFault fault;
   std::vector<std::string> field_names = {};  // checked when fault is kNone
-  std::function<void(const DbfHeader&)> check = nullptr;
+  std::function<void(const ScreensView&)> check = nullptr;
 };
 
 std::vector<HeaderCase> header_cases() {
@@ -57,7 +60,7 @@ std::vector<HeaderCase> header_cases() {
                      HeaderFault::kNotDbase});
   }
   cases.push_back(
-      {"plain table", good, HeaderFault::kNone, {"NAME", "PRICE"}, [](const DbfHeader& h) {
+      {"plain table", good, HeaderFault::kNone, {"NAME", "PRICE"}, [](const ScreensView& h) {
          EXPECT_EQ(h.header_length, 32 + 2 * 32 + 1);
          EXPECT_EQ(h.record_length, 1 + 10 + 8);
          EXPECT_EQ(h.fields[1], (DbfField{"PRICE", 'N', 8, 2}));
@@ -125,7 +128,7 @@ std::vector<HeaderCase> header_cases() {
                    table({}, {{"EMPTY", 'C', 0, 0}}),
                    HeaderFault::kNone,
                    {"EMPTY"},
-                   [](const DbfHeader& h) { EXPECT_EQ(h.fields[0].length, 0); }});
+                   [](const ScreensView& h) { EXPECT_EQ(h.fields[0].length, 0); }});
   {
     DbfOddities odd;
     odd.record_count = 0xFFFFFFFFu;
@@ -133,13 +136,13 @@ std::vector<HeaderCase> header_cases() {
                      table(odd),
                      HeaderFault::kNone,
                      {"NAME", "PRICE"},
-                     [](const DbfHeader& h) { EXPECT_EQ(h.record_count, 0xFFFFFFFFu); }});
+                     [](const ScreensView& h) { EXPECT_EQ(h.record_count, 0xFFFFFFFFu); }});
   }
   {
     std::vector<DbfField> many;
     for (int i = 0; i < 2046; ++i) many.push_back({"F" + std::to_string(i), 'L', 1, 0});
     cases.push_back(
-        {"2046 descriptors", table({}, many), HeaderFault::kNone, {}, [](const DbfHeader& h) {
+        {"2046 descriptors", table({}, many), HeaderFault::kNone, {}, [](const ScreensView& h) {
            ASSERT_EQ(h.fields.size(), 2046u);
            EXPECT_EQ(h.fields.back().name, "F2045");
            EXPECT_EQ(h.header_length, 32 + 2046 * 32 + 1);
@@ -148,25 +151,25 @@ std::vector<HeaderCase> header_cases() {
   return cases;
 }
 
-TEST(DbfHeader, DecodesOrRefuses) {
+TEST(Dbase3Rule, DecodesOrRefuses) {
   for (const HeaderCase& c : header_cases()) {
     SCOPED_TRACE(c.name);
     // An exactly sized copy, so that a read past the end shows under the sanitizers.
     const auto heap = std::make_unique<uint8_t[]>(c.bytes.size());
     std::copy(c.bytes.begin(), c.bytes.end(), heap.get());
-    const HeaderDecode d = decode_dbf_header({heap.get(), c.bytes.size()}, c.bytes.size());
+    const ScreensView d = screens_view({heap.get(), c.bytes.size()}, c.bytes.size());
     EXPECT_EQ(d.fault, c.fault);
     if (c.fault != HeaderFault::kNone) continue;
     std::vector<std::string> names;
-    for (const DbfField& f : d.header.fields) names.push_back(f.name);
+    for (const DbfField& f : d.fields) names.push_back(f.name);
     if (!c.check || !c.field_names.empty()) {
       EXPECT_EQ(names, c.field_names);
     }
-    if (c.check) c.check(d.header);
+    if (c.check) c.check(d);
   }
 }
 
-TEST(DbfHeader, RefusalsSayWhy) {
+TEST(Dbase3Rule, RefusalsSayWhy) {
   const Bytes good = table();
   DbfOddities short_length;
   short_length.header_length = 32;
@@ -198,44 +201,44 @@ TEST(DbfHeader, RefusalsSayWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const HeaderDecode d = decode_dbf_header(c.bytes, c.bytes.size());
+    const ScreensView d = screens_view(c.bytes, c.bytes.size());
     EXPECT_NE(d.fault, HeaderFault::kNone);
     EXPECT_EQ(d.reason, c.reason);
   }
-  EXPECT_EQ(decode_dbf_header(good, good.size()).reason, "");
+  EXPECT_EQ(screens_view(good, good.size()).reason, "");
 }
 
-TEST(DbfHeader, KeepsTheStoredNamesAndTheDate) {
+TEST(Dbase3Rule, KeepsTheStoredNamesAndTheDate) {
   DbfOddities odd;
   odd.raw_descriptors = {raw("lower_1", 7, 'N'), raw("MiXed", 5, 'C'), raw("", 0, 'L')};
   odd.date = DbfDate{124, 2, 29};
   const Bytes b = table(odd);
-  const HeaderDecode d = decode_dbf_header(b, b.size());
+  const ScreensView d = screens_view(b, b.size());
   ASSERT_EQ(d.fault, HeaderFault::kNone);
-  EXPECT_EQ(d.header.stored_names, (std::vector<std::string>{"lower_1", "MiXed", ""}));
-  EXPECT_EQ(d.header.fields[1].name, "MIXED");
-  EXPECT_EQ(d.header.last_update.year, 124);
-  EXPECT_EQ(d.header.last_update.month, 2);
-  EXPECT_EQ(d.header.last_update.day, 29);
+  EXPECT_EQ(d.stored_names, (std::vector<std::string>{"lower_1", "MiXed", ""}));
+  EXPECT_EQ(d.fields[1].name, "MIXED");
+  EXPECT_EQ(d.last_update.year, 124);
+  EXPECT_EQ(d.last_update.month, 2);
+  EXPECT_EQ(d.last_update.day, 29);
 }
 
-TEST(DbfHeader, HeaderMustFitTheFileAsWellAsTheBytes) {
+TEST(Dbase3Rule, HeaderMustFitTheFileAsWellAsTheBytes) {
   const Bytes good = table();
-  EXPECT_EQ(dbf_header_size(good, good.size()), 32u + 64 + 1);
-  EXPECT_EQ(dbf_header_size(good, 32 + 64), 0u);
-  EXPECT_EQ(decode_dbf_header(good, 32 + 64).fault, HeaderFault::kNotDbase);
+  EXPECT_EQ(table_header_size(good, good.size()), 32u + 64 + 1);
+  EXPECT_EQ(table_header_size(good, 32 + 64), 0u);
+  EXPECT_EQ(screens_view(good, 32 + 64).fault, HeaderFault::kNotDbase);
   // The prefix alone tells how much more to read.
-  EXPECT_EQ(dbf_header_size({good.data(), kDbfPrefixSize}, good.size()), 32u + 64 + 1);
-  EXPECT_EQ(decode_dbf_header({good.data(), 40}, good.size()).fault, HeaderFault::kNotDbase);
+  EXPECT_EQ(table_header_size({good.data(), kDbfPrefixSize}, good.size()), 32u + 64 + 1);
+  EXPECT_EQ(screens_view({good.data(), 40}, good.size()).fault, HeaderFault::kNotDbase);
 }
 
-TEST(DbfHeader, FieldWidthJoinsBothBytesOnlyForCharacterFields) {
+TEST(Dbase3Rule, FieldWidthJoinsBothBytesOnlyForCharacterFields) {
   EXPECT_EQ(field_width({"NOTES", 'C', 44, 1}), 300);
   EXPECT_EQ(field_width({"PRICE", 'N', 8, 2}), 8);
   EXPECT_EQ(field_width({"MEMO", 'M', 10, 0}), 10);
 }
 
-TEST(DbfHeader, RecordBytesAreTheSummaryFigures) {
+TEST(Dbase3Rule, RecordBytesAreTheSummaryFigures) {
   const struct {
     std::vector<DbfField> fields;
     int64_t used, memo;
@@ -247,7 +250,8 @@ TEST(DbfHeader, RecordBytesAreTheSummaryFigures) {
       {{{"N", 'N', 20, 255}}, 21, 0},
   };
   for (const auto& c : cases) {
-    const RecordBytes b = record_bytes(c.fields);
+    const std::vector<uint8_t> bytes = encode_dbf(c.fields, {});
+    const RecordBytes b = record_bytes(*decode_table_header(bytes, bytes.size()));
     EXPECT_EQ(b.used, c.used);
     EXPECT_EQ(b.memo, c.memo);
   }
