@@ -9,6 +9,7 @@
 
 #include "base/dos_pattern.h"
 #include "base/posix_file.h"
+#include "base/text.h"
 
 namespace tabscope {
 
@@ -80,12 +81,8 @@ struct DirSearch::State {
   void start(std::string_view mask) {
     dir.reset();
     error = 0;
-    const std::size_t slash = mask.rfind('/');
-    std::string path = ".";
-    if (slash != std::string_view::npos)
-      path = slash == 0 ? "/" : std::string(mask.substr(0, slash));
-    pattern = std::string(slash == std::string_view::npos ? mask : mask.substr(slash + 1));
-    dir = open_directory(path);
+    pattern = std::string(split_folder(mask).name);
+    dir = open_directory(folder_of(mask));
     if (!dir) {
       error = errno;
     } else if ((dir_fd = ::dirfd(dir.get())) < 0) {

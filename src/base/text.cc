@@ -28,6 +28,12 @@ PathParts split_folder(std::string_view path) {
   return {path.substr(0, name), path.substr(name)};
 }
 
+std::string folder_of(std::string_view path) {
+  const std::string_view folder = split_folder(path).folder;
+  if (folder.empty()) return ".";
+  return folder.size() == 1 ? "/" : std::string(folder.substr(0, folder.size() - 1));
+}
+
 NameParts split_extension(std::string_view name) {
   const std::size_t base = split_folder(name).folder.size();
   const std::size_t dot = name.rfind('.');

@@ -43,5 +43,8 @@ struct PathParts {
   std::string_view name;
 };
 PathParts split_folder(std::string_view path);
+// The folder of `path` as one opens or enters it: its folder part without the last '/'
+// ("/" for a name in the root), or "." when it has none.
+std::string folder_of(std::string_view path);
 
 }  // namespace tabscope

@@ -13,13 +13,12 @@
 namespace tabscope {
 namespace {
 
+ListingItem failed_item(const std::string& file, Status failure) {
+  return {file, std::make_shared<const Status>(std::move(failure))};
+}
+
 // The current folder, as a failure names it when no path was given.
 constexpr char kHere[] = ".";
-
-bool is_folder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The tables of `folder` ("" for the current one, whose names then stand alone), sorted;
 // or one failure when the folder cannot be read. The folder's index goes to `folders`.
@@ -29,10 +28,7 @@ std::vector<ListingItem> folder_tables(const std::string& folder, FolderIndexes&
   FolderScan scan = DirSearch::scan(prefix + std::string(kMask));
   if (const int error = scan.error; error != 0) {
     const std::string shown = folder.empty() ? kHere : folder;
-    auto failed = std::make_shared<TableSurvey>();
-    failed->status = Status::dos_from_errno(error, shown)
-                         .because(std::string("cannot read the folder: ") + std::strerror(error));
-    return {{shown, std::move(failed)}};
+    return {failed_item(shown, Status::dos_from_errno(error, shown).because(folder_words(error)))};
   }
   // Keyed as the tables' paths give their folder.
   const FolderIndex& index = folders.add(prefix, std::move(scan.index));
@@ -79,17 +75,14 @@ std::string table_key(std::string_view path) {
   return key;
 }
 
-// A table named: looked for in any case in its folder's index, read once per listing
-// however many names are looked for there.
-ListingItem named_table(const std::string& path, FolderIndexes& folders) {
-  FoundTable found = find_table_file(path, folders);
-  return {found.file.empty() ? path : std::move(found.file)};
-}
-
-// The tables `path` names: itself, or the tables of the folder it is.
+// The tables `path` names: itself, or the tables of the folder it is; or why it names
+// none. A table in another case is looked for in its folder's index, read once per
+// listing however many names are looked for there.
 std::vector<ListingItem> tables_named(const std::string& path, FolderIndexes& folders) {
-  if (is_folder(path)) return folder_tables(path, folders);
-  return {named_table(path, folders)};
+  Result<NamedPath> named = resolve_path(path, folders);
+  if (!named.is_ok()) return {failed_item(path, named.status())};
+  if (named->is_folder) return folder_tables(path, folders);
+  return {{std::move(named->path)}};
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // stands for its tables by the picker's rules (regular files matching "*.dbf" in any
 // case, no name that begins with a dot), sorted by their bytes, with no limit on their
 // number; any other path is a table, found as the screens find a table named (".DBF"
-// added to a name without extension, the name in any case). No path at all stands for
-// the current folder. Each table is listed once, where it first comes.
+// added to a name without extension, the name in any case; see resolve_path), or an
+// entry that says why it names none. No path at all stands for the current folder. Each
+// table is listed once, where it first comes.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "base/folder_index.h"
-#include "dbf/table_survey.h"
+#include "base/status.h"
 
 namespace tabscope {
 
@@ -19,12 +20,12 @@ struct ListingItem {
   // The path the table is shown by and opened by: for a folder's table, the folder as
   // given, a '/' and its name (the name alone for the current folder when no path was
   // given); for a table named, the path as typed when a file is there, else the path
-  // with the name as found in any case, else as typed (opening it then says why).
+  // with the name as found in any case; for a failure, the path as typed.
   std::string file;
-  // For a folder that cannot be read: its error (a DOS error naming the folder) and the
-  // reason, which stand in the listing where its tables would. Held apart, so that the
-  // items of a large folder stay small.
-  std::shared_ptr<const TableSurvey> failure = nullptr;
+  // For a path that names no table (see resolve_path) or a folder that cannot be read:
+  // the DOS error naming it, with why, which stands in the listing where its tables
+  // would. Held apart, so that the items of a large folder stay small.
+  std::shared_ptr<const Status> failure = nullptr;
   // For a folder's table, the index of that folder (owned by the listing's
   // FolderIndexes), so that no table asks for it again by name.
   const FolderIndex* folder = nullptr;

@@ -84,9 +84,12 @@ struct BatchRenderer::Pool {
   ~Pool() { stop(); }
 
   RenderedTable render_one(const ListingItem& item, JsonTableWriter& writer) {
-    ListedTable t{item.file, item.failure
-                                 ? *item.failure
-                                 : survey_table(item.file, folders, item.folder, encoding)};
+    ListedTable t{item.file, {}};
+    if (item.failure) {
+      t.survey.status = *item.failure;
+    } else {
+      t.survey = survey_table(item.file, folders, item.folder, encoding);
+    }
     if (deep) check_listed_records(t);
     const bool ok = t.survey.status.is_ok();
     const bool sound =

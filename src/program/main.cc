@@ -39,15 +39,15 @@ tabscope::ProgramExit run_program(const std::optional<std::string>& first_table)
 // Moves into the folder the path names (the folder itself, or a table's), before the
 // terminal is touched. Returns false after reporting a path that is no place to start.
 bool enter_named_place(const std::string& path, std::optional<std::string>& first_table) {
-  const tabscope::StartPlaceResult found = tabscope::find_start_place(path);
-  std::string error = found.error;
-  if (error.empty()) error = tabscope::enter_start_place(found.place);
-  if (!error.empty()) {
+  const tabscope::Result<tabscope::StartPlace> found = tabscope::find_start_place(path);
+  const tabscope::Status entered =
+      found.is_ok() ? tabscope::enter_start_place(*found) : found.status();
+  if (!entered.is_ok()) {
     std::fprintf(stderr, "tabscope: %s: %s\n", tabscope::printable(path).c_str(),
-                 tabscope::printable(error).c_str());
+                 tabscope::printable(entered.reason()).c_str());
     return false;
   }
-  if (!found.place.table.empty()) first_table = found.place.table;
+  if (!found->table.empty()) first_table = found->table;
   return true;
 }
 

@@ -3,8 +3,9 @@
 // judged before the terminal is touched, so a wrong one is one line on standard error.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "base/status.h"
 
 namespace tabscope {
 
@@ -15,22 +16,13 @@ struct StartPlace {
   std::string table;
 };
 
-// Either the place, or why the path cannot be one (`error` not empty).
-struct StartPlaceResult {
-  StartPlace place;
-  std::string error;
-};
+// Judges `path` as resolve_path does (a folder, a link to one included, is the place
+// itself; anything else names a table in its folder), or gives why it is no place, with
+// the reason the listing gives for it too.
+Result<StartPlace> find_start_place(const std::string& path);
 
-// Judges `path`, reading only what stat and the folder's names say. A folder (a link to
-// one included) is the place itself. Anything else names a table: ".DBF" is added to a
-// name without extension, and the table is that name as it stands or, when nothing is
-// there, the name of its folder that equals it in any case; it must be a regular file
-// (or a link to one). The error is the reason in the C library's words ("No such file
-// or directory", "Permission denied") or "not a folder or a regular file"; when ".DBF"
-// was added and nothing was found, it names the table looked for too.
-StartPlaceResult find_start_place(const std::string& path);
-
-// Makes `place.folder` the working directory. Returns "" or the reason it could not.
-std::string enter_start_place(const StartPlace& place);
+// Makes `place.folder` the working directory; a failure is the DOS error naming it,
+// with why.
+Status enter_start_place(const StartPlace& place);
 
 }  // namespace tabscope

@@ -99,7 +99,7 @@ TEST(ListingPaths, ANameTooLongForTheSystemIsSaidSo) {
   const std::string name(300, 'a');
   const PlainRun run = listing(dir.path(), {"--list", name});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, name + ".DBF: DOS error 31, " + name + ".DBF (file name too long)\n");
+  EXPECT_EQ(run.err, name + ": DOS error 31, " + name + " (file name too long)\n");
 }
 
 }  // namespace

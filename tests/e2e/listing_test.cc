@@ -311,10 +311,11 @@ TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
   const Json doc = Json::parse(run.out);
   Json good = expected_table(dir(), "GOOD.DBF");
   good["problems"] = Json::array();
-  EXPECT_EQ(doc["tables"],
-            Json({refused("PIPE.DBF", "DOS error 5, PIPE.DBF", "a FIFO, not a regular file"),
-                  refused("DEV.DBF", "DOS error 5, DEV.DBF", "a device, not a regular file"), good,
-                  refused("GONE.DBF", "DOS error 2, GONE.DBF", "no such file")}));
+  EXPECT_EQ(
+      doc["tables"],
+      Json({refused("PIPE.DBF", "DOS error 5, PIPE.DBF", "a FIFO, not a folder or a regular file"),
+            refused("DEV.DBF", "DOS error 5, DEV.DBF", "a device, not a folder or a regular file"),
+            good, refused("GONE.DBF", "DOS error 2, GONE.DBF", "no such file or directory")}));
 
   // What cannot be opened for being what it is says which it is; /dev/tty, in a
   // session of its own, has no controlling terminal behind it.
@@ -325,7 +326,8 @@ TEST_F(ListingTest, NamedFilesThatAreNoTablesAreRefusedWithoutBlocking) {
                             TABSCOPE_BIN, "--json", "LOOP.DBF", "TTY.DBF"});
   EXPECT_EQ(Json::parse(odd.out)["tables"],
             Json({refused("LOOP.DBF", "DOS error 31, LOOP.DBF", "a symbolic link that loops"),
-                  refused("TTY.DBF", "DOS error 5, TTY.DBF", "a device, not a regular file")}));
+                  refused("TTY.DBF", "DOS error 5, TTY.DBF",
+                          "a device, not a folder or a regular file")}));
 
   const PlainRun one = listing(dir(), {"--list", "GOOD.DBF"});
   EXPECT_EQ(one.code, 0);
@@ -391,9 +393,10 @@ TEST_F(ListingTest, FoldersAndTablesNamedMixed) {
       {"a missing path and a FIFO",
        {"../data/MISSING", "../data/PIPE.DBF"},
        1,
-       {refused("../data/MISSING", "DOS error 2, ../data/MISSING.DBF", "no such file"),
+       {refused("../data/MISSING", "DOS error 2, ../data/MISSING.DBF",
+                "no such file or directory, nor ../data/MISSING.DBF"),
         refused("../data/PIPE.DBF", "DOS error 5, ../data/PIPE.DBF",
-                "a FIFO, not a regular file")}},
+                "a FIFO, not a folder or a regular file")}},
       {"a folder's tables in the byte order of their names", {"../sorted"}, 0, in_byte_order},
       {"two files of the same name in different folders",
        {dir() + "/data/ORDERS.DBF", "data/ORDERS.DBF"},
@@ -418,7 +421,7 @@ TEST_F(ListingTest, FoldersAndTablesNamedMixed) {
   EXPECT_EQ(text.code, 1);
   EXPECT_EQ(text.out.substr(0, text.out.find(' ')), "../data/ORDERS.DBF");
   // A folder in another case is no table, as in the picker.
-  EXPECT_EQ(text.err, "../data/x.dbf: DOS error 2, ../data/x.dbf (no such file)\n");
+  EXPECT_EQ(text.err, "../data/x.dbf: DOS error 2, ../data/x.dbf (no such file or directory)\n");
 }
 
 TEST_F(ListingTest, AReadOnlyFolderIsListedByAnUnprivilegedUser) {
@@ -456,19 +459,19 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsOneFailure) {
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Json::parse(run.out)["tables"],
-            Json({refused(".", "DOS error 5, .", "cannot read the folder: Permission denied")}));
+            Json({refused(".", "DOS error 5, .", "cannot read the folder: permission denied")}));
   const PlainRun text = listing(dir(), {"--list", ".", "A.DBF", "locked"}, true);
   EXPECT_EQ(text.code, 1);
   EXPECT_EQ(text.err,
-            ".: DOS error 5, . (cannot read the folder: Permission denied)\n"
-            "locked: DOS error 5, locked (cannot read the folder: Permission denied)\n");
+            ".: DOS error 5, . (cannot read the folder: permission denied)\n"
+            "locked: DOS error 5, locked (cannot read the folder: permission denied)\n");
   EXPECT_EQ(text.out.substr(0, text.out.find(' ')), "A.DBF") << "a table named there is read";
   const PlainRun json = listing(dir(), {"--json", "A.DBF", "locked", "A.DBF"}, true);
   const Json tables = Json::parse(json.out)["tables"];
   ASSERT_EQ(tables.size(), 2u) << json.out;
   EXPECT_EQ(tables[0]["file"], "A.DBF");
   EXPECT_EQ(tables[1],
-            refused("locked", "DOS error 5, locked", "cannot read the folder: Permission denied"));
+            refused("locked", "DOS error 5, locked", "cannot read the folder: permission denied"));
 }
 
 // A folder big enough for the listing to take helper threads on this machine: the
@@ -514,6 +517,38 @@ TEST_F(ListingTest, ALargeListingIsDoneOnSeveralThreadsInOrder) {
   for (std::size_t i = 0; i < tables; ++i) want.push_back("T" + std::to_string(i) + ".DBF");
   std::sort(want.begin(), want.end());
   EXPECT_EQ(listed_files(run), want);
+}
+
+// A path that names no table says so in the same words on the screens' standard error
+// and in the listing's entry for it.
+TEST_F(ListingTest, BadPathsSayTheSameWordsOnTheScreensAndInTheListing) {
+  ASSERT_EQ(::mkfifo(file("PIPE.DBF").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(file("LOCKED").c_str(), 0311), 0);
+  ASSERT_EQ(::chmod(file("LOCKED").c_str(), 0311), 0);
+  ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+  if (const std::string why = why_nobody_cannot_run(dir()); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* kind;
+    std::string path, error, reason;
+  } cases[] = {
+      {"missing path", "GONE.DBF", "DOS error 2, GONE.DBF", "no such file or directory"},
+      {"missing table", "GONE", "DOS error 2, GONE.DBF", "no such file or directory, nor GONE.DBF"},
+      {"FIFO", "PIPE.DBF", "DOS error 5, PIPE.DBF", "a FIFO, not a folder or a regular file"},
+      {"device", "/dev/null", "DOS error 5, /dev/null", "a device, not a folder or a regular file"},
+      {"unreadable folder", "LOCKED", "DOS error 5, LOCKED",
+       "cannot read the folder: permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const PlainRun screens = listing(dir(), {c.path}, true);
+    EXPECT_EQ(screens.code, 1);
+    EXPECT_EQ(screens.err, "tabscope: " + c.path + ": " + c.reason + "\n");
+    const PlainRun listed = listing(dir(), {"--list", c.path}, true);
+    EXPECT_EQ(listed.code, 1);
+    EXPECT_EQ(listed.err, c.path + ": " + c.error + " (" + c.reason + ")\n");
+    EXPECT_EQ(Json::parse(listing(dir(), {"--json", c.path}, true).out)["tables"],
+              Json({refused(c.path, c.error, c.reason)}));
+  }
 }
 
 // With no thread to be had (a process limit of 1, as `ulimit -u 1` or a pids cgroup
@@ -578,7 +613,7 @@ TEST_F(ListingTest, CheckSaysEachProblemAndExitsByThem) {
       {{"--check", "NOMEMO.DBF", "SOUND.DBF"},
        1,
        "NOMEMO.DBF: the table has memo fields, but there is no memo file NOMEMO.DBT\n"},
-      {{"--check", "GONE.DBF"}, 1, "GONE.DBF: DOS error 2, GONE.DBF (no such file)\n"},
+      {{"--check", "GONE.DBF"}, 1, "GONE.DBF: DOS error 2, GONE.DBF (no such file or directory)\n"},
       {{"--check", "--json"}, 2, ""},
   };
   for (const auto& c : cases) {
@@ -710,7 +745,7 @@ TEST_F(ListingTest, AnUnreadableTablesObjectKeepsItsKeysInOrder) {
   EXPECT_EQ(run.out,
             "{\"format\": 1, \"tables\": [\n"
             "{\"file\":\"GONE.DBF\",\"ok\":false,\"error\":\"DOS error 2, GONE.DBF\","
-            "\"reason\":\"no such file\"}\n]}\n");
+            "\"reason\":\"no such file or directory\"}\n]}\n");
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(ProgramPaths, AFolderThatMayBeEnteredButNotReadIsSaidSo) {
         nobodys_argv({system_program("env"), "-C", work(), TABSCOPE_BIN, arg}, work()));
     ASSERT_NE(run.code, 125) << "cannot run as nobody: " << run.err;
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "tabscope: " + arg + ": Permission denied\n");
+    EXPECT_EQ(run.err, "tabscope: " + arg + ": cannot read the folder: permission denied\n");
   }
   auto pty = start_tabscope({.dir = work(), .as_nobody = true, .args = {"../xonly/cafe"}});
   ASSERT_TRUE(wait_for_screen(*pty, structure_screen(kColorScheme, {"CAFE.DBF", kOrders, 2}, 1),
@@ -191,19 +191,21 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Missing",
                 {"../data/MISSING"},
                 1,
-                "tabscope: ../data/MISSING: No such file or directory (nor ../data/MISSING.DBF)\n"},
+                "tabscope: ../data/MISSING: no such file or directory, nor ../data/MISSING.DBF\n"},
         Refused{"MissingTable",
                 {"../data/MISSING.DBF"},
                 1,
-                "tabscope: ../data/MISSING.DBF: No such file or directory\n"},
+                "tabscope: ../data/MISSING.DBF: no such file or directory\n"},
         Refused{
-            "MissingFolder", {"../none/"}, 1, "tabscope: ../none/: No such file or directory\n"},
+            "MissingFolder", {"../none/"}, 1, "tabscope: ../none/: no such file or directory\n"},
         Refused{"Fifo",
                 {"../data/PIPE.DBF"},
                 1,
-                "tabscope: ../data/PIPE.DBF: not a folder or a regular file\n"},
-        Refused{
-            "Device", {"/dev/null"}, 1, "tabscope: /dev/null: not a folder or a regular file\n"},
+                "tabscope: ../data/PIPE.DBF: a FIFO, not a folder or a regular file\n"},
+        Refused{"Device",
+                {"/dev/null"},
+                1,
+                "tabscope: /dev/null: a device, not a folder or a regular file\n"},
         Refused{"FolderNamedAsATable",
                 {"../data/X"},
                 1,
@@ -211,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"FolderInOtherCase",
                 {"../data/x.dbf"},
                 1,
-                "tabscope: ../data/x.dbf: No such file or directory\n"},
+                "tabscope: ../data/x.dbf: no such file or directory\n"},
         Refused{"TwoPaths",
                 {"../data", "../data/ORDERS.DBF"},
                 2,

@@ -69,15 +69,39 @@ TEST(Gather, FoldersAndTablesMixedInTheirOrderEachOnce) {
        {"data/A.DBF", "data/b.dbf"}},
       // A folder named like a table is a folder; a name without extension gets ".DBF".
       {{"X.DBF", "z", "Z.DBF", "./Z.DBF"}, {"X.DBF/INNER.DBF", "Z.DBF"}},
-      // Not there in any case: as typed, for opening to say why.
-      {{"GONE", "gone.dbf", "plain", "data/../Z.DBF"},
-       {"GONE", "gone.dbf", "plain", "data/../Z.DBF"}},
+      {{"data/../Z.DBF"}, {"data/../Z.DBF"}},
       {{"."}, {"./Z.DBF"}},
       {{dir.path()}, {dir.file("Z.DBF")}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files_of(gathered(c.paths)), c.files) << c.paths.front();
   }
+}
+
+// A path that names no table is an entry of its own, as typed, that says why.
+TEST(Gather, PathsThatNameNoTableAreFailures) {
+  TempDir dir;
+  write_bytes(dir.file("plain"), {});
+  write_bytes(dir.file("Z.DBF"), {});
+  ScopedChdir in(dir.path());
+  const std::vector<ListingItem> items = gathered({"GONE", "gone.dbf", "plain", "Z.DBF"});
+  ASSERT_EQ(items.size(), 4u);
+  const struct {
+    const char* file;
+    const char* error;
+    const char* reason;
+  } want[] = {
+      {"GONE", "DOS error 2, GONE.DBF", "no such file or directory, nor GONE.DBF"},
+      {"gone.dbf", "DOS error 2, gone.dbf", "no such file or directory"},
+      {"plain", "DOS error 2, plain.DBF", "not a folder, and there is no table plain.DBF"},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(items[i].file, want[i].file);
+    ASSERT_TRUE(items[i].failure) << want[i].file;
+    EXPECT_EQ(items[i].failure->text(), want[i].error);
+    EXPECT_EQ(items[i].failure->reason(), want[i].reason);
+  }
+  EXPECT_FALSE(items[3].failure);
 }
 
 TEST(Gather, EachFolderReadIsIndexedForTheFilesBesideItsTables) {

@@ -44,22 +44,25 @@ TEST(StartPlace, FoldersAndTablesByTheirPath) {
       // A name without extension is a table with ".DBF", as the screens open it.
       {d + "/plain", {d, "plain.DBF"}},
       {d + "/bare", {}, "not a folder, and there is no table " + d + "/bare.DBF"},
-      {d + "/x.dbf", {}, "No such file or directory"},
-      {d + "/x", {}, "No such file or directory (nor " + d + "/x.DBF)"},
-      {d + "/PIPE.DBF", {}, "not a folder or a regular file"},
-      {d + "/pipe", {}, "No such file or directory (nor " + d + "/pipe.DBF)"},
-      {d + "/MISSING", {}, "No such file or directory (nor " + d + "/MISSING.DBF)"},
-      {d + "/MISSING.DBF", {}, "No such file or directory"},
-      {d + "/MISSING/", {}, "No such file or directory"},
-      {d + "/ORDERS.DBF/x", {}, "Not a directory"},
-      {"", {}, "No such file or directory"},
+      {d + "/x.dbf", {}, "no such file or directory"},
+      {d + "/x", {}, "no such file or directory, nor " + d + "/x.DBF"},
+      {d + "/PIPE.DBF", {}, "a FIFO, not a folder or a regular file"},
+      {d + "/pipe", {}, "no such file or directory, nor " + d + "/pipe.DBF"},
+      {d + "/PIPE", {}, "a FIFO, not a regular file"},  // PIPE.DBF, ".DBF" added
+      {"/dev/null", {}, "a device, not a folder or a regular file"},
+      {d + "/MISSING", {}, "no such file or directory, nor " + d + "/MISSING.DBF"},
+      {d + "/MISSING.DBF", {}, "no such file or directory"},
+      {d + "/MISSING/", {}, "no such file or directory"},
+      {d + "/ORDERS.DBF/x", {}, "a part of the path is not a directory"},
+      {"", {}, "no such file or directory"},
   };
   for (const Case& c : cases) {
-    const StartPlaceResult r = find_start_place(c.path);
-    EXPECT_EQ(r.error, c.error) << c.path;
+    const Result<StartPlace> r = find_start_place(c.path);
+    EXPECT_EQ(r.status().reason(), c.error) << c.path;
     if (!c.error.empty()) continue;
-    EXPECT_EQ(r.place.folder, c.place.folder) << c.path;
-    EXPECT_EQ(r.place.table, c.place.table) << c.path;
+    ASSERT_TRUE(r.is_ok()) << c.path;
+    EXPECT_EQ(r->folder, c.place.folder) << c.path;
+    EXPECT_EQ(r->table, c.place.table) << c.path;
   }
 }
 
@@ -67,22 +70,22 @@ TEST(StartPlace, ANameWithoutFolderIsInTheCurrentOne) {
   TempDir dir;
   write_table(dir.file("roads.dbf"), {{"NO", 'N', 8}}, 1);
   test::ScopedChdir cd(dir.path());
-  const StartPlaceResult r = find_start_place("ROADS.DBF");
-  ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.place.folder, ".");
-  EXPECT_EQ(r.place.table, "roads.dbf");
-  EXPECT_EQ(find_start_place("/").place.folder, "/");
+  const Result<StartPlace> r = find_start_place("ROADS.DBF");
+  ASSERT_TRUE(r.is_ok()) << r.status().reason();
+  EXPECT_EQ(r->folder, ".");
+  EXPECT_EQ(r->table, "roads.dbf");
+  EXPECT_EQ(find_start_place("/")->folder, "/");
 }
 
 TEST(StartPlace, EnteringMakesTheFolderTheWorkingOne) {
   TempDir dir;
   ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
   test::ScopedChdir cd(dir.path());
-  EXPECT_EQ(enter_start_place({"SUB", ""}), "");
+  EXPECT_TRUE(enter_start_place({"SUB", ""}).is_ok());
   char here[4096];
   ASSERT_NE(::getcwd(here, sizeof here), nullptr);
   EXPECT_EQ(std::string(here), dir.file("SUB"));
-  EXPECT_EQ(enter_start_place({"MISSING", ""}), "No such file or directory");
+  EXPECT_EQ(enter_start_place({"MISSING", ""}).reason(), "no such file");
 }
 
 }  // namespace
