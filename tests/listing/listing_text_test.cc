@@ -49,6 +49,12 @@ TEST(ListingText, TablesAsHeadingFieldLinesAndSummary) {
        "  2 FLAG       L    1   0\n"
        "  3 BIG        N   20 255\n"
        "Bytes Used: 30  Plus 0 Memo Bytes  0 Records\n"},
+      {"decimals of two digits keep the screen's column",
+       readable("p.dbf", {{"PCT", 'N', 120, 99}, {"NINE", 'N', 10, 9}}),
+       "p.dbf (dBASE III, cp437)\n"
+       "  1 PCT        N  120 99\n"
+       "  2 NINE       N   10  9\n"
+       "Bytes Used: 131  Plus 0 Memo Bytes  0 Records\n"},
       {"no fields, every record", readable("E.DBF", {}, 4294967295u),
        "E.DBF (dBASE III, cp437)\nBytes Used: 1  Plus 0 Memo Bytes  4294967295 Records\n"},
       {"glyphs of code page 437 and a ten-byte name",
