@@ -709,6 +709,14 @@ TEST_F(ListingTest, NoControlCharacterReachesTheTerminal) {
   const PlainRun check = listing(dir(), {"--check", "ctl\xC2\x9F.dbf", "GONE\xC2\x9F.DBF"});
   EXPECT_EQ(check.out.find("\xC2\x9F"), std::string::npos) << check.out;
   EXPECT_EQ(check.out.find('\x7F'), std::string::npos) << check.out;
+  // A name byte that its code page decodes to a C1 control.
+  write_table(file("C1.DBF"), {{"A\x9F"
+                                "B",
+                                'C', 4, 0}});
+  write_bytes(file("C1.cpg"), {'8', '8', '5', '9', '-', '1'});
+  const PlainRun c1 = listing(dir(), {"--list", "C1.DBF"});
+  EXPECT_NE(c1.out.find("\n  1 A?B        C    4  0\n"), std::string::npos) << c1.out;
+  EXPECT_EQ(c1.out.find("\xC2\x9F"), std::string::npos) << c1.out;
 }
 
 // A type byte that JSON must escape or that is no letter, and a file name that is not
