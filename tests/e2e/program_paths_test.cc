@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,62 @@ TEST_F(ProgramPaths, NAtTheFirstTableQuits) {
   ASSERT_TRUE(wait_for_screen(*pty, structure_screen(kColorScheme, {"ORDERS.DBF", kOrders, 12}, 1),
                               Look::kColor));
   EXPECT_EQ(answer_no(*pty), 0);
+}
+
+// The files `binary` loads (ldd's list), as absolute paths.
+std::vector<std::string> libraries_of(const std::string& binary) {
+  const test::ShellRun ldd = test::run_shell("ldd '" + binary + "'");
+  std::vector<std::string> found;
+  std::istringstream lines(ldd.out);
+  for (std::string word; lines >> word;) {
+    if (word.front() == '/') found.push_back(word);
+  }
+  return found;
+}
+
+// Copies `from` to the same path under `root`.
+void copy_into(const std::string& root, const std::string& from) {
+  namespace fs = std::filesystem;
+  const fs::path to = fs::path(root) / fs::path(from).relative_path();
+  fs::create_directories(to.parent_path());
+  fs::copy_file(fs::canonical(from), to, fs::copy_options::overwrite_existing);
+  fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                          fs::perms::group_exec | fs::perms::others_exec);
+}
+
+// A table in the root folder named from another folder (`tabscope /ORDERS.DBF`) is shown,
+// and its folder is "/", which Y lists and the scratch table is made in. Run in a root
+// of its own (chroot, which takes root) that holds the program, what it loads, its
+// terminal's entry, its locale's character set and the table.
+TEST_F(ProgramPaths, ATableInTheRootFolderStartsThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a root folder of its own takes chroot, which takes root";
+  const std::string root = path("root");
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((root + "/here").c_str(), 0755), 0);
+  for (const std::string& file : libraries_of(TABSCOPE_BIN)) copy_into(root, file);
+  for (const std::string& file : libraries_of(system_program("env"))) copy_into(root, file);
+  copy_into(root, TABSCOPE_BIN);
+  copy_into(root, system_program("env"));
+  for (const std::string file :
+       {"/lib/terminfo/x/xterm-256color", "/usr/lib/locale/C.utf8/LC_CTYPE"}) {
+    if (!test::exists(file)) GTEST_SKIP() << "no " << file << " to copy";
+    copy_into(root, file);
+  }
+  write("root/ORDERS.DBF", kOrders, 12);
+  const auto before = folder_contents(root);
+  auto pty =
+      start_tabscope({.dir = work(),
+                      .args = {"/ORDERS.DBF"},
+                      .run_through = {"chroot", root, system_program("env"), "-C", "/here"}});
+  ASSERT_TRUE(wait_for_screen(*pty, structure_screen(kColorScheme, {"ORDERS.DBF", kOrders, 12}, 1),
+                              Look::kColor));
+  pty->send("y");
+  ASSERT_TRUE(
+      wait_for_screen(*pty, picker_screen(kColorScheme, {"ORDERS.DBF"}, 0, 0), Look::kColor));
+  pty->key(Key::kEscape);
+  EXPECT_EQ(exit_code(*pty), 0);
+  EXPECT_TRUE(same_folder(before, folder_contents(root)));
+  EXPECT_TRUE(folder_contents(root + "/here").empty()) << "the scratch table goes to /";
 }
 
 // Run as "nobody", so that the folder's permission bits apply: the scratch table is made
