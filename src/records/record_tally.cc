@@ -108,7 +108,7 @@ RecordTally::RecordTally(std::vector<TallyField> fields, TallyEncoding encoding)
 RecordTally::Entry& RecordTally::entry(RecordCode code, std::optional<std::size_t> field) {
   auto& entries = field && *field < columns_.size() ? columns_[*field].entries : table_entries_;
   std::optional<Entry>& e = entries[static_cast<std::size_t>(code)];
-  if (!e) e.emplace();
+  if (!e) e = Entry{};
   return *e;
 }
 
