@@ -33,7 +33,8 @@ DialectTable ansi_table(uint8_t version = 0x03) {
 }
 
 // What a file beside a table can be that is there but cannot be read.
-enum class Unreadable { kFifo, kFolder, kDevice, kLoop };
+// kClosed (mode 000) is read as "nobody", whom the permission bits bind.
+enum class Unreadable { kFifo, kFolder, kDevice, kLoop, kClosed };
 
 void make_unreadable(const std::string& path, Unreadable kind) {
   switch (kind) {
@@ -49,6 +50,10 @@ void make_unreadable(const std::string& path, Unreadable kind) {
     case Unreadable::kLoop:
       ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0);
       break;
+    case Unreadable::kClosed:
+      test::write_bytes(path, {'1', '2', '5', '2'});
+      ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+      break;
   }
 }
 
@@ -62,7 +67,15 @@ const std::vector<UnreadableCase> kUnreadable = {
     {Unreadable::kFolder, "a directory, not a regular file"},
     {Unreadable::kDevice, "a device, not a regular file"},
     {Unreadable::kLoop, "a symbolic link that loops"},
+    {Unreadable::kClosed, "permission denied"},
 };
+
+// Whether case `c` can be run in `dir`: a closed file needs "nobody" to be closed to.
+bool runnable(const UnreadableCase& c, const std::string& dir) {
+  if (c.kind != Unreadable::kClosed) return true;
+  EXPECT_EQ(::chmod(dir.c_str(), 0755), 0);
+  return why_nobody_cannot_run(dir).empty();
+}
 
 Json problems_of(const PlainRun& run) {
   const Json doc = Json::parse(run.out, nullptr, false);
@@ -77,7 +90,9 @@ TEST(ListingFailures, ACpgFileThatCannotBeReadIsAProblemAndLeavesTheEncodingUnkn
     TempDir dir;
     test::write_dialect_table(dir.path(), "T.DBF", ansi_table());
     make_unreadable(dir.file("T.cpg"), c.kind);
-    const PlainRun json = listing(dir.path(), {"--json", "T.DBF"});
+    if (!runnable(c, dir.path())) continue;  // as nobody, which cannot be here
+    const bool nobody = c.kind == Unreadable::kClosed;
+    const PlainRun json = listing(dir.path(), {"--json", "T.DBF"}, nobody);
     const Json doc = Json::parse(json.out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << json.out;
     const Json& t = doc["tables"][0];
@@ -87,9 +102,9 @@ TEST(ListingFailures, ACpgFileThatCannotBeReadIsAProblemAndLeavesTheEncodingUnkn
               Json::parse(
                   R"([{"code":"cpg_unreadable","text":"the code page file T.cpg cannot be read: )" +
                   c.reason + "\"}]"));
-    const PlainRun text = listing(dir.path(), {"--list", "T.DBF"});
+    const PlainRun text = listing(dir.path(), {"--list", "T.DBF"}, nobody);
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "T.DBF (dBASE III, unknown code page)");
-    const PlainRun check = listing(dir.path(), {"--check", "T.DBF"});
+    const PlainRun check = listing(dir.path(), {"--check", "T.DBF"}, nobody);
     EXPECT_EQ(check.code, 1);
     EXPECT_EQ(check.out, "T.DBF: the code page file T.cpg cannot be read: " + c.reason + "\n");
   }
@@ -103,13 +118,15 @@ TEST(ListingFailures, AMemoFileThatCannotBeOpenedIsSaidWhyNotCalledMissing) {
         dir.path(), "M.DBF",
         {.version = 0x83, .fields = {{.name = "NOTES", .type = 'M', .size = 10}}});
     make_unreadable(dir.file("M.DBT"), c.kind);
-    const PlainRun json = listing(dir.path(), {"--json", "M.DBF"});
+    if (!runnable(c, dir.path())) continue;  // as nobody, which cannot be here
+    const bool nobody = c.kind == Unreadable::kClosed;
+    const PlainRun json = listing(dir.path(), {"--json", "M.DBF"}, nobody);
     EXPECT_EQ(
         problems_of(json),
         Json::parse(
             R"([{"code":"memo_unreadable","text":"the table has memo fields, but its memo file M.DBT cannot be read: )" +
             c.reason + "\"}]"));
-    EXPECT_EQ(listing(dir.path(), {"--check", "M.DBF"}).code, 1);
+    EXPECT_EQ(listing(dir.path(), {"--check", "M.DBF"}, nobody).code, 1);
   }
 }
 
