@@ -427,5 +427,33 @@ TEST_F(OutputEngineTerms, TheEndLeavesTheLineDrawingSetWhereSgr0DoesNot) {
   }
 }
 
+// Cells that look alike are not sent again: byte 0 and the blank, or a blank in two
+// attributes of one style (the monochrome scheme's many blanks).
+TEST_F(OutputEngineTerms, ACellThatLooksTheSameIsNotSentAgain) {
+  const struct {
+    const char* term;
+    ColorMode mode;
+    Cell before, after;
+  } cases[] = {
+      {"xterm-256color", ColorMode::kSixteen, {0, 0x1E}, {' ', 0x1E}},
+      {"xterm-256color", ColorMode::kSixteen, {' ', 0x1E}, {0, 0x1E}},
+      {"xterm-mono", ColorMode::kMono, {'x', 0x00}, {' ', 0x08}},
+      {"xterm-mono", ColorMode::kMono, {'A', 0x07}, {'A', 0x04}},
+  };
+  for (const auto& c : cases) {
+    const TerminalCaps caps = caps_of(c.term);
+    OutputEngine engine(caps, c.mode, true, one_column);
+    Frame frame;
+    frame.cells.fill({' ', 0x07});
+    for (int col = 5; col < 60; col += 3) frame.cells[7 * kCols + col] = c.before;
+    frame.cursor = {20, 3};
+    engine.update(frame, {25, 80});
+    for (int col = 5; col < 60; col += 3) frame.cells[7 * kCols + col] = c.after;
+    EXPECT_EQ(engine.update(frame, {25, 80}), "")
+        << c.term << " " << int(c.before.ch) << "/" << int(c.before.attr) << " to "
+        << int(c.after.ch) << "/" << int(c.after.attr);
+  }
+}
+
 }  // namespace
 }  // namespace tabscope
