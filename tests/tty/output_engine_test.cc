@@ -233,6 +233,42 @@ unsigned base_seed() {
   return given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : kBaseSeed;
 }
 
+// What the pictures of the fixed seeds cost on each terminal at most: the cost cannot
+// grow unseen. Where the engine gets cheaper, the figures are lowered with it.
+std::size_t most_bytes(const EngineCase& c) {
+  const struct {
+    const char* term;
+    bool utf8, no_color;
+    std::size_t bytes;
+  } figures[] = {
+      {"xterm-256color", true, false, 2250767},
+      {"xterm", true, false, 2303668},
+      {"screen", true, false, 2468601},
+      {"screen-256color", true, false, 2430907},
+      {"tmux-256color", true, false, 2430907},
+      {"linux", true, false, 2467694},
+      {"vt100", true, false, 2166215},
+      {"vt220", true, false, 2197635},
+      {"xterm-mono", true, false, 2146429},
+      {"rxvt-unicode", true, false, 2779540},
+      {"tabscope-nobce", true, false, 2259121},
+      {"tabscope-noacs", true, false, 2250767},
+      {"tabscope-noacs", false, false, 944408},
+      {"tabscope-nomsgr", true, false, 2189023},
+      {"tabscope-nomsgr", false, false, 1213640},
+      {"xterm-256color", false, false, 1020568},
+      {"vt100", false, false, 1186475},
+      {"screen", false, false, 1498772},
+      {"xterm-256color", true, true, 2020388},
+  };
+  for (const auto& f : figures) {
+    if (c.term == std::string_view(f.term) && c.utf8 == f.utf8 && c.no_color == f.no_color) {
+      return f.bytes;
+    }
+  }
+  return 0;
+}
+
 TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   const EngineCase& c = GetParam();
@@ -241,6 +277,7 @@ TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
   const ColorMode mode = mode_for(caps, c.no_color);
   const unsigned base = base_seed();
   std::printf("%s: seeds %u to %u\n", c.term, base, base + kPairs - 1);
+  std::size_t sent = 0;  // the bytes of every update
   for (int pair = 0; pair < kPairs; ++pair) {
     const unsigned seed = base + static_cast<unsigned>(pair);
     std::mt19937 rng(seed);
@@ -249,7 +286,9 @@ TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
     OutputEngine engine(caps, mode, c.utf8, one_column);
     emulator.feed(engine.start());
     Frame frame = new_frame(rng, size);
-    emulator.feed(engine.update(frame, size));
+    std::string_view bytes = engine.update(frame, size);
+    sent += bytes.size();
+    emulator.feed(bytes);
     std::string wrong = difference(emulator, frame, size, caps, mode, c.utf8);
     ASSERT_EQ(wrong, "") << c.term << ": the first picture, seed " << seed;
     // The second: a few changes, or another picture, or another size.
@@ -266,9 +305,15 @@ TEST_P(OutputEngineTerms, TakesTheTerminalFromOnePictureToAnyOther) {
         frame = new_frame(rng, size);
         break;
     }
-    emulator.feed(engine.update(frame, size));
+    bytes = engine.update(frame, size);
+    sent += bytes.size();
+    emulator.feed(bytes);
     wrong = difference(emulator, frame, size, caps, mode, c.utf8);
     ASSERT_EQ(wrong, "") << c.term << ": the second picture, seed " << seed;
+  }
+  std::printf("%s: %zu bytes\n", c.term, sent);
+  if (base == kBaseSeed) {
+    EXPECT_LE(sent, most_bytes(c)) << c.term << ": the pictures cost more than they did";
   }
 }
 
