@@ -31,7 +31,7 @@ using Problems = std::vector<HeaderProblem>;
 
 // The records' bytes held against the file's size.
 void check_size(Problems& out, const TableHeader& h, uint64_t file_size) {
-  const uint64_t length = h.record_length;
+  const uint64_t length = h.record_stride != 0 ? h.record_stride : h.record_length;
   const uint64_t counted = h.header_length + uint64_t{h.record_count} * length;
   const uint64_t after_header = file_size - std::min<uint64_t>(file_size, h.header_length);
   if (file_size < counted) {
@@ -61,7 +61,16 @@ void check_layout(Problems& out, const TableHeader& h) {
   if (h.record_length != sum) {
     out.push_back({"record_length", "the record length is " + n(h.record_length) +
                                         ", but the deletion flag and the fields take " +
-                                        counted(static_cast<uint64_t>(sum), "byte", "bytes")});
+                                        counted(static_cast<uint64_t>(sum), "byte", "bytes") +
+                                        (h.record_stride != h.record_length
+                                             ? ": the file's length confirms the fields, and "
+                                               "the records are read so"
+                                             : ": the records are read as the header says")});
+  }
+  if (h.offsets_replaced) {
+    out.push_back({"offsets",
+                   "the field offsets are impossible (0, overlapping or past the "
+                   "record): each field is read at 1 + the sizes before it"});
   }
   if (!h.terminated) {
     out.push_back({"no_terminator", "no 0Dh byte ends the field descriptors"});

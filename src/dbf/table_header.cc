@@ -209,6 +209,47 @@ void settle_character_sizes(TableHeader& h) {
   }
 }
 
+// Whether every field lies after the flag byte and within the record, none over another
+// (in whatever order they are stored).
+bool offsets_possible(const std::vector<TableField>& fields, int64_t record_length) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(fields.size());
+  for (const TableField& f : fields) {
+    if (f.offset < 1 || f.offset + f.size > record_length) return false;
+    spans.emplace_back(f.offset, f.offset + f.size);
+  }
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first < spans[i - 1].second) return false;
+  }
+  return true;
+}
+
+// Where the header's own figures are impossible, the bytes decide: Visual FoxPro offsets
+// that cannot be give way to the layout other readers use, and a record length that
+// disagrees with the fields gives way to their sizes when the file's length says so.
+void settle_layout(TableHeader& h, uint64_t file_size) {
+  int64_t sizes = 1;
+  for (const TableField& f : h.fields) sizes += f.size;
+  if (h.dialect == Dialect::kVisualFoxPro) {
+    h.offsets_replaced = !offsets_possible(h.fields, h.record_length);
+    if (h.offsets_replaced) {
+      int64_t offset = 1;
+      for (TableField& f : h.fields) {
+        f.offset = offset;
+        offset += f.size;
+      }
+    }
+  }
+  h.record_stride = h.record_length;
+  if (sizes == h.record_length || sizes <= 1) return;
+  const uint64_t records =
+      h.header_length + uint64_t{h.record_count} * static_cast<uint64_t>(sizes);
+  if (h.record_count > 0 && (file_size == records || file_size == records + 1)) {
+    h.record_stride = static_cast<std::size_t>(sizes);
+  }
+}
+
 }  // namespace
 
 std::string hex_byte(uint8_t byte) {
@@ -309,6 +350,7 @@ Result<TableHeader> decode_table_header(std::span<const uint8_t> bytes, uint64_t
                  h.fields.emplace_back());
     offset += h.fields.back().size;
   }
+  settle_layout(h, file_size);
   h.fitting_length = std::min(at, length) + 1;
   h.length_fits = h.terminated && length_fits(bytes, at, length, h.dialect, layout);
   settle_character_sizes(h);

@@ -79,6 +79,13 @@ struct TableHeader {
   bool length_fits = false;
   // The header length the fields take without a backlink area.
   std::size_t fitting_length = 0;
+  // Visual FoxPro: whether the stored field offsets were impossible (0, overlapping, or
+  // past the record length) and each field's offset is 1 + the sizes before it instead.
+  bool offsets_replaced = false;
+  // The bytes each record takes in the file: the record length, or the deletion flag and
+  // the fields' sizes where those disagree with it and the file's length confirms them
+  // (the header, the counted records of that size, and maybe the end mark).
+  std::size_t record_stride = 0;
 };
 
 // Whether `field` keeps its value in the memo file in `dialect`: M, G, P and W

@@ -1,5 +1,6 @@
 #include "records/record_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -132,7 +133,7 @@ int write_records(const RecordTable& t, const RecordOptions& options, std::FILE*
   RecordDecoder decoder(*t.header, t.encoding, memo.reader ? &*memo.reader : nullptr);
   const std::unique_ptr<RecordFormWriter> form = make_form_writer(options.form, options.deleted);
   form->begin(decoder.columns(), streams.out());
-  const std::size_t stride = t.header->record_length;
+  const std::size_t stride = std::max<std::size_t>(t.header->record_stride, 1);
   RecordStream stream(file->fd.get(), file->size(), t.header->header_length, stride,
                       t.header->record_count);
   uint64_t number = 0;

@@ -38,7 +38,7 @@ Result<RecordCheck> check_table(const std::string& path, const TableHeader& head
   RecordDecoder decoder(header, encoding.name, memo.reader.get());
   decoder.keep_text_as_stored();
   RecordChecker checker(header, decoder, tally_encoding(encoding));
-  const std::size_t stride = header.record_length;
+  const std::size_t stride = std::max<std::size_t>(header.record_stride, 1);
   RecordStream stream(file->fd.get(), file->size(), header.header_length, stride,
                       header.record_count);
   for (std::span<const uint8_t> block = stream.next(); !block.empty(); block = stream.next()) {

@@ -73,10 +73,12 @@ TEST(HeaderFaults, EachFaultByItsCodeAndFigures) {
       {"record length",
        [](TableHeader& h, uint64_t& size, MemoFacts&) {
          h.record_length = 17;
+         h.record_stride = 17;  // as the decoder leaves it for a file of this size
          size = 97 + 51 + 1;
        },
        {"record_length"},
-       "the record length is 17, but the deletion flag and the fields take 16 bytes"},
+       "the record length is 17, but the deletion flag and the fields take 16 bytes: the "
+       "records are read as the header says"},
       {"header length",
        [](TableHeader& h, uint64_t& size, MemoFacts&) {
          h.header_length = 100;

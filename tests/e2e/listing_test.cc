@@ -192,7 +192,12 @@ class ListingTest : public ::testing::Test {
     return {
         expected_table(dir(), "ALL.DBF", "ALL.DBT"),
         expected_table(dir(), "BADTYPE.DBF", nullptr, Json::array(), "Database error field type"),
-        expected_table(dir(), "FOX.DBF", nullptr, Json::array(), "Database error no dbf"),
+        // Written as dBASE III writes a table, its offsets are 0: read as 1 + the sizes.
+        [&] {
+          Json j = expected_table(dir(), "FOX.DBF", nullptr, {"offsets"}, "Database error no dbf");
+          j["fields"][0]["offset"] = 1;
+          return j;
+        }(),
         expected_table(dir(), "HUGE.DBF", nullptr, {"file_short", "date"}),
         expected_table(dir(), "MANY.DBF"),
         expected_table(dir(), "NOMEMO.DBF", nullptr, {"memo_missing"}, "DOS error 2, NOMEMO.DBT"),
