@@ -173,11 +173,13 @@ void plan_null_bits(std::vector<Plan>& plans, const TableHeader& h,
   }
 }
 
-// The columns' names: a name that repeats an earlier one gets the first of "_2", "_3" ...
-// that no field has and no column took.
+// The columns' names: a name that repeats an earlier one (or "_record" or "_deleted")
+// gets the first of "_2", "_3" ... that no field has and no column took.
 std::vector<std::string> unique_names(std::vector<std::string> names) {
   std::unordered_set<std::string> taken(names.begin(), names.end());
-  std::unordered_set<std::string> seen;
+  // The keys the JSON form puts before the fields are no field's: such a name is one
+  // that repeats them.
+  std::unordered_set<std::string> seen = {"_record", "_deleted"};
   for (std::string& name : names) {
     if (seen.insert(name).second) continue;
     for (int n = 2;; ++n) {

@@ -102,6 +102,14 @@ TEST(RecordDecoder, TextInTheTableEncodingAndRepeatedNames) {
   EXPECT_EQ(d.columns()[0].name, "NÄME");
   EXPECT_EQ(d.columns()[1].name, "NÄME_3");  // "NÄME_2" is the third field's own
   EXPECT_EQ(d.columns()[2].name, "NÄME_2");
+
+  // The JSON form's own keys are no field's.
+  DialectTable own;
+  own.fields = {{"_record", 'C', 1}, {"_deleted", 'C', 1}};
+  const std::vector<uint8_t> own_file = test::encode_table(own);
+  RecordDecoder o(*decode_table_header(own_file, own_file.size()), "cp437", nullptr);
+  EXPECT_EQ(o.columns()[0].name, "_record_2");
+  EXPECT_EQ(o.columns()[1].name, "_deleted_2");
 }
 
 TEST(RecordDecoder, MemoFilesOfEachKind) {
