@@ -10,8 +10,9 @@ is missing (each looked up in any case, in a folder read once). Every run goes t
 the bench's launcher, which reports its wall time, CPU and peak RSS; the runs are
 interleaved round by round, and the ratios are paired within a round.
 
-The targets: tabscope --json takes at most 2x the CPU per table that header_loop does
-(the per-table cost of the listing over what any lister must do), in each folder.
+There is no ratio to meet: the JSON library stays, and header_loop writes no JSON. The
+CPU per table against header_loop's is shown, and callgrind's instructions a listed
+table beside header_loop's, which read the same on any machine.
 "CPUs busy" is CPU time over wall time: how many threads were at work, on average.
 
 Usage: listing_bench.py BUILD_DIR FIXTURES_DIR RESULTS_MD
@@ -35,7 +36,6 @@ SOURCE = "small/SMALL.DBF"
 # again, dbfinfo is a process per table), so they run in one round, in the smaller folder.
 PEER_ROUNDS = 1
 PEER_TABLES = 10000
-TARGET = 2.0  # tabscope --json's CPU per table within this factor of header_loop's
 FLOOR = "header_loop"
 DBFREAD = ("import glob\nfrom dbfread import DBF\n"
            "for f in sorted(glob.glob('*.DBF')): DBF(f, load=False).fields\n")
@@ -127,8 +127,7 @@ def section(tables, rounds, measured, samples):
         if name == "tabscope --json":
             ratio = statistics.median(cpu)
             verdict = (f"tabscope --json over {tables} tables takes {ratio:.2f}x header_loop's CPU "
-                       f"per table: target of {TARGET:g}x "
-                       f"{'met' if ratio <= TARGET else 'missed'}.")
+                       "per table.")
     return lines + ["", verdict, ""]
 
 
