@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <span>
 
 #include "base/number_text.h"
 #include "base/text.h"
@@ -122,8 +123,8 @@ static_assert(upper_word(0xE1FF00u) == 0xE1FF00u);
 // A name of up to 16 bytes, upper-cased, as two words (no name holds a NUL): equal names
 // have equal words, with nothing allocated per field.
 struct ShortName {
-  uint64_t head = 0;
-  uint64_t tail = 0;
+  uint64_t head;  // no initial values: a table of them on the stack is filled as it is used
+  uint64_t tail;
   bool operator==(const ShortName&) const = default;
 };
 constexpr std::size_t kShortName = 2 * sizeof(uint64_t);
@@ -131,7 +132,7 @@ constexpr std::size_t kShortName = 2 * sizeof(uint64_t);
 ShortName short_name(std::string_view name) {
   std::array<char, kShortName> bytes{};
   std::memcpy(bytes.data(), name.data(), name.size());
-  ShortName n;
+  ShortName n{};
   std::memcpy(&n.head, bytes.data(), sizeof n.head);
   std::memcpy(&n.tail, bytes.data() + sizeof n.head, sizeof n.tail);
   return {upper_word(n.head), upper_word(n.tail)};
@@ -147,9 +148,8 @@ struct Duplicate {
 // of the later fields. The names go into an open-addressed table of their first fields,
 // in field order: one look per name, where sorting took n log n.
 template <typename Name, typename NameOf, typename Hash>
-std::vector<Duplicate> duplicates_in(std::size_t count, NameOf name_of, Hash hash) {
-  std::vector<Name> names(count);
-  std::vector<uint32_t> slots(std::bit_ceil(2 * count + 2));  // 0, or a field's index + 1
+std::vector<Duplicate> duplicates_in(std::size_t count, NameOf name_of, Hash hash,
+                                     std::span<Name> names, std::span<uint32_t> slots) {
   const std::size_t mask = slots.size() - 1;
   std::vector<Duplicate> found;
   for (std::size_t i = 0; i < count; ++i) {
@@ -165,21 +165,43 @@ std::vector<Duplicate> duplicates_in(std::size_t count, NameOf name_of, Hash has
   return found;
 }
 
+// The size of the open table for `count` names: at least twice as many slots, a power
+// of two.
+constexpr std::size_t slots_for(std::size_t count) {
+  return std::bit_ceil(2 * count + 2);
+}
+
+// Up to this many short names, as most tables have, the names and their table are kept
+// on the stack: nothing is allocated for a table without duplicates.
+constexpr std::size_t kNamesOnStack = 128;
+
 std::vector<Duplicate> duplicate_names(const std::vector<TableField>& fields) {
+  const std::size_t count = fields.size();
   const bool all_short = std::all_of(fields.begin(), fields.end(), [](const TableField& f) {
     return f.stored_name.size() <= kShortName;
   });
   if (all_short) {
-    return duplicates_in<ShortName>(
-        fields.size(), [&](std::size_t i) { return short_name(fields[i].stored_name); },
-        [](const ShortName& n) {
-          const uint64_t h = (n.head ^ (n.tail * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
-          return static_cast<std::size_t>(h >> 32);
-        });
+    const auto name_of = [&](std::size_t i) { return short_name(fields[i].stored_name); };
+    const auto hash = [](const ShortName& n) {
+      const uint64_t h = (n.head ^ (n.tail * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu;
+      return static_cast<std::size_t>(h >> 32);
+    };
+    if (count <= kNamesOnStack) {
+      std::array<ShortName, kNamesOnStack> names;
+      std::array<uint32_t, slots_for(kNamesOnStack)> slots;
+      const std::span<uint32_t> used(slots.data(), slots_for(count));
+      std::fill(used.begin(), used.end(), 0);
+      return duplicates_in<ShortName>(count, name_of, hash, names, used);
+    }
+    std::vector<ShortName> names(count);
+    std::vector<uint32_t> slots(slots_for(count));
+    return duplicates_in<ShortName>(count, name_of, hash, names, slots);
   }
+  std::vector<std::string> names(count);
+  std::vector<uint32_t> slots(slots_for(count));
   return duplicates_in<std::string>(
-      fields.size(), [&](std::size_t i) { return ascii_upper(fields[i].stored_name); },
-      std::hash<std::string>{});
+      count, [&](std::size_t i) { return ascii_upper(fields[i].stored_name); },
+      std::hash<std::string>{}, names, slots);
 }
 
 void check_names(Problems& out, const TableHeader& h, const std::vector<std::string>& names) {

@@ -1,5 +1,6 @@
 #include "dbf/header_read.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <span>
@@ -14,34 +15,41 @@ namespace {
 // that reading one allocates nothing; a larger one gets a buffer of its own.
 class HeaderRoom {
  public:
-  // `prefix` bytes at the start, then room for `length` in all, keeping those.
+  // `prefix` bytes at the start, then room for `length` in all, keeping the first `kept`.
   std::span<uint8_t> start(std::size_t prefix) { return {small_.data(), prefix}; }
-  std::span<uint8_t> grow(std::size_t length) {
+  std::span<uint8_t> grow(std::size_t length, std::size_t kept) {
     if (length <= small_.size()) return {small_.data(), length};
-    large_.assign(small_.begin(), small_.begin() + kDbfPrefixSize);
+    large_.assign(small_.begin(), small_.begin() + static_cast<std::ptrdiff_t>(kept));
     large_.resize(length);
     return large_;
   }
 
  private:
-  std::array<uint8_t, 4096> small_;
+  std::array<uint8_t, kHeaderBlock> small_;
   std::vector<uint8_t> large_;
 };
 
 }  // namespace
 
-Result<TableHeader> read_table_header(int fd, uint64_t size, const std::string& name) {
+Result<TableHeader> read_table_header(int fd, uint64_t size, const std::string& name,
+                                      HeaderRead how) {
   HeaderRoom room;
-  const std::span<uint8_t> prefix = room.start(kDbfPrefixSize);
-  const ssize_t got = read_at(fd, 0, prefix);
+  const std::size_t first_read =
+      how == HeaderRead::kExact ? kDbfPrefixSize
+                                : static_cast<std::size_t>(std::min<uint64_t>(kHeaderBlock, size));
+  const std::span<uint8_t> start = room.start(std::max(first_read, kDbfPrefixSize));
+  const ssize_t got = read_at(fd, 0, start.first(first_read));
   if (got < 0) return Status::dos_from_errno(errno, name);
-  const std::span<const uint8_t> first = prefix.first(static_cast<std::size_t>(got));
-  const std::size_t length = table_header_size(first, size);
-  if (length <= first.size()) return decode_table_header(first, size);
-  const std::span<uint8_t> bytes = room.grow(length);
-  const ssize_t rest = read_at(fd, kDbfPrefixSize, bytes.subspan(kDbfPrefixSize));
+  const auto have = static_cast<std::size_t>(got);
+  // Judged by its prefix alone, as when the prefix is all that is read first.
+  const std::span<const uint8_t> prefix = start.first(std::min(have, kDbfPrefixSize));
+  const std::size_t length = table_header_size(prefix, size);
+  if (length <= prefix.size()) return decode_table_header(prefix, size);
+  if (length <= have) return decode_table_header(start.first(length), size);
+  const std::span<uint8_t> bytes = room.grow(length, have);
+  const ssize_t rest = read_at(fd, have, bytes.subspan(have));
   if (rest < 0) return Status::dos_from_errno(errno, name);
-  return decode_table_header(bytes.first(kDbfPrefixSize + static_cast<std::size_t>(rest)), size);
+  return decode_table_header(bytes.first(have + static_cast<std::size_t>(rest)), size);
 }
 
 }  // namespace tabscope

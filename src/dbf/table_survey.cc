@@ -108,7 +108,8 @@ TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
   }
   t.id = file->id();
   const uint64_t size = file->size();
-  Result<TableHeader> header = read_table_header(file->fd.get(), size, path);
+  Result<TableHeader> header =
+      read_table_header(file->fd.get(), size, path, HeaderRead::kFirstBlock);
   if (!header.is_ok()) {
     t.status = header.status();
     return t;
