@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/listing_batch.h"
+#include "listing/listing_mode.h"
 
 namespace tabscope {
 

@@ -11,20 +11,18 @@
 
 #include "base/folder_index.h"
 #include "listing/listed_records.h"
-#include "listing/listing_text.h"
 
 namespace tabscope {
 namespace {
 
 // Fewer tables than this per thread are not worth a thread of their own: each thread
-// after the first costs CPU of its own (some 20 % more for four than for one, over
-// 10 000 tables), so there are only as many as keep the wall time of 10 000 and
-// 100 000 tables below what it was with twice the CPU per table.
+// after the first costs CPU of its own, so there are only as many as a large listing's
+// wall time needs.
 constexpr std::size_t kTablesPerThread = 1500;
 // Tables a thread takes at a time, and how many such chunks may be rendered ahead of
 // the one being written: enough to keep the threads busy, few enough that the listing
-// of tables of 2046 fields each stays within some tens of megabytes (256 tables ahead).
-// Chunks of 16 wake the threads half as often as chunks of 8 did, for some 4 % less CPU.
+// of tables of 2046 fields each stays within some tens of megabytes (256 tables ahead),
+// and large enough that the threads are seldom woken.
 constexpr std::size_t kChunk = 16;
 constexpr std::size_t kWindow = 16;
 // A table whose records are read is work enough for a chunk of its own: the tables of a
@@ -42,20 +40,19 @@ std::size_t listing_threads(std::size_t tables, bool deep) {
 // The helpers and what they share. A listing is a job of chunks, claimed in order by
 // whichever thread is free, at most kWindow ahead of the chunk the calling thread is to
 // hand on next; the calling thread hands on the chunks in order and renders the next
-// unclaimed one itself while the one it waits for is not done. Each thread has its own
-// JSON writer.
+// unclaimed one itself while the one it waits for is not done. Each thread renders by
+// its own number.
 struct BatchRenderer::Pool {
-  Pool(ListingMode m, FolderIndexes& indexes)
-      : format(m.format),
+  Pool(TableRender r, const ListingMode& m, FolderIndexes& indexes)
+      : render(std::move(r)),
         deep(m.deep),
         chunk(m.deep ? kDeepChunk : kChunk),
         folders(indexes),
-        encoding(std::move(m.encoding)) {}
+        encoding(m.encoding) {}
 
-  ListingFormat format;
+  TableRender render;
   bool deep;
-  std::size_t chunk;                     // tables a thread takes at a time
-  std::vector<JsonTableWriter> writers;  // [0] the calling thread's, [k] helper k's
+  std::size_t chunk;  // tables a thread takes at a time
   // The folders beside whose tables memo and .cpg files are looked up, each read once
   // per listing; shared by the threads.
   FolderIndexes& folders;
@@ -83,7 +80,8 @@ struct BatchRenderer::Pool {
 
   ~Pool() { stop(); }
 
-  RenderedTable render_one(const ListingItem& item, JsonTableWriter& writer) {
+  // Surveys and renders `item` on thread `k`.
+  RenderedTable render_one(const ListingItem& item, std::size_t k) {
     ListedTable t{item.file, {}};
     if (item.failure) {
       t.survey.status = *item.failure;
@@ -95,9 +93,7 @@ struct BatchRenderer::Pool {
     const bool sound =
         ok && t.survey.problems.empty() && (!t.records || t.records->problems.empty());
     const std::optional<FileIdentity>& id = t.survey.id;
-    if (format == ListingFormat::kJson) return {ok, sound, writer.write(t), id};
-    if (!ok) return {ok, sound, text_error_line(t), id};
-    return {ok, sound, format == ListingFormat::kCheck ? check_lines(t) : text_table(t), id};
+    return {ok, sound, render(t, k), id};
   }
 
   bool can_claim() const { return claimed < chunks && claimed < handed_on + kWindow; }
@@ -110,7 +106,7 @@ struct BatchRenderer::Pool {
       const std::size_t end = std::min(items.size(), (c + 1) * chunk);
       rendered.tables.reserve(end - c * chunk);
       for (std::size_t i = c * chunk; i < end; ++i) {
-        rendered.tables.push_back(render_one(items[i], writers[k]));
+        rendered.tables.push_back(render_one(items[i], k));
       }
     } catch (...) {
       rendered.failure = std::current_exception();
@@ -187,7 +183,6 @@ struct BatchRenderer::Pool {
 
   // Starts up to `wanted` helpers; a thread the system refuses is done without.
   void start(std::size_t wanted) {
-    writers.resize(wanted + 1);
     for (std::size_t k = 1; k <= wanted; ++k) {
       try {
         helpers.emplace_back([this, k] { helper(k); });
@@ -207,16 +202,13 @@ struct BatchRenderer::Pool {
   }
 };
 
-BatchRenderer::BatchRenderer(ListingMode mode, std::size_t threads, FolderIndexes& folders)
-    : pool_(std::make_unique<Pool>(mode, folders)) {
+BatchRenderer::BatchRenderer(TableRender render, const ListingMode& mode, std::size_t threads,
+                             FolderIndexes& folders)
+    : pool_(std::make_unique<Pool>(std::move(render), mode, folders)) {
   pool_->start(std::max<std::size_t>(1, threads) - 1);
 }
 
 BatchRenderer::~BatchRenderer() = default;
-
-std::size_t BatchRenderer::threads() const {
-  return pool_->helpers.size() + 1;
-}
 
 void BatchRenderer::render(std::span<const ListingItem> items,
                            const std::function<bool(const RenderedTable&)>& consume) {
@@ -231,16 +223,6 @@ void BatchRenderer::render(std::span<const ListingItem> items,
   // Helpers are worth waking only when there is more than a chunk for the calling thread.
   if (p.chunks > 1) p.work_ready.notify_all();
   p.run(consume);
-}
-
-std::vector<RenderedTable> BatchRenderer::render(std::span<const ListingItem> items) {
-  std::vector<RenderedTable> rendered;
-  rendered.reserve(items.size());
-  render(items, [&](const RenderedTable& t) {
-    rendered.push_back(t);
-    return true;
-  });
-  return rendered;
 }
 
 }  // namespace tabscope

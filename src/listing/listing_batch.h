@@ -15,23 +15,15 @@
 #include <vector>
 
 #include "listing/gather.h"
-#include "listing/listing_json.h"
+#include "listing/listed_table.h"
+#include "listing/listing_mode.h"
 
 namespace tabscope {
 
-enum class ListingFormat { kText, kJson, kCheck };
-
-// What a listing shows: its form, and whether each table's records are read and checked
-// too (--deep), or only its header (a form alone stands for that); and the code page
-// every table is read in, when one is given (--encoding).
-struct ListingMode {
-  // NOLINTNEXTLINE(google-explicit-constructor): a form alone is a mode of headers only.
-  ListingMode(ListingFormat f, bool d = false, std::optional<std::string> e = std::nullopt)
-      : format(f), deep(d), encoding(std::move(e)) {}
-  ListingFormat format;
-  bool deep;
-  std::optional<std::string> encoding;
-};
+// How one table is rendered: its text in the listing's form, made by thread `thread`
+// (from 0, the calling one, below the renderer's threads), so that a form can keep
+// state of its own for each thread.
+using TableRender = std::function<std::string(const ListedTable& table, std::size_t thread)>;
 
 // One table surveyed and rendered: whether it could be read, whether it is sound (read,
 // and no problem found), and its text (the JSON form: its object on one line; the text
@@ -53,19 +45,18 @@ std::size_t listing_threads(std::size_t tables, bool deep = false);
 
 class BatchRenderer {
  public:
-  // Renders in `mode` on up to `threads` threads (at least 1: the calling one). The
-  // helpers that can be started are started here and wait, without spinning, for each
-  // batch; those that cannot are done without. Files beside the tables are looked up in
-  // `folders` (not owned; it must outlive the renderer), which reads a folder not yet
-  // in it once.
-  BatchRenderer(ListingMode mode, std::size_t threads, FolderIndexes& folders);
+  // Surveys the tables as `mode` says (its records too when deep, in its encoding when
+  // given; its form is `render`'s) and renders each with `render`, on up to `threads`
+  // threads (at least 1: the calling one). The helpers that can be started are started
+  // here and wait, without spinning, for each batch; those that cannot are done without.
+  // Files beside the tables are looked up in `folders` (not owned; it must outlive the
+  // renderer), which reads a folder not yet in it once.
+  BatchRenderer(TableRender render, const ListingMode& mode, std::size_t threads,
+                FolderIndexes& folders);
   // Stops the helpers and waits for them.
   ~BatchRenderer();
   BatchRenderer(const BatchRenderer&) = delete;
   BatchRenderer& operator=(const BatchRenderer&) = delete;
-
-  // The threads that render, the calling one included.
-  std::size_t threads() const;
 
   // Surveys each item (see survey_table; an item's failure stands for its survey),
   // checks its records when the mode is deep (see check_listed_records), renders it, and hands it
@@ -74,8 +65,6 @@ class BatchRenderer {
   // work is left in any thread; an exception in any thread is thrown here.
   void render(std::span<const ListingItem> items,
               const std::function<bool(const RenderedTable&)>& consume);
-  // The same, the results gathered in order.
-  std::vector<RenderedTable> render(std::span<const ListingItem> items);
 
  private:
   struct Pool;

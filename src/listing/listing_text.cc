@@ -5,9 +5,9 @@
 #include <charconv>
 
 #include "base/cp437.h"
+#include "base/printable.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "listing/printable.h"
 
 namespace tabscope {
 namespace {

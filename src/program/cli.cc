@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <clocale>
 
+#include "base/printable.h"
+#include "base/stream_text.h"
+#include "dbf/code_page.h"
 #include "listing/listing.h"
-#include "listing/output.h"
-#include "listing/printable.h"
 #include "program/records_command.h"
 #include "version.h"
 

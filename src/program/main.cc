@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "listing/printable.h"
+#include "base/printable.h"
 #include "program/cli.h"
 #include "program/start_place.h"
 #include "program/tabscope.h"

@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "base/printable.h"
 #include "base/text.h"
 #include "dbf/table_lookup.h"
 #include "listing/gather.h"
 #include "listing/listed_table.h"
 #include "listing/listing_text.h"
-#include "listing/printable.h"
 #include "records/record_export.h"
 
 namespace tabscope {

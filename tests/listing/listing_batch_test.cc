@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <span>
 #include <thread>
 
+#include "listing/listing_forms.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope {
@@ -26,6 +30,35 @@ TEST(ListingBatch, ThreadsAreWorthItOnlyForManyTables) {
     EXPECT_EQ(listing_threads(c.tables), std::min(processors, c.worth)) << c.tables << " tables";
   }
 }
+
+// A renderer in `format` on `threads` threads, through that form, which notes the
+// highest thread number it was called by.
+struct Rendering {
+  Rendering(ListingFormat format, std::size_t threads, FolderIndexes& folders)
+      : form(make_listing_form(format, threads)),
+        renderer(
+            [this](const ListedTable& t, std::size_t thread) {
+              std::size_t seen = highest.load();
+              while (thread > seen && !highest.compare_exchange_weak(seen, thread)) {
+              }
+              return form->render(t, thread);
+            },
+            format, threads, folders) {}
+
+  // The tables of `items`, rendered and gathered in order.
+  std::vector<RenderedTable> all(std::span<const ListingItem> items) {
+    std::vector<RenderedTable> rendered;
+    renderer.render(items, [&](const RenderedTable& t) {
+      rendered.push_back(t);
+      return true;
+    });
+    return rendered;
+  }
+
+  std::unique_ptr<ListingForm> form;
+  std::atomic<std::size_t> highest = 0;
+  BatchRenderer renderer;
+};
 
 // Items for `count` files T0.DBF, T1.DBF ... in `dir`, each made by `make(path, i)`.
 template <typename Make>
@@ -53,26 +86,26 @@ TEST(ListingBatch, AnyNumberOfThreadsGivesTheSameTablesInOrder) {
       });
   for (const ListingFormat format : {ListingFormat::kJson, ListingFormat::kText}) {
     FolderIndexes folders;
-    BatchRenderer alone(format, 1, folders);
-    const std::vector<RenderedTable> want = alone.render(names);
+    Rendering alone(format, 1, folders);
+    const std::vector<RenderedTable> want = alone.all(names);
     ASSERT_EQ(want.size(), names.size());
     for (const std::size_t threads : {2u, 3u, 8u, 200u}) {
-      BatchRenderer several(format, threads, folders);
-      EXPECT_EQ(several.threads(), threads);
+      Rendering several(format, threads, folders);
       // Twice, so that the writers kept from the first batch serve the second.
       for (int pass = 0; pass < 2; ++pass) {
-        const std::vector<RenderedTable> got = several.render(names);
+        const std::vector<RenderedTable> got = several.all(names);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) {
           EXPECT_EQ(got[i].ok, i % 5 != 0) << i;
           EXPECT_EQ(got[i].text, want[i].text) << threads << " threads, table " << i;
         }
       }
+      EXPECT_LT(several.highest.load(), threads) << "each thread renders by its own number";
     }
   }
   FolderIndexes folders;
-  BatchRenderer empty(ListingFormat::kJson, 4, folders);
-  EXPECT_TRUE(empty.render({}).empty());
+  Rendering empty(ListingFormat::kJson, 4, folders);
+  EXPECT_TRUE(empty.all({}).empty());
 }
 
 TEST(ListingBatch, ManyMoreTablesThanItRendersAheadComeInOrderAndItStopsWhenTold) {
@@ -83,18 +116,18 @@ TEST(ListingBatch, ManyMoreTablesThanItRendersAheadComeInOrderAndItStopsWhenTold
         if (i % 7 == 0) write_table(name, {{"F", 'N', 4, 0}}, static_cast<uint32_t>(i));
       });
   FolderIndexes folders;
-  BatchRenderer one(ListingFormat::kText, 1, folders);
-  const std::vector<RenderedTable> want = one.render(names);
+  Rendering one(ListingFormat::kText, 1, folders);
+  const std::vector<RenderedTable> want = one.all(names);
   ASSERT_EQ(want.size(), names.size());
-  BatchRenderer several(ListingFormat::kText, 4, folders);
+  Rendering several(ListingFormat::kText, 4, folders);
   std::size_t seen = 0;
-  several.render(names, [&](const RenderedTable& t) {
+  several.renderer.render(names, [&](const RenderedTable& t) {
     EXPECT_EQ(t.text, want[seen].text) << seen;
     return ++seen < 300;
   });
   EXPECT_EQ(seen, 300u);
   // Stopped early, it serves the next listing whole.
-  const std::vector<RenderedTable> again = several.render(names);
+  const std::vector<RenderedTable> again = several.all(names);
   ASSERT_EQ(again.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(again[i].text, want[i].text) << i;
 }

@@ -1,4 +1,4 @@
-#include "listing/printable.h"
+#include "base/printable.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "listing/output.h"
+#include "base/stream_text.h"
 
 #include <cstring>
 #include <string>
