@@ -30,6 +30,28 @@ std::string field_words(std::size_t i, const TableHeader& h,
 
 using Problems = std::vector<HeaderProblem>;
 
+struct CodeName {
+  HeaderCode code;
+  std::string_view name;
+};
+constexpr std::array<CodeName, 15> kCodeNames = {{
+    {HeaderCode::kFileShort, "file_short"},
+    {HeaderCode::kFileLong, "file_long"},
+    {HeaderCode::kRecordLength, "record_length"},
+    {HeaderCode::kOffsets, "offsets"},
+    {HeaderCode::kHeaderLength, "header_length"},
+    {HeaderCode::kNoTerminator, "no_terminator"},
+    {HeaderCode::kDate, "date"},
+    {HeaderCode::kDuplicateName, "duplicate_name"},
+    {HeaderCode::kNameBytes, "name_bytes"},
+    {HeaderCode::kFieldLength, "field_length"},
+    {HeaderCode::kDecimals, "decimals"},
+    {HeaderCode::kMemoMissing, "memo_missing"},
+    {HeaderCode::kMemoUnreadable, "memo_unreadable"},
+    {HeaderCode::kMemoShort, "memo_short"},
+    {HeaderCode::kCpgUnreadable, "cpg_unreadable"},
+}};
+
 // The records' bytes held against the file's size.
 void check_size(Problems& out, const TableHeader& h, uint64_t file_size) {
   const uint64_t length = h.record_stride != 0 ? h.record_stride : h.record_length;
@@ -37,11 +59,11 @@ void check_size(Problems& out, const TableHeader& h, uint64_t file_size) {
   const uint64_t after_header = file_size - std::min<uint64_t>(file_size, h.header_length);
   if (file_size < counted) {
     const uint64_t whole = length == 0 ? 0 : after_header / length;
-    out.push_back({"file_short", "the file holds " + n(file_size) + " bytes, fewer than the " +
-                                     n(counted) + " of its header and " + records(h.record_count) +
-                                     " of " + n(length) + " bytes: " + n(whole) +
-                                     (whole == 1 ? " whole record is" : " whole records are") +
-                                     " there"});
+    out.push_back({HeaderCode::kFileShort,
+                   "the file holds " + n(file_size) + " bytes, fewer than the " + n(counted) +
+                       " of its header and " + records(h.record_count) + " of " + n(length) +
+                       " bytes: " + n(whole) +
+                       (whole == 1 ? " whole record is" : " whole records are") + " there"});
     return;
   }
   // A whole record more after the counted ones, with or without the end mark after it.
@@ -51,32 +73,34 @@ void check_size(Problems& out, const TableHeader& h, uint64_t file_size) {
   // flag alone cannot be told from the end mark, which is then taken to be there.
   const uint64_t held = length == 1 ? after_header - 1 : after_header / length;
   if (held <= h.record_count) return;
-  out.push_back({"file_long", "the file holds " + records(held) + " of " + n(length) +
-                                  " bytes after its header, but the header counts " +
-                                  n(h.record_count) + ": the count is probably too low"});
+  out.push_back({HeaderCode::kFileLong, "the file holds " + records(held) + " of " + n(length) +
+                                            " bytes after its header, but the header counts " +
+                                            n(h.record_count) + ": the count is probably too low"});
 }
 
 void check_layout(Problems& out, const TableHeader& h) {
   int64_t sum = 1;
   for (const TableField& f : h.fields) sum += f.size;
   if (h.record_length != sum) {
-    out.push_back({"record_length", "the record length is " + n(h.record_length) +
-                                        ", but the deletion flag and the fields take " +
-                                        counted(static_cast<uint64_t>(sum), "byte", "bytes") +
-                                        (h.record_stride != h.record_length
-                                             ? ": the file's length confirms the fields, and "
-                                               "the records are read so"
-                                             : ": the records are read as the header says")});
+    out.push_back(
+        {HeaderCode::kRecordLength,
+         "the record length is " + n(h.record_length) +
+             ", but the deletion flag and the fields take " +
+             counted(static_cast<uint64_t>(sum), "byte", "bytes") +
+             (h.record_stride != h.record_length ? ": the file's length confirms the fields, and "
+                                                   "the records are read so"
+                                                 : ": the records are read as the header says")});
   }
   if (h.offsets_replaced) {
-    out.push_back({"offsets",
+    out.push_back({HeaderCode::kOffsets,
                    "the field offsets are impossible (0, overlapping or past the "
                    "record): each field is read at 1 + the sizes before it"});
   }
   if (!h.terminated) {
-    out.push_back({"no_terminator", "no 0Dh byte ends the field descriptors"});
+    out.push_back({HeaderCode::kNoTerminator, "no 0Dh byte ends the field descriptors"});
   } else if (!h.length_fits) {
-    out.push_back({"header_length", "the header length is " + n(h.header_length) + ", but " +
+    out.push_back(
+        {HeaderCode::kHeaderLength, "the header length is " + n(h.header_length) + ", but " +
                                         counted(h.fields.size(), "field makes", "fields make") +
                                         " a header of " + n(h.fitting_length) + " bytes"});
   }
@@ -88,7 +112,7 @@ void check_date(Problems& out, const DbfDate& d) {
   std::snprintf(text, sizeof text, "the last-update date %04d-%02u-%02u is no day",
                 kDbfBaseYear + d.year, static_cast<unsigned>(d.month),
                 static_cast<unsigned>(d.day));
-  out.push_back({"date", text});
+  out.push_back({HeaderCode::kDate, text});
 }
 
 // Letters, digits and '_'; bytes of 80h and above are letters of the table's code page
@@ -146,7 +170,7 @@ struct Duplicate {
 
 // The duplicates among `count` names (`name_of` each, of the type `Name`), in the order
 // of the later fields. The names go into an open-addressed table of their first fields,
-// in field order: one look per name, where sorting took n log n.
+// in field order: one look per name.
 template <typename Name, typename NameOf, typename Hash>
 std::vector<Duplicate> duplicates_in(std::size_t count, NameOf name_of, Hash hash,
                                      std::span<Name> names, std::span<uint32_t> slots) {
@@ -210,8 +234,8 @@ void check_names(Problems& out, const TableHeader& h, const std::vector<std::str
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
     if (duplicate != duplicates.end() && duplicate->later == i) {
-      out.push_back({"duplicate_name", field_words(i, h, names) + " has the name of " +
-                                           field_words(duplicate->first, h, names)});
+      out.push_back({HeaderCode::kDuplicateName, field_words(i, h, names) + " has the name of " +
+                                                     field_words(duplicate->first, h, names)});
       ++duplicate;
     }
     const bool odd = f.stored_name.empty() ||
@@ -219,10 +243,11 @@ void check_names(Problems& out, const TableHeader& h, const std::vector<std::str
                                   [](char c) { return name_character(static_cast<uint8_t>(c)); });
     // Bytes after the NUL that ends a name are no fault: Clipper leaves them there.
     if (odd) {
-      out.push_back({"name_bytes", field_words(i, h, names) +
-                                       (f.stored_name.empty()
-                                            ? " has no name"
-                                            : " has a name of other than letters, digits and _")});
+      out.push_back(
+          {HeaderCode::kNameBytes,
+           field_words(i, h, names) + (f.stored_name.empty()
+                                           ? " has no name"
+                                           : " has a name of other than letters, digits and _")});
     }
   }
 }
@@ -231,11 +256,11 @@ void check_decimals(Problems& out, const TableHeader& h, const std::vector<std::
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
     if (f.size == 0) {
-      out.push_back({"field_length", field_words(i, h, names) + " has length 0"});
+      out.push_back({HeaderCode::kFieldLength, field_words(i, h, names) + " has length 0"});
     } else if ((f.type == 'N' || f.type == 'F') && f.decimals_byte >= f.length) {
-      out.push_back({"decimals", field_words(i, h, names) + " has " +
-                                     counted(f.decimals_byte, "decimal", "decimals") +
-                                     " in a length of " + n(f.length)});
+      out.push_back({HeaderCode::kDecimals, field_words(i, h, names) + " has " +
+                                                counted(f.decimals_byte, "decimal", "decimals") +
+                                                " in a length of " + n(f.length)});
     }
   }
 }
@@ -243,24 +268,25 @@ void check_decimals(Problems& out, const TableHeader& h, const std::vector<std::
 void check_memo(Problems& out, const TableHeader& h, const MemoFacts& memo) {
   if (!has_memo_fields(h)) return;
   if (!memo.found && !memo.failure.empty()) {
-    out.push_back({"memo_unreadable", "the table has memo fields, but its memo file " + memo.name +
-                                          " cannot be read: " + memo.failure});
+    out.push_back({HeaderCode::kMemoUnreadable, "the table has memo fields, but its memo file " +
+                                                    memo.name +
+                                                    " cannot be read: " + memo.failure});
     return;
   }
   if (!memo.found) {
-    out.push_back(
-        {"memo_missing", "the table has memo fields, but there is no memo file " + memo.name});
+    out.push_back({HeaderCode::kMemoMissing,
+                   "the table has memo fields, but there is no memo file " + memo.name});
     return;
   }
   if (!memo.header || memo.header->next_block == 0) return;
   // The last block in use begins here; it need not be padded to the block's end.
   const uint64_t last = uint64_t{memo.header->next_block - 1} * memo.header->block_size;
   if (last < kMemoHeaderBytes || memo.size > last) return;
-  out.push_back({"memo_short", "the memo file " + memo.name + " holds " + n(memo.size) +
-                                   " bytes and ends before block " +
-                                   n(memo.header->next_block - 1) + " at byte " + n(last) +
-                                   ", the last in use by its next free block " +
-                                   n(memo.header->next_block)});
+  out.push_back({HeaderCode::kMemoShort, "the memo file " + memo.name + " holds " + n(memo.size) +
+                                             " bytes and ends before block " +
+                                             n(memo.header->next_block - 1) + " at byte " +
+                                             n(last) + ", the last in use by its next free block " +
+                                             n(memo.header->next_block)});
 }
 
 }  // namespace
@@ -268,6 +294,13 @@ void check_memo(Problems& out, const TableHeader& h, const MemoFacts& memo) {
 std::string_view shown_field_name(const TableHeader& h, const std::vector<std::string>& names,
                                   std::size_t i) {
   return i < names.size() ? std::string_view(names[i]) : h.fields[i].stored_name;
+}
+
+std::string_view header_code_name(HeaderCode code) {
+  for (const CodeName& c : kCodeNames) {
+    if (c.code == code) return c.name;
+  }
+  return "";
 }
 
 std::vector<HeaderProblem> header_problems(const TableHeader& header, uint64_t file_size,

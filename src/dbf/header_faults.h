@@ -14,12 +14,32 @@
 
 namespace tabscope {
 
-// One fault: its code (file_short, file_long, record_length, header_length,
-// no_terminator, date, duplicate_name, name_bytes, field_length, decimals, memo_missing,
-// memo_unreadable, memo_short; the survey adds cpg_unreadable)
-// and a plain sentence that names the figures.
+// The kinds of fault a header can show; each has a name of its own in the listing
+// (header_code_name).
+enum class HeaderCode {
+  kFileShort,
+  kFileLong,
+  kRecordLength,
+  kOffsets,
+  kHeaderLength,
+  kNoTerminator,
+  kDate,
+  kDuplicateName,
+  kNameBytes,
+  kFieldLength,
+  kDecimals,
+  kMemoMissing,
+  kMemoUnreadable,
+  kMemoShort,
+  kCpgUnreadable,  // added by the survey, which reads the .cpg file
+};
+
+// The name the listing gives `code` ("file_short", "memo_missing", ...).
+std::string_view header_code_name(HeaderCode code);
+
+// One fault: its code and a plain sentence that names the figures.
 struct HeaderProblem {
-  std::string code;
+  HeaderCode code;
   std::string text;
 };
 

@@ -53,7 +53,7 @@ MemoFile open_memo_file(const std::string& table_name, std::string_view extensio
   const std::string upper =
       std::string(split_extension(table_name).stem) + "." + std::string(extension);
   // A whole index knows which names are there: a missing memo file costs no failed
-  // opens (two a table, a quarter of the listing's CPU for such tables).
+  // opens.
   return open_by_rules(
       upper, extension.size(),
       [&](const std::string& name) { return find_in_any_case(name, folder); },

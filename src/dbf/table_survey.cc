@@ -145,8 +145,8 @@ void finish_survey(TableSurvey& t, const std::string& path, uint64_t file_size, 
   }
   t.problems = header_problems(t.header, file_size, memo, t.names);
   if (cpg_failed) {
-    t.problems.push_back(
-        {"cpg_unreadable", "the code page file " + cpg.name + " cannot be read: " + cpg.failure});
+    t.problems.push_back({HeaderCode::kCpgUnreadable,
+                          "the code page file " + cpg.name + " cannot be read: " + cpg.failure});
   }
   t.view_error = view_error(t.header, memo_status);
 }

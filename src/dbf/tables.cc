@@ -95,10 +95,6 @@ void Tables::select(char letter) {
   if (letter >= 'A' && letter <= 'J') current_ = letter - 'A' + 1;
 }
 
-bool Tables::is_open() const {
-  return impl_->at(current_).table.has_value();
-}
-
 int64_t Tables::reccount() const {
   return impl_->at(current_).count();
 }

@@ -36,8 +36,6 @@ class Tables {
   // Selects a work area by letter ('A' to 'J', either case); any other letter changes
   // nothing.
   void select(char letter);
-  int current_area() const { return current_; }
-  bool is_open() const;
 
   // The current table's record count from its header; 0 when none is open.
   int64_t reccount() const;

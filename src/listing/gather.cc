@@ -34,8 +34,7 @@ std::vector<ListingItem> folder_tables(const std::string& folder, FolderIndexes&
   const FolderIndex& index = folders.add(prefix, std::move(scan.index));
   // The names share the prefix, so they alone are sorted, each with its first eight
   // bytes as a number that orders as they do: most comparisons end there, without
-  // reaching for the names' bytes (sorting the items took a third of the time before
-  // the first table of 100 000 was read).
+  // reaching for the names' bytes.
   struct Sorted {
     uint64_t head;
     std::string_view name;

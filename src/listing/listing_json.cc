@@ -131,7 +131,7 @@ struct JsonTableWriter::Stream {
     for (const HeaderProblem& p : list) {
       w.StartObject();
       key("code");
-      text(p.code);
+      text(header_code_name(p.code));
       key("text");
       text(p.text);
       w.EndObject();
@@ -240,8 +240,8 @@ struct JsonTableWriter::Stream {
 std::optional<std::string> last_update_text(const DbfDate& date) {
   if (!is_calendar_day(date)) return std::nullopt;
   const int year = kDbfBaseYear + date.year;
-  // The year has four digits (1900 to 2155), the month and the day two; no printf,
-  // which took a tenth of a table's JSON.
+  // The year has four digits (1900 to 2155), the month and the day two; written digit
+  // by digit, without the cost of a printf for every table.
   const auto put_digits = [](char* at, unsigned value, int count) {
     for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
   };

@@ -25,7 +25,7 @@ std::vector<std::string> pieces(const std::vector<std::string>& clauses, std::si
       continue;
     }
     // Split by hand: a string stream would link the C++ runtime's whole locale machinery
-    // into the program (a third of its code) for this one rarely shown notice.
+    // into the program for this one rarely shown notice.
     constexpr std::string_view kBlanks = " \t\n\v\f\r";
     const std::string_view rest = clause;
     for (std::size_t at = rest.find_first_not_of(kBlanks); at != std::string_view::npos;) {

@@ -28,7 +28,7 @@ std::string string_value(const char* value) {
 TerminalCaps caps_of_current() {
   TerminalCaps c;
   // By the entry's own places (term.h's names for them), as tigetstr would find them by
-  // name: forty name lookups saved.
+  // name, without a lookup by name for each.
   const std::pair<std::string*, const char*> strings[] = {
       {&c.cup, cursor_address},
       {&c.home, cursor_home},
@@ -99,7 +99,7 @@ std::vector<NamedSequence> keys_of_current() {
   for (int i = 0; i < STRCOUNT; ++i) {
     const char* name = strnames[i];
     if (name == nullptr || name[0] != 'k') continue;
-    // By its number, as tigetstr would find it by name: a hundred name lookups saved.
+    // By its number, as tigetstr would find it by name, without a lookup by name.
     const char* value = CUR Strings[i];
     if (!present(value) || *value == '\0') continue;
     const std::string_view bytes = value;

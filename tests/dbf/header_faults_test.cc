@@ -166,7 +166,7 @@ TEST(HeaderFaults, EachFaultByItsCodeAndFigures) {
     c.damage(h, size, memo);
     const std::vector<HeaderProblem> found = header_problems(h, size, memo, names_of(h));
     std::vector<std::string> codes;
-    for (const HeaderProblem& p : found) codes.push_back(p.code);
+    for (const HeaderProblem& p : found) codes.emplace_back(header_code_name(p.code));
     EXPECT_EQ(codes, c.codes);
     if (!c.first_text.empty() && !found.empty()) {
       EXPECT_EQ(found[0].text, c.first_text);
@@ -200,7 +200,7 @@ TEST(HeaderFaults, EveryLaterFieldOfANameIsADuplicateOfTheFirst) {
     for (const std::string& name : c.names) h.fields.push_back(field(name, 'C', 1));
     std::vector<std::string> found;
     for (const HeaderProblem& p : header_problems(h, kSoundSize, {}, names_of(h))) {
-      if (p.code == "duplicate_name") found.push_back(p.text);
+      if (p.code == HeaderCode::kDuplicateName) found.push_back(p.text);
     }
     EXPECT_EQ(found, c.duplicates) << c.names.front();
   }

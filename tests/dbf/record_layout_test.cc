@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> codes(const TableHeader& h, uint64_t size) {
   std::vector<std::string> out;
-  for (const HeaderProblem& p : header_problems(h, size, {}, {})) out.push_back(p.code);
+  for (const HeaderProblem& p : header_problems(h, size, {}, {}))
+    out.emplace_back(header_code_name(p.code));
   return out;
 }
 

@@ -76,16 +76,16 @@ TEST(TablesOnRandomHeaders, RefuseAsTheHeaderSaysOrCopyEveryField) {
     const Status opened = tables.use("X.DBF");
     if (want.fault == test::HeaderFault::kFieldType) {
       EXPECT_EQ(opened.text(), "Database error field type");
-      EXPECT_FALSE(tables.is_open());
+      EXPECT_FALSE(test::has_table(tables));
       continue;
     }
     ASSERT_TRUE(opened.is_ok()) << opened.text();
     if (want.fault == test::HeaderFault::kNotDbase) {
-      EXPECT_FALSE(tables.is_open());
+      EXPECT_FALSE(test::has_table(tables));
       EXPECT_EQ(tables.copy_structure().text(), "Database error no dbf");
       continue;
     }
-    ASSERT_TRUE(tables.is_open());
+    ASSERT_TRUE(test::has_table(tables));
     EXPECT_EQ(tables.reccount(), want.record_count);
     ASSERT_TRUE(tables.copy_structure().is_ok());
     ASSERT_EQ(tables.scratch_name(), "TEMP.DBF");

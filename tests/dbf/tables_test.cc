@@ -61,7 +61,7 @@ TEST_F(TablesTest, UseFindsTheFileOrReports) {
     ASSERT_EQ(::unlink("PREVIOUS.DBF"), 0);
     // Whatever happens, what was open in the area before is gone.
     EXPECT_EQ(tables.use(c.name).text(), c.error);
-    EXPECT_EQ(tables.is_open(), c.count > 0);
+    EXPECT_EQ(test::has_table(tables), c.count > 0);
     EXPECT_EQ(tables.reccount(), c.count);
   }
 }
@@ -72,42 +72,44 @@ TEST_F(TablesTest, MemoTableNeedsItsMemoFile) {
   test::write_bytes("with.dbt", encode_dbt({"a memo"}));
   Tables tables;
   EXPECT_TRUE(tables.use("WITH").is_ok());
-  EXPECT_TRUE(tables.is_open());
+  EXPECT_TRUE(test::has_table(tables));
   EXPECT_EQ(tables.use("WITHOUT").text(), "DOS error 2, WITHOUT.DBT");
-  EXPECT_FALSE(tables.is_open());
+  EXPECT_FALSE(test::has_table(tables));
   write_table("BAD.DBF", {{"NAME", 'C', 5, 0}, {"WHEN", 'T', 8, 0}}, 1);
   EXPECT_EQ(tables.use("BAD").text(), "Database error field type");
-  EXPECT_FALSE(tables.is_open());
+  EXPECT_FALSE(test::has_table(tables));
 }
 
 TEST_F(TablesTest, WorkAreasAreIndependent) {
   write_table("ONE.DBF", kFields, 1);
   write_table("TWO.DBF", kFields, 2);
+  write_table("THREE.DBF", kFields, 3);
   Tables tables;
-  EXPECT_EQ(tables.current_area(), 1);
-  ASSERT_TRUE(tables.use("ONE").is_ok());
+  ASSERT_TRUE(tables.use("ONE").is_ok());  // into A, the area selected at first
   tables.select('b');
-  EXPECT_EQ(tables.current_area(), 2);
-  EXPECT_FALSE(tables.is_open());
+  EXPECT_FALSE(test::has_table(tables));
   ASSERT_TRUE(tables.use("TWO").is_ok());
   tables.select('a');
-  EXPECT_EQ(tables.current_area(), 1);
   EXPECT_EQ(tables.reccount(), 1);
   tables.select('J');
-  EXPECT_EQ(tables.current_area(), 10);
+  EXPECT_FALSE(test::has_table(tables));
+  ASSERT_TRUE(tables.use("THREE").is_ok());
   for (char bad : {'K', 'k', '@', '`', '1', '\0', '\xC1'}) tables.select(bad);
-  EXPECT_EQ(tables.current_area(), 10);
+  EXPECT_EQ(tables.reccount(), 3);  // still J
   tables.select('B');
+  EXPECT_EQ(tables.reccount(), 2);
   tables.close();
-  EXPECT_FALSE(tables.is_open());
+  EXPECT_FALSE(test::has_table(tables));
   tables.select('A');
-  EXPECT_TRUE(tables.is_open());
+  EXPECT_TRUE(test::has_table(tables));
   tables.select('C');
   tables.close_all();
-  EXPECT_EQ(tables.current_area(), 1);
-  EXPECT_FALSE(tables.is_open());
+  EXPECT_FALSE(test::has_table(tables));
+  ASSERT_TRUE(tables.use("ONE").is_ok());  // close_all selected A again
+  tables.select('A');
+  EXPECT_EQ(tables.reccount(), 1);
   tables.select('B');
-  EXPECT_FALSE(tables.is_open());
+  EXPECT_FALSE(test::has_table(tables));
 }
 
 TEST_F(TablesTest, Navigation) {
@@ -325,7 +327,7 @@ TEST_F(TablesTest, UseScratchWithoutOneIsNoDbf) {
   ASSERT_TRUE(tables.copy_structure().is_ok());
   tables.erase_scratch();
   EXPECT_EQ(tables.use_scratch().text(), "Database error no dbf");
-  EXPECT_FALSE(tables.is_open());
+  EXPECT_FALSE(test::has_table(tables));
 }
 
 TEST_F(TablesTest, CopyIntoReadOnlyDirectoryIsDosError5) {

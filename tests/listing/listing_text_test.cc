@@ -114,7 +114,7 @@ namespace {
 // A checked table of two fields, one problem of the header and three of the records.
 ListedTable checked_table() {
   ListedTable t = readable("ROADS.DBF", {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 10, 2}}, 5);
-  t.survey.problems = {{"file_long", "the file holds more"}};
+  t.survey.problems = {{HeaderCode::kFileLong, "the file holds more"}};
   t.records =
       RecordCheck{.records_read = 1000000,
                   .deleted_records = 12,

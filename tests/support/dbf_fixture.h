@@ -15,6 +15,7 @@
 #include "base/posix_file.h"
 #include "dbf/dbf_writer.h"
 #include "dbf/table_header.h"
+#include "dbf/tables.h"
 
 namespace tabscope::test {
 
@@ -109,6 +110,12 @@ struct ScreensView {
   std::vector<std::string> stored_names;  // as stored, up to the first NUL
 };
 ScreensView screens_view(std::span<const uint8_t> bytes, uint64_t file_size);
+
+// Whether a table is open in the current work area of `tables`: only then has it a
+// current record.
+inline bool has_table(const Tables& tables) {
+  return tables.recno() > 0;
+}
 
 // Creates `path` (mode 0644 less the umask), which must not exist (not even as a
 // symlink), writes all of `bytes` and closes it. On any failure the file it created is
