@@ -50,7 +50,13 @@ TEST(CapParams, TheLanguageByCase) {
       // A negative constant, which the library does not take (it reads digits only).
       {"%{-5}%d %{-5}%p1%+%d %{12}%d", {2}, "-5 -3 12"},
       {"%p1%.3d|%p2%.3d", {7, 1234}, "007|1234"},
-      {"a%p1%sb", {7}, "ab"},  // no string parameters: %s prints nothing
+      {"a%p1%sb", {7}, "ab"},       // no string parameters: %s prints nothing
+      {"%p1%p2%s%d", {7, 9}, "7"},  // ... but takes its parameter off the stack
+      // Seventeen values on a stack of sixteen: the deepest is lost.
+      {"%{1}%{2}%{3}%{4}%{5}%{6}%{7}%{8}%{9}%{10}%{11}%{12}%{13}%{14}%{15}%{16}%{17}%d%d%d%d%d%d%d%"
+       "d%d%d%d%d%d%d%d%d%d",
+       {},
+       "1716151413121110987654320"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(expand_cap(c.cap, c.params), c.want) << c.cap;

@@ -62,8 +62,10 @@ class Emulator {
 // What libvterm shows for the DEC line-drawing letters the engine sends; on a terminal
 // without line drawing, the ASCII that stands in for them.
 char32_t line_drawing(char32_t letter, const TerminalCaps& caps) {
-  if (caps.smacs.empty() || caps.acsc.empty())
-    return letter == 'q' ? '-' : letter == 'x' ? '|' : '+';
+  bool has = false;  // the entry's line-drawing set has the letter
+  for (std::size_t i = 0; i + 1 < caps.acsc.size(); i += 2)
+    has = has || static_cast<unsigned char>(caps.acsc[i]) == letter;
+  if (caps.smacs.empty() || !has) return letter == 'q' ? '-' : letter == 'x' ? '|' : '+';
   const std::u32string letters = U"jklmnqtuvwx";
   const std::u32string shapes = U"┘┐┌└┼─├┤┴┬│";
   const auto at = letters.find(letter);
@@ -190,8 +192,9 @@ Frame new_frame(std::mt19937& rng, WindowSize size) {
 }
 
 // The entries the test compiles for itself: a terminal without bce and without xenl,
-// whose last cell cannot be written straight; one without line drawing; a monochrome
-// one on which the cursor may not move in standout (no msgr).
+// whose last cell cannot be written straight; one without line drawing; one whose set
+// has lines but no corners; a monochrome one on which the cursor may not move in
+// standout (no msgr).
 class OutputEngineTerms : public ::testing::TestWithParam<EngineCase> {
  protected:
   static void SetUpTestSuite() {
@@ -201,6 +204,8 @@ class OutputEngineTerms : public ::testing::TestWithParam<EngineCase> {
                              "\tbce@, xenl@, use=xterm-256color,\n"
                              "tabscope-noacs|xterm-256color without line drawing,\n"
                              "\tacsc@, smacs@, rmacs@, enacs@, use=xterm-256color,\n"
+                             "tabscope-fewacs|xterm-256color with lines but no corners,\n"
+                             "\tacsc=qqxx, use=xterm-256color,\n"
                              "tabscope-nomsgr|xterm-mono that may not move in standout,\n"
                              "\tmsgr@, use=xterm-mono,\n";
     const std::string tic = "tic -x -o '" + dir_->path() + "' '" + source + "' 2>/dev/null";
@@ -241,25 +246,16 @@ std::size_t most_bytes(const EngineCase& c) {
     bool utf8, no_color;
     std::size_t bytes;
   } figures[] = {
-      {"xterm-256color", true, false, 2250767},
-      {"xterm", true, false, 2303668},
-      {"screen", true, false, 2468601},
-      {"screen-256color", true, false, 2430907},
-      {"tmux-256color", true, false, 2430907},
-      {"linux", true, false, 2467694},
-      {"vt100", true, false, 2166215},
-      {"vt220", true, false, 2197635},
-      {"xterm-mono", true, false, 2146429},
-      {"rxvt-unicode", true, false, 2779540},
-      {"tabscope-nobce", true, false, 2259121},
-      {"tabscope-noacs", true, false, 2250767},
-      {"tabscope-noacs", false, false, 944408},
-      {"tabscope-nomsgr", true, false, 2189023},
-      {"tabscope-nomsgr", false, false, 1213640},
-      {"xterm-256color", false, false, 1020568},
-      {"vt100", false, false, 1186475},
-      {"screen", false, false, 1498772},
-      {"xterm-256color", true, true, 2020388},
+      {"xterm-256color", true, false, 2250767},  {"xterm", true, false, 2303668},
+      {"screen", true, false, 2468601},          {"screen-256color", true, false, 2430907},
+      {"tmux-256color", true, false, 2430907},   {"linux", true, false, 2467694},
+      {"vt100", true, false, 2166215},           {"vt220", true, false, 2197635},
+      {"xterm-mono", true, false, 2146429},      {"rxvt-unicode", true, false, 2779540},
+      {"tabscope-nobce", true, false, 2259121},  {"tabscope-noacs", true, false, 2250767},
+      {"tabscope-noacs", false, false, 944408},  {"tabscope-fewacs", false, false, 953391},
+      {"tabscope-nomsgr", true, false, 2189023}, {"tabscope-nomsgr", false, false, 1213640},
+      {"xterm-256color", false, false, 1020568}, {"vt100", false, false, 1186475},
+      {"screen", false, false, 1498772},         {"xterm-256color", true, true, 2020388},
   };
   for (const auto& f : figures) {
     if (c.term == std::string_view(f.term) && c.utf8 == f.utf8 && c.no_color == f.no_color) {
@@ -367,10 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EngineCase{"linux"}, EngineCase{"vt100"}, EngineCase{"vt220"},
                       EngineCase{"xterm-mono"}, EngineCase{"rxvt-unicode"},
                       EngineCase{"tabscope-nobce"}, EngineCase{"tabscope-noacs"},
-                      EngineCase{"tabscope-noacs", false}, EngineCase{"tabscope-nomsgr"},
-                      EngineCase{"tabscope-nomsgr", false}, EngineCase{"xterm-256color", false},
-                      EngineCase{"vt100", false}, EngineCase{"screen", false},
-                      EngineCase{"xterm-256color", true, true}),
+                      EngineCase{"tabscope-noacs", false}, EngineCase{"tabscope-fewacs", false},
+                      EngineCase{"tabscope-nomsgr"}, EngineCase{"tabscope-nomsgr", false},
+                      EngineCase{"xterm-256color", false}, EngineCase{"vt100", false},
+                      EngineCase{"screen", false}, EngineCase{"xterm-256color", true, true}),
     [](const auto& info) {
       std::string name = info.param.term;
       for (char& ch : name) {
