@@ -24,6 +24,7 @@ python=/usr/bin/python3
 status=0
 "$python" "$here/measure.py" "$build" "$fixtures" "$results" || status=1
 "$python" "$here/listing_bench.py" "$build" "$fixtures" "$results" || status=1
+"$python" "$here/records_bench.py" "$build" "$fixtures" "$results" || status=1
 
 echo "bench: the figures are in $results" >&2
 exit $status

@@ -34,10 +34,11 @@ check_pkgs=(
 )
 # The bench times and counts with its own pty driver (python3), strace (both in
 # check_pkgs) and valgrind, and runs these peers: dbview, dbfinfo (shapelib), dbf_dump
-# (libdbd-xbase-perl), and ogrinfo (gdal-bin) and python3-dbfread (in check_pkgs).
+# (libdbd-xbase-perl), pgdbf, and ogrinfo and ogr2ogr (gdal-bin) and python3-dbfread (in
+# check_pkgs).
 bench_pkgs=(
   valgrind
-  dbview shapelib libdbd-xbase-perl
+  dbview shapelib libdbd-xbase-perl pgdbf
 )
 
 list=no

@@ -19,6 +19,9 @@ constexpr std::size_t kBlockHeader = 8;
 constexpr uint32_t kFoxProText = 1;
 // A dBASE III memo is read in pieces of this size until its 1Ah.
 constexpr std::size_t kDbase3Piece = 4096;
+// The memo file is read this much at a time, so that memos one after another, as most
+// tables keep them, cost one read for many.
+constexpr std::size_t kWindowBytes = std::size_t{1} << 16;
 
 uint32_t get_be32(std::span<const uint8_t> b, std::size_t at) {
   return (static_cast<uint32_t>(b[at]) << 24) | (static_cast<uint32_t>(b[at + 1]) << 16) |
@@ -56,6 +59,25 @@ MemoReader::MemoReader(const ByteSource& source, Dialect dialect, std::string na
   }
 }
 
+ssize_t MemoReader::cached_read(uint64_t at, std::span<uint8_t> buffer) {
+  if (buffer.size() >= kWindowBytes) return source_.read(at, buffer);
+  const bool inside = at >= window_at_ && at - window_at_ + buffer.size() <= window_.size();
+  if (!inside) {
+    window_.resize(kWindowBytes);
+    const ssize_t got = source_.read(at, window_);
+    if (got < 0) {
+      window_.clear();
+      return got;
+    }
+    window_.resize(static_cast<std::size_t>(got));
+    window_at_ = at;
+  }
+  const std::size_t from = static_cast<std::size_t>(at - window_at_);
+  const std::size_t count = std::min(buffer.size(), window_.size() - from);
+  std::memcpy(buffer.data(), window_.data() + from, count);
+  return static_cast<ssize_t>(count);
+}
+
 void MemoReader::fail(std::string_view code, std::string problem) {
   result_.code = code;
   result_.problem = std::move(problem);
@@ -66,7 +88,7 @@ void MemoReader::fail(std::string_view code, std::string problem) {
 // holds fewer or the read fails.
 bool MemoReader::read_exact(uint64_t at, std::size_t count) {
   buffer_.resize(count);
-  const ssize_t got = source_.read(at, buffer_);
+  const ssize_t got = cached_read(at, buffer_);
   if (got < 0) {
     fail(kProblemMemoBlock, "the memo file " + name_ + " cannot be read at byte " +
                                 std::to_string(at) + ": " + std::strerror(errno));
@@ -101,7 +123,7 @@ void MemoReader::read_dbase3(uint64_t at) {
   std::size_t held = 0;
   for (;;) {
     buffer_.resize(held + kDbase3Piece);
-    const ssize_t got = source_.read(at + held, std::span(buffer_).subspan(held));
+    const ssize_t got = cached_read(at + held, std::span(buffer_).subspan(held));
     if (got < 0) {
       fail(kProblemMemoBlock, "the memo file " + name_ + " cannot be read at byte " +
                                   std::to_string(at + held) + ": " + std::strerror(errno));

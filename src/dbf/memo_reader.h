@@ -83,6 +83,8 @@ class MemoReader {
   void read_dbase4(uint64_t at);
   void read_foxpro(uint64_t at);
   bool read_exact(uint64_t at, std::size_t count);
+  // Reads as the source does, through a window of the file kept from the last read.
+  ssize_t cached_read(uint64_t at, std::span<uint8_t> buffer);
   void fail(std::string_view code, std::string problem);
 
   const ByteSource& source_;
@@ -90,6 +92,8 @@ class MemoReader {
   std::string name_;
   uint32_t block_size_ = 512;
   std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> window_;  // the file's bytes from window_at_
+  uint64_t window_at_ = 0;
   MemoRead result_;
 };
 

@@ -266,6 +266,11 @@ class RecordPass {
     return v;
   }
   void finish(FieldValue& v) { v.size = static_cast<uint32_t>(texts_.size() - v.at); }
+  bool in_record(std::string_view bytes) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    return !bytes.empty() && p >= record_.data() &&
+           p + bytes.size() <= record_.data() + record_.size();
+  }
   void text_value(int c, std::string_view bytes, bool binary);
   void as_stored(int c, std::string_view bytes);
   void stored_bytes(int c, std::span<const uint8_t> bytes);
@@ -305,6 +310,12 @@ void RecordPass::text_value(int c, std::string_view bytes, bool binary) {
   v.binary = binary;
   if (binary) {
     append_base64({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, texts_);
+  } else if ((impl_.text_as_stored || TextDecoder::keeps(bytes)) && in_record(bytes)) {
+    // Text that stands as stored within the record is viewed there, not copied.
+    v.stored = true;
+    v.at = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(bytes.data()) - record_.data());
+    v.size = static_cast<uint32_t>(bytes.size());
+    return;
   } else if (impl_.text_as_stored || TextDecoder::keeps(bytes)) {
     texts_.append(bytes);
   } else {
@@ -511,6 +522,7 @@ void RecordDecoder::decode(std::span<const uint8_t> record) {
     std::copy(record.begin(), record.end(), impl.padded.begin());
     record = impl.padded;
   }
+  record_ = record;
   RecordPass pass(impl, impl.text, record, values_, texts_, problems_, problem_count_);
   const uint8_t flag = record.empty() ? kDbfLiveRecord : record[0];
   deleted_ = flag == '*';

@@ -28,7 +28,10 @@ struct FieldValue {
   bool truth = false;     // kBool: the value
   bool overflow = false;  // kNull: a number stored as all '*', the overflow mark
   bool binary = false;    // kText: base64 of bytes that are no text
-  uint32_t at = 0;        // kText, kNumber: where the text lies in the record's texts
+  // kText, kNumber: where the text lies: in the record's texts, or (`stored`) in the
+  // record's own bytes, where it stands as stored (ASCII text).
+  bool stored = false;
+  uint32_t at = 0;
   uint32_t size = 0;
 };
 
@@ -68,7 +71,7 @@ class RecordDecoder {
 
   // Decodes one record, beginning with its flag byte; a record shorter than the header
   // says has its missing bytes taken as blanks. The values, texts and problems it gives
-  // stay valid until the next call.
+  // stay valid until the next call, and while `record`'s bytes do: a text may view them.
   void decode(std::span<const uint8_t> record);
 
   // Of the record last decoded: whether its flag byte is 2Ah, a value per column, the
@@ -76,6 +79,7 @@ class RecordDecoder {
   bool deleted() const { return deleted_; }
   std::span<const FieldValue> values() const { return values_; }
   std::string_view text(const FieldValue& value) const {
+    if (value.stored) return {reinterpret_cast<const char*>(record_.data()) + value.at, value.size};
     return std::string_view(texts_).substr(value.at, value.size);
   }
   std::span<const RecordProblem> problems() const {
@@ -89,6 +93,7 @@ class RecordDecoder {
   std::unique_ptr<Impl> impl_;
   std::vector<RecordColumn> columns_;
   bool deleted_ = false;
+  std::span<const uint8_t> record_;  // the record last decoded
   std::vector<FieldValue> values_;
   std::string texts_;
   // Kept between records so that their texts keep their room; the first

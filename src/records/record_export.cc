@@ -94,6 +94,7 @@ void open_memo(const RecordTable& t, OpenedMemo& memo, Streams& streams) {
 }
 
 void report(const RecordTable& t, uint64_t number, const RecordDecoder& d, Streams& streams) {
+  if (d.problems().empty()) return;
   const std::string record = ": record " + std::to_string(number);
   for (const RecordProblem& p : d.problems()) {
     if (p.column < 0) {
