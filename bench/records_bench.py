@@ -21,9 +21,10 @@ The tables are made once under FIXTURES_DIR/records and kept. BENCH_RUNS sets th
 import os
 import statistics
 import struct
-import subprocess
 import sys
 import tempfile
+
+from listing_bench import run  # one launcher's report: wall, CPU and peak RSS of a run
 
 FIELDS = [("NAME", "C", 40, 0), ("CITY", "C", 20, 0), ("AMOUNT", "N", 12, 2),
           ("COUNT", "N", 6, 0), ("DAY", "D", 8, 0), ("PAID", "L", 1, 0), ("NOTE", "M", 10, 0)]
@@ -94,18 +95,6 @@ def fixtures(root):
         if not os.path.exists(os.path.join(folder, stem + ".DBF")):
             write_table(folder, stem, records, every)
     return folder
-
-
-def run(spawn, argv, folder, work):
-    """Wall, user and system seconds and peak RSS (KiB) of one run, output to /dev/null."""
-    report = os.path.join(work, "usage")
-    subprocess.run([spawn, report, *argv], cwd=folder, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"},
-                   check=False)
-    with open(report) as f:
-        fields = f.read().split()
-    user, sys_ = int(fields[2]) / 1e6, int(fields[3]) / 1e6
-    return {"wall": int(fields[1]) / 1e6, "cpu": user + sys_, "rss": int(fields[4])}
 
 
 def subjects(build, stem):

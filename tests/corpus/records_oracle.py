@@ -13,7 +13,6 @@ the base64 tabscope writes. Where the two differ, the difference is pinned in DI
 below with what the bytes say, and tabscope is the one that is right.
 """
 import base64
-import collections
 import csv
 import io
 import shutil
@@ -22,15 +21,13 @@ import decimal
 import json
 import math
 import os
-import struct
 import subprocess
 import sys
 
 import dbfread
-import jsonschema
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oracle import corpus_folders, expected_encoding  # noqa: E402
+from oracle import Oracle, corpus_folders, expected_encoding  # noqa: E402
 
 # Where a peer reads otherwise, what the bytes say: (table, None) where dbfread stops at a
 # record it cannot read, (table, 'ogr2ogr') for ogr2ogr's values of a table.
@@ -135,17 +132,10 @@ def dbfread_numbers(path, header_length, record_length, count, flag):
 yielded_length = [0]
 
 
-class RecordsOracle:
+class RecordsOracle(Oracle):
     def __init__(self, binary, schema):
-        self.binary = binary
-        with open(schema, encoding='utf-8') as f:
-            self.validator = jsonschema.Draft202012Validator(json.load(f))
-        self.faults = []
-        self.counts = collections.Counter()
+        super().__init__(binary, schema)
         self.differences = {}
-
-    def fault(self, where, what):
-        self.faults.append('%s: %s' % (where, what))
 
     def ours(self, folder, name):
         done = subprocess.run([self.binary, '--records', '--deleted', name], cwd=folder,
