@@ -10,7 +10,6 @@
 #include "dbf/dbase3_rule.h"
 #include "dbf/header_read.h"
 #include "dbf/memo_file.h"
-#include "dbf/table_lookup.h"
 
 namespace tabscope {
 namespace {
@@ -96,11 +95,10 @@ int decode_names(TableSurvey& t) {
 
 }  // namespace
 
-TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
+TableSurvey survey_table(const std::string& path, FolderIndexes& folders,
                          const FolderIndex* known_folder,
                          const std::optional<std::string>& encoding) {
   TableSurvey t;
-  const std::string path = table_file_name(name);
   Result<OpenFile> file = open_regular_file(path);
   if (!file.is_ok()) {
     t.status = file.status();

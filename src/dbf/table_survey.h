@@ -55,22 +55,20 @@ struct CpgFile {
   std::string failure = {};
 };
 
-// Surveys the table named `name` (".DBF" is added to a name without extension, as the
-// screens do); files beside it are looked up in `known_folder`, the index of its folder,
-// when given, else in the one `folders` (shared by the threads of one listing) has for
-// it.
-// Never blocks on a FIFO or device.
-// `encoding`, when given, is the code page of its names (and records) whatever the table
-// says (--encoding).
-TableSurvey survey_table(const std::string& name, FolderIndexes& folders,
+// Surveys the table file `path` (a file name as found, see resolve_path); files beside
+// it are looked up in `known_folder`, the index of its folder, when given, else in the
+// one `folders` (shared by the threads of one listing) has for it. Never blocks on a
+// FIFO or device. `encoding`, when given, is the code page of its names (and records)
+// whatever the table says (--encoding).
+TableSurvey survey_table(const std::string& path, FolderIndexes& folders,
                          const FolderIndex* known_folder = nullptr,
                          const std::optional<std::string>& encoding = std::nullopt);
 
 // The part of surveying that reads nothing: given `t` with its header (status ok) from
 // the file `path` of `file_size` bytes, the table's .cpg file, what was found of its memo file
 // (`memo`) and the status of opening it (for the screens' error; ok without memo
-// fields), sets everything else of `t`; survey_table ends with it. A .cpg file that cannot be read is a problem
-// (cpg_unreadable), and leaves the encoding unknown; names that cannot be decoded
+// fields), sets everything else of `t`; survey_table ends with it. A .cpg file that cannot be read
+// is a problem (cpg_unreadable), and leaves the encoding unknown; names that cannot be decoded
 // (iconv_open failed) make the table one that could not be read. `encoding`, when
 // given, is its code page whatever the table says (--encoding); no .cpg file is then read.
 void finish_survey(TableSurvey& t, const std::string& path, uint64_t file_size, const CpgFile& cpg,

@@ -1,6 +1,5 @@
 #include "listing/listed_records.h"
 
-#include "dbf/table_lookup.h"
 #include "records/table_check.h"
 
 namespace tabscope {
@@ -8,8 +7,7 @@ namespace tabscope {
 void check_listed_records(ListedTable& table) {
   TableSurvey& s = table.survey;
   if (!s.status.is_ok()) return;
-  Result<RecordCheck> check =
-      check_table(table_file_name(table.file), s.header, s.encoding, s.memo_file);
+  Result<RecordCheck> check = check_table(table.file, s.header, s.encoding, s.memo_file);
   if (!check.is_ok()) {
     s.status = check.status();
     return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dbf/table_survey.h"
+#include "listing/gather.h"
 #include "records/record_tally.h"
 
 namespace tabscope {
@@ -17,5 +18,11 @@ struct ListedTable {
   TableSurvey survey;
   std::optional<RecordCheck> records = std::nullopt;
 };
+
+// The table of `item` as surveyed (see survey_table, its folder's files looked up in
+// `folders`, in `encoding` when given); an item that names no table stands as the
+// failure it carries.
+ListedTable survey_item(const ListingItem& item, FolderIndexes& folders,
+                        const std::optional<std::string>& encoding);
 
 }  // namespace tabscope

@@ -82,12 +82,7 @@ struct BatchRenderer::Pool {
 
   // Surveys and renders `item` on thread `k`.
   RenderedTable render_one(const ListingItem& item, std::size_t k) {
-    ListedTable t{item.file, {}};
-    if (item.failure) {
-      t.survey.status = *item.failure;
-    } else {
-      t.survey = survey_table(item.file, folders, item.folder, encoding);
-    }
+    ListedTable t = survey_item(item, folders, encoding);
     if (deep) check_listed_records(t);
     const bool ok = t.survey.status.is_ok();
     const bool sound =

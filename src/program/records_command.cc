@@ -4,7 +4,6 @@
 
 #include "base/printable.h"
 #include "base/text.h"
-#include "dbf/table_lookup.h"
 #include "listing/gather.h"
 #include "listing/listed_table.h"
 #include "listing/listing_text.h"
@@ -23,12 +22,12 @@ int run_records(RecordForm form, const std::string& path, bool deleted,
   FolderIndexes folders;
   const std::vector<ListingItem> items = gather_tables({path}, folders);
   const ListingItem& item = items.front();
-  const ListedTable listed{item.file, survey_table(item.file, folders, item.folder, encoding)};
+  const ListedTable listed = survey_item(item, folders, encoding);
   if (!listed.survey.status.is_ok()) {
     std::fputs(text_error_line(listed).c_str(), err);
     return 1;
   }
-  const std::string file = table_file_name(item.file);
+  const std::string& file = item.file;
   RecordTable table;
   table.name = printable(item.file);
   table.path = file;

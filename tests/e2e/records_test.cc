@@ -250,7 +250,7 @@ TEST(Records, UnreadableTablesAndUsage) {
   const PlainRun missing = listing(dir.path(), {"--records", "NONE"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "NONE: DOS error 2, NONE.DBF (no such file)\n");
+  EXPECT_EQ(missing.err, "NONE: DOS error 2, NONE.DBF (no such file or directory, nor NONE.DBF)\n");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--csv"},
                                                {"--csv", "A.DBF", "B.DBF"},
                                                {"--deleted", "A.DBF"},
