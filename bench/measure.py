@@ -132,6 +132,22 @@ def remove_stray_scratch(fixtures):
     return stray
 
 
+ORDER_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake",
+                          "session_order.txt")
+
+
+def session_order_found(binary):
+    """How many of the functions cmake/session_order.txt names the binary still has: a
+    function renamed since the list was written is linked anywhere, and its pages count
+    in the peak RSS."""
+    with open(ORDER_FILE) as f:
+        wanted = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+    out = subprocess.run(["nm", "--defined-only", binary], capture_output=True, text=True,
+                         check=True).stdout
+    have = {line.split()[-1] for line in out.splitlines() if line.strip()}
+    return {"listed": len(wanted), "found": len(wanted & have)}
+
+
 def session_instructions(tabscope, build, folder, work):
     """Instructions of one structure session on each table, and of the session floor's."""
     floor = scenarios.Tabscope(os.path.join(build, "bench", "session_floor"), tabscope.spawn,
@@ -157,6 +173,7 @@ def steps(build, fixtures, runs, idle_seconds, work):
         ("crowds", lambda: run_crowds(tabscope, fixtures, runs, work)),
         ("callgrind", lambda: session_instructions(tabscope, build, folder, work)),
         ("micro", lambda: run_micro(build, work)),
+        ("session_order", lambda: session_order_found(tabscope.binary)),
     ]
 
 

@@ -268,6 +268,16 @@ def callgrind_rows(t, r):
                   f"{counts[key] / floor[key]:.2f}", "", "")
 
 
+def session_order_rows(t, r):
+    order = r.get("session_order")
+    if not order:
+        return
+    # A few of the listed functions are inlined in some builds; most must be there.
+    t.row("6", "functions of cmake/session_order.txt in the binary", str(order["found"]),
+          f"of {order['listed']} listed", f"{order['found'] / order['listed']:.3f}",
+          ">= 0.95 (else `make session-order`)", verdict(order["found"] >= 0.95 * order["listed"]))
+
+
 # The targets against the session floor (bench/floor): what a program with the same
 # libraries must cost, set against tabscope round by round.
 FLOOR_TARGETS = (("cpu_s", "CPU of a whole session", 1.10),
@@ -297,7 +307,7 @@ def main_table(r):
     t = Table("#", "measure", "tabscope", "compared with", "ratio (interquartile range)",
               "target", "result")
     for rows in (session_rows, read_rows, cpu_rows, first_screen_rows, rss_rows, floor_rows,
-                 floor_target_rows,
+                 floor_target_rows, session_order_rows,
                  idle_rows, terminal_rows,
                  render_cost_rows, crowd_rows, callgrind_rows):
         rows(t, r)
