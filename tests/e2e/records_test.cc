@@ -215,6 +215,62 @@ TEST(Records, VisualFoxProTable) {
     {"_record": 2, "WHEN": null, "PRICE": 0.0, "NOTE": null, "PIC": null, "NAME": null}])"));
 }
 
+// The other dialects through the binary: their memo files and their own types.
+TEST(Records, EachDialect) {
+  struct Case {
+    std::string what;
+    DialectTable table;
+    MemoSpec memo;
+    Json rows;
+  };
+  auto be = [](uint64_t v, int n) {
+    std::string out;
+    for (int i = n - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
+    return out;
+  };
+  const MemoSpec dbase4{MemoKind::kDbase4, 1024, {"four\x1fmemo"}};
+  const MemoSpec foxpro{MemoKind::kFoxPro, 32, {"fox"}};
+  DialectTable foxbase;
+  foxbase.version = 0x02;
+  foxbase.fields = {{"NAME", 'C', 4}, {"N", 'F', 6, 2}};
+  foxbase.records = 1;
+  foxbase.cells = {{"ab", " 1.25"}};
+  DialectTable four;
+  four.version = 0x8B;
+  four.fields = {{"M", 'M', 10}, {"B", 'B', 10}};
+  four.records = 1;
+  four.cells = {{test::memo_cell(test::memo_blocks(dbase4)[0], 10), ""}};
+  DialectTable fox;
+  fox.version = 0xF5;
+  fox.layout = DbfLayout::kBacklink;
+  fox.fields = {{"M", 'M', 10}, {"D", 'D', 8}};
+  fox.records = 1;
+  fox.cells = {{test::memo_cell(test::memo_blocks(foxpro)[0], 10), "19000101"}};
+  DialectTable seven;
+  seven.version = 0x04;
+  seven.layout = DbfLayout::kDbase7;
+  seven.fields = {{"ID", 'I', 4}, {"X", 'O', 8}, {"AT", '@', 8}};
+  seven.records = 1;
+  seven.cells = {{be(0x80000009u, 4), be(0xC004000000000000u, 8), be(0x42C9D1045F8E6400u, 8)}};
+  const Case cases[] = {
+      {"FoxBASE", foxbase, {}, Json::parse(R"([{"_record": 1, "NAME": "ab", "N": 1.25}])")},
+      {"dBASE IV", four, dbase4,
+       Json::parse(R"([{"_record": 1, "M": "four\u001fmemo", "B": null}])")},
+      {"FoxPro", fox, foxpro, Json::parse(R"([{"_record": 1, "M": "fox", "D": "1900-01-01"}])")},
+      {"dBASE 7",
+       seven,
+       {},
+       Json::parse(R"([{"_record": 1, "ID": 9, "X": 2.5, "AT": "1800-01-01T01:01:01"}])")},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    test::write_dialect_table(dir.path(), "T.DBF", c.table, c.memo);
+    const ReadBack run = records(dir, {"--records", "T.DBF"});
+    EXPECT_EQ(run.code, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.rows, c.rows) << c.what;
+  }
+}
+
 // --encoding reads names and text in the code page named, in the records and the
 // listing alike; a name iconv does not know is a usage error.
 TEST(Records, EncodingOption) {
