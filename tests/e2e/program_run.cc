@@ -72,14 +72,6 @@ std::vector<std::string> nobodys_argv(const std::vector<std::string>& argv,
   return std::move(run.argv);
 }
 
-std::string system_program(const std::string& name) {
-  for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
-    const std::string path = std::string(dir) + "/" + name;
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return name;
-}
-
 std::unique_ptr<PtyTerminal> start_tabscope(const Launch& launch) {
   PtyOptions options{.argv = {},
                      .term = launch.term,

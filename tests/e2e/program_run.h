@@ -26,6 +26,7 @@
 
 #include "e2e/program_screens.h"
 #include "e2e/pty_terminal.h"
+#include "support/as_nobody.h"
 #include "support/dbf_fixture.h"
 
 namespace tabscope::e2e {
@@ -47,8 +48,7 @@ struct Launch {
   std::vector<std::string> run_through = {};  // a command that starts it: {"setsid", "-c"}
 };
 
-// The full path of a program on the system's PATH (the harness execs without a search).
-std::string system_program(const std::string& name);
+using test::system_program;
 
 // Why "nobody" cannot run tabscope in `dir` ("" when it can), as test::as_nobody says.
 // A test that runs as nobody skips with it first; a run as nobody that cannot be throws.

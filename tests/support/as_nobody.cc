@@ -22,14 +22,6 @@ std::string closed_folder_above(const fs::path& path) {
   return "";
 }
 
-std::string program_path(const std::string& name) {
-  for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
-    const std::string path = std::string(dir) + "/" + name;
-    if (::access(path.c_str(), X_OK) == 0) return path;
-  }
-  return name;
-}
-
 // A copy of a binary in a folder of /tmp of its own (mode 0711), removed with it.
 class NobodysCopy {
  public:
@@ -74,6 +66,14 @@ const NobodysCopy& copy_of(const std::string& binary) {
 
 }  // namespace
 
+std::string system_program(const std::string& name) {
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) {
+    const std::string path = std::string(dir) + "/" + name;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return name;
+}
+
 AsNobody as_nobody(const std::vector<std::string>& argv, const std::string& binary,
                    const std::string& dir) {
   if (::geteuid() != 0) return {{}, "the tests do not run as root, so they cannot become nobody"};
@@ -82,7 +82,7 @@ AsNobody as_nobody(const std::vector<std::string>& argv, const std::string& bina
   if (const std::string closed = closed_folder_above(dir); !closed.empty()) {
     return {{}, "the test folder " + dir + " lies in " + closed + ", closed to other users"};
   }
-  AsNobody run{{program_path("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"},
+  AsNobody run{{system_program("setpriv"), "--reuid=nobody", "--regid=nogroup", "--clear-groups"},
                ""};
   for (const std::string& word : argv) run.argv.push_back(word == binary ? copy.path() : word);
   return run;

@@ -9,6 +9,10 @@
 
 namespace tabscope::test {
 
+// The full path of the system's program `name` (the bin and sbin folders; the harness
+// execs without a search), or `name` itself when none is there.
+std::string system_program(const std::string& name);
+
 // A command line that runs as nobody:nogroup, or why it cannot.
 struct AsNobody {
   std::vector<std::string> argv;  // setpriv, its switches, then the command
