@@ -359,8 +359,10 @@ TEST(CtrlZ, DoesNotStopAProgramNobodyCouldResume) {
     auto pty = start_at(dir, wait_named("ReplyPrompt"), {.run_through = through});
     ASSERT_NE(pty, nullptr);
     const Shown before = shown(*pty);
-    pty->send("\x1a");
+    // Another program's clear comes first, so that only a redraw after the key brings
+    // the screen back: cleared after the key, it could land after that redraw.
     pty->inject_output("\x1b[2J");
+    pty->send("\x1a");
     // The screen comes back whole (the stop was dropped) and the next key is taken.
     EXPECT_TRUE(pty->wait_until([&] { return shown(*pty) == before; })) << pty->screen_text();
     pty->send("n");
