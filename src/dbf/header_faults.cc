@@ -291,11 +291,6 @@ void check_memo(Problems& out, const TableHeader& h, const MemoFacts& memo) {
 
 }  // namespace
 
-std::string_view shown_field_name(const TableHeader& h, const std::vector<std::string>& names,
-                                  std::size_t i) {
-  return i < names.size() ? std::string_view(names[i]) : h.fields[i].stored_name;
-}
-
 std::string_view header_code_name(HeaderCode code) {
   for (const CodeName& c : kCodeNames) {
     if (c.code == code) return c.name;

@@ -54,12 +54,6 @@ struct MemoFacts {
   std::string failure = {};
 };
 
-// Field `i`'s name as the listing shows it, of the header `h` whose names decoded are
-// `names` (one per field), or none where no name needed decoding: then as stored. The
-// view is of `h` or `names`.
-std::string_view shown_field_name(const TableHeader& h, const std::vector<std::string>& names,
-                                  std::size_t i);
-
 // The faults of the table whose header is `header`, in a file of `file_size` bytes;
 // `memo` is what was found of its memo file (unused when it has no memo fields). Field
 // names in the sentences are as shown_field_name gives them. Empty for a sound table.

@@ -302,6 +302,11 @@ int64_t field_size(char type, int64_t length, int64_t decimals) {
   return type == 'C' ? length + 256 * decimals : length;
 }
 
+std::string_view shown_field_name(const TableHeader& h, const std::vector<std::string>& names,
+                                  std::size_t i) {
+  return i < names.size() ? std::string_view(names[i]) : h.fields[i].stored_name;
+}
+
 RecordBytes record_bytes(const TableHeader& header) {
   RecordBytes bytes;
   for (const TableField& f : header.fields) {

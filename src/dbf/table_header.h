@@ -97,6 +97,12 @@ inline bool is_memo_type(Dialect dialect, char type) {
 }
 bool has_memo_fields(const TableHeader& header);
 
+// Field `i`'s name as the listing shows it, of the header `h` whose names decoded are
+// `names` (one per field), or none where no name needed decoding: then as stored. The
+// view is of `h` or `names`.
+std::string_view shown_field_name(const TableHeader& h, const std::vector<std::string>& names,
+                                  std::size_t i);
+
 // The two figures of the summary line: the bytes of a record without its memo fields (1
 // for the deletion flag plus the size of every field kept in the record) and the sizes
 // of the fields kept in the memo file (see is_memo_type).
