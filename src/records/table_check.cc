@@ -6,6 +6,7 @@
 #include "dbf/memo_reader.h"
 #include "dbf/record_decoder.h"
 #include "dbf/record_stream.h"
+#include "dbf/window_bytes.h"
 #include "records/record_check.h"
 
 namespace tabscope {
@@ -14,7 +15,7 @@ namespace {
 // The memo file, when there is one to read, and its reader.
 struct OpenMemo {
   Result<OpenFile> file = Status::dos(kDosFileNotFound, "");
-  std::unique_ptr<FileBytes> bytes;
+  std::unique_ptr<WindowBytes> bytes;
   std::unique_ptr<MemoReader> reader;
 };
 
@@ -23,7 +24,7 @@ OpenMemo open_memo(const std::optional<std::string>& path, Dialect dialect) {
   if (!path) return memo;
   memo.file = open_regular_file(*path);
   if (!memo.file.is_ok()) return memo;
-  memo.bytes = std::make_unique<FileBytes>(memo.file->fd.get(), memo.file->size());
+  memo.bytes = std::make_unique<WindowBytes>(memo.file->fd.get(), memo.file->size());
   memo.reader = std::make_unique<MemoReader>(*memo.bytes, dialect, *path);
   return memo;
 }
@@ -31,7 +32,8 @@ OpenMemo open_memo(const std::optional<std::string>& path, Dialect dialect) {
 }  // namespace
 
 Result<RecordCheck> check_table(const std::string& path, const TableHeader& header,
-                       const TableEncoding& encoding, const std::optional<std::string>& memo_path) {
+                                const TableEncoding& encoding,
+                                const std::optional<std::string>& memo_path) {
   const Result<OpenFile> file = open_regular_file(path);
   if (!file.is_ok()) return file.status();
   const OpenMemo memo = open_memo(memo_path, header.dialect);
