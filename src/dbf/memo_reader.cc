@@ -17,7 +17,8 @@ namespace {
 constexpr std::array<uint8_t, 4> kDbase4Mark = {0xFF, 0xFF, 0x08, 0x00};
 constexpr std::size_t kBlockHeader = 8;
 constexpr uint32_t kFoxProText = 1;
-// A dBASE III memo is read in pieces of this size until its 1Ah.
+// A dBASE III memo is read a block first (most memos fit in one), then in pieces of
+// this size until its 1Ah.
 constexpr std::size_t kDbase3Piece = 4096;
 // The memo file is read this much at a time, so that memos one after another, as most
 // tables keep them, cost one read for many.
@@ -122,7 +123,7 @@ const MemoRead& MemoReader::read(uint64_t block) {
 void MemoReader::read_dbase3(uint64_t at) {
   std::size_t held = 0;
   for (;;) {
-    buffer_.resize(held + kDbase3Piece);
+    buffer_.resize(held + (held == 0 ? kDbtBlockSize : kDbase3Piece));
     const ssize_t got = cached_read(at + held, std::span(buffer_).subspan(held));
     if (got < 0) {
       fail(kProblemMemoBlock, "the memo file " + name_ + " cannot be read at byte " +

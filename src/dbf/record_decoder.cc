@@ -41,6 +41,7 @@ struct Plan {
   int null_bit = -1;          // its bit in _NullFlags: set, the value is null
   int length_bit = -1;        // V, Q: set, the last byte holds the length
   bool bits_outside = false;  // a bit it needs lies outside the _NullFlags field
+  bool skipped = false;       // see RecordDecoder::skip_column
 };
 
 constexpr char kNullFlagsType = '0';
@@ -231,6 +232,10 @@ RecordDecoder::~RecordDecoder() = default;
 
 void RecordDecoder::keep_text_as_stored() {
   impl_->text_as_stored = true;
+}
+
+void RecordDecoder::skip_column(std::size_t column) {
+  if (column < impl_->plans.size()) impl_->plans[column].skipped = true;
 }
 
 namespace {
@@ -434,7 +439,7 @@ void RecordPass::column(int c, const Plan& plan) {
             "its _NullFlags bit lies outside the flag field's " +
                 std::to_string(impl_.null_flags_size) + " bytes");
   }
-  if (flag(plan.null_bit)) {
+  if (flag(plan.null_bit) || plan.skipped) {
     values_[static_cast<std::size_t>(c)] = FieldValue{};
     return;
   }

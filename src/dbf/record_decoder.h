@@ -69,6 +69,11 @@ class RecordDecoder {
   // the table's code page: for a caller that judges the bytes themselves.
   void keep_text_as_stored();
 
+  // From here on, column `column` (an index into columns()) is not decoded: its value is
+  // null, and only its null flags are looked at (null_flags), for a caller that needs
+  // nothing of it or reads its bytes itself.
+  void skip_column(std::size_t column);
+
   // Decodes one record, beginning with its flag byte; a record shorter than the header
   // says has its missing bytes taken as blanks. The values, texts and problems it gives
   // stay valid until the next call, and while `record`'s bytes do: a text may view them.

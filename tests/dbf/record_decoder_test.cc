@@ -233,8 +233,8 @@ namespace tabscope {
 namespace {
 
 // Kept as stored, text (a C value, memo text) comes out in its own bytes, whatever the
-// code page; numbers and dates are decoded as ever.
-TEST(RecordDecoder, TextKeptAsStoredIsTheStoredBytes) {
+// code page; numbers and dates are decoded as ever; a column skipped comes out null.
+TEST(RecordDecoder, TextKeptAsStoredIsTheStoredBytesAndSkippedColumnsNull) {
   test::DialectTable t;
   t.version = 0x83;
   t.fields = {{"NAME", 'C', 8}, {"NOTES", 'M', 10}, {"WHEN", 'D', 8}};
@@ -254,6 +254,12 @@ TEST(RecordDecoder, TextKeptAsStoredIsTheStoredBytes) {
   EXPECT_EQ(d.text(d.values()[1]), "Z\xC3\xBCrich \x81");
   EXPECT_EQ(d.text(d.values()[2]), "2024-01-31");
   EXPECT_TRUE(d.problems().empty());
+  // A column skipped is null, whatever it holds; the others are decoded as before.
+  d.skip_column(0);
+  d.skip_column(7);  // no such column: nothing
+  d.decode(std::span(file).subspan(header->header_length, header->record_length));
+  EXPECT_EQ(d.values()[0].kind, ValueKind::kNull);
+  EXPECT_EQ(d.text(d.values()[2]), "2024-01-31");
 }
 
 }  // namespace
