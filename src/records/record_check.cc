@@ -37,10 +37,21 @@ TallyEncoding tally_encoding(const TableEncoding& encoding) {
 RecordChecker::RecordChecker(const TableHeader& header, RecordDecoder& decoder,
                              TallyEncoding encoding)
     : header_(header), decoder_(decoder), tally_(tally_fields(header), encoding) {
-  for (const RecordColumn& c : decoder_.columns()) {
-    const char type = header_.fields[c.field].type;
-    typed_.push_back(is_typed(type));
-    text_.push_back(is_text(header_, type));
+  const std::vector<RecordColumn>& columns = decoder_.columns();
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const TableField& f = header_.fields[columns[c].field];
+    Column column{columns[c].field, Kind::kOther,
+                  static_cast<std::size_t>(std::max<int64_t>(f.offset, 0)),
+                  static_cast<std::size_t>(std::max<int64_t>(f.size, 0))};
+    if (is_typed(f.type)) column.kind = Kind::kTyped;
+    if (is_text(header_, f.type)) column.kind = Kind::kText;
+    if (f.type == 'C') {
+      // A C value can hold no problem, and its bytes are looked at as they lie in the
+      // record: the decoder need not copy and trim it.
+      column.kind = Kind::kChar;
+      decoder_.skip_column(c);
+    }
+    columns_.push_back(column);
   }
 }
 
@@ -57,29 +68,43 @@ void RecordChecker::check_record(std::span<const uint8_t> record) {
   decoder_.decode(record);
   const std::span<const FieldValue> values = decoder_.values();
   const std::span<const RecordProblem> problems = decoder_.problems();
-  const std::vector<RecordColumn>& columns = decoder_.columns();
+  const bool judge_text = tally_.judges_text();
   std::size_t p = 0;
   // The flag byte's problem, first of all, is the tally's own (it names every byte seen).
   while (p < problems.size() && problems[p].column < 0) ++p;
   for (std::size_t c = 0; c < values.size(); ++c) {
-    const std::size_t field = columns[c].field;
+    const Column& column = columns_[c];
     const FieldValue& v = values[c];
-    bool faulty = false;
-    for (; p < problems.size() && problems[p].column == static_cast<int>(c); ++p) {
-      faulty = true;
-      const std::optional<RecordCode> code = record_code_of(problems[p].code);
-      if (!code) continue;
-      tally_.problem(*code, field, number_, decoder_.text(v), [&] { return problems[p].text; });
-    }
-    if (faulty) continue;
-    if (v.kind == ValueKind::kNull) {
-      if (v.overflow || typed_[c]) {
-        tally_.value(field, number_, v.overflow ? ValueVerdict::kOverflow : ValueVerdict::kNull);
+    if (p < problems.size() && problems[p].column == static_cast<int>(c)) {
+      for (; p < problems.size() && problems[p].column == static_cast<int>(c); ++p) {
+        const std::optional<RecordCode> code = record_code_of(problems[p].code);
+        if (!code) continue;
+        tally_.problem(*code, column.field, number_, decoder_.text(v),
+                       [&] { return problems[p].text; });
       }
-    } else if (typed_[c]) {
-      tally_.value(field, number_, ValueVerdict::kValid);
-    } else if (text_[c] && v.kind == ValueKind::kText && !v.binary) {
-      tally_.text(field, number_, decoder_.text(v));
+      continue;
+    }
+    switch (column.kind) {
+      case Kind::kTyped:
+        tally_.value(column.field, number_,
+                     v.kind != ValueKind::kNull ? ValueVerdict::kValid
+                     : v.overflow               ? ValueVerdict::kOverflow
+                                                : ValueVerdict::kNull);
+        break;
+      case Kind::kChar:
+        if (judge_text && column.offset < record.size()) {
+          const std::size_t size = std::min(column.size, record.size() - column.offset);
+          tally_.text(column.field, number_,
+                      {reinterpret_cast<const char*>(record.data() + column.offset), size});
+        }
+        break;
+      case Kind::kText:
+        if (judge_text && v.kind == ValueKind::kText && !v.binary) {
+          tally_.text(column.field, number_, decoder_.text(v));
+        }
+        break;
+      case Kind::kOther:
+        break;
     }
   }
 }

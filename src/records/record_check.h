@@ -42,10 +42,17 @@ class RecordChecker {
   RecordDecoder& decoder_;
   RecordTally tally_;
   uint64_t number_ = 0;  // of the last record checked
-  // Per column of the decoder: whether its field is typed (N, F, D, L) and whether its
-  // values are text looked at for the encoding (C, V, memo text).
-  std::vector<uint8_t> typed_;
-  std::vector<uint8_t> text_;
+  // What each column of the decoder is to the tally: typed (N, F, D, L: its values
+  // counted), C (skipped by the decoder, its bytes looked at for the encoding where they
+  // lie), other text (V, memo text: looked at as decoded, that is as stored), or other.
+  enum class Kind : uint8_t { kTyped, kChar, kText, kOther };
+  struct Column {
+    std::size_t field;
+    Kind kind;
+    std::size_t offset;  // in the record, and size: the field's
+    std::size_t size;
+  };
+  std::vector<Column> columns_;
 };
 
 }  // namespace tabscope

@@ -131,15 +131,7 @@ void RecordTally::record(uint64_t number, uint8_t flag) {
   count(entry(RecordCode::kDeletionFlag, std::nullopt), number);
 }
 
-void RecordTally::value(std::size_t field, uint64_t /*record*/, ValueVerdict verdict) {
-  if (verdict == ValueVerdict::kOverflow) ++check_.overflow_values;
-  if (verdict != ValueVerdict::kValid || field >= columns_.size()) return;
-  ++columns_[field].non_null;
-  ++columns_[field].valid;
-}
-
-void RecordTally::text(std::size_t field, uint64_t record, std::string_view stored) {
-  if (!encoding_.default_cp437 && !encoding_.utf8) return;
+void RecordTally::beyond_ascii(std::size_t field, uint64_t record, std::string_view stored) {
   const Utf8Kind kind = utf8_kind(stored);
   if (kind == Utf8Kind::kAscii) return;
   if (kind == Utf8Kind::kNotUtf8) {

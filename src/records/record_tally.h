@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,8 +85,14 @@ class RecordTally {
   // for 2Ah, and a deletion_flag problem for anything but 20h and 2Ah.
   void record(uint64_t number, uint8_t flag);
 
-  // Field `field` of record `record` decoded as `verdict`.
-  void value(std::size_t field, uint64_t record, ValueVerdict verdict);
+  // Field `field` of record `record` decoded as `verdict`. Inline, as text() is: both
+  // are asked of most values of a table.
+  void value(std::size_t field, uint64_t /*record*/, ValueVerdict verdict) {
+    if (verdict == ValueVerdict::kOverflow) ++check_.overflow_values;
+    if (verdict != ValueVerdict::kValid || field >= columns_.size()) return;
+    ++columns_[field].non_null;
+    ++columns_[field].valid;
+  }
 
   // Field `field` of record `record` does not hold what its code says: `stored` is the
   // value as stored (blanks around it removed), `text` makes the problem's sentence and
@@ -103,8 +110,18 @@ class RecordTally {
   }
 
   // The text of field `field` of record `record` (C, V or memo text) as stored, before
-  // decoding: looked at for the table's encoding.
-  void text(std::size_t field, uint64_t record, std::string_view stored);
+  // decoding: looked at for the table's encoding, when it is judged at all.
+  void text(std::size_t field, uint64_t record, std::string_view stored) {
+    if (judges_text() && !is_ascii(stored)) {
+      beyond_ascii(field, record, stored);
+    }
+  }
+
+  // Whether the tally looks at text at all (see text()): not once text that is not UTF-8
+  // has shown that a table of the default code page is in it.
+  bool judges_text() const {
+    return encoding_.utf8 || (encoding_.default_cp437 && !non_utf8_text_);
+  }
 
   // The problems found, the column-wide and table-wide judgements made. The tally is
   // left empty.
@@ -129,6 +146,20 @@ class RecordTally {
     std::array<std::optional<Entry>, kRecordCodes> entries;
   };
 
+  // Whether `s` is all ASCII, eight bytes at a time.
+  static bool is_ascii(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080u) return false;
+    }
+    for (; i < s.size(); ++i) {
+      if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    }
+    return true;
+  }
+  void beyond_ascii(std::size_t field, uint64_t record, std::string_view stored);
   static bool is_type_code(RecordCode code) {
     return code == RecordCode::kNumber || code == RecordCode::kDate || code == RecordCode::kLogical;
   }
