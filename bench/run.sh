@@ -4,7 +4,8 @@
 # BUILD_DIR holds the Release binaries; OUT_DIR (BUILD_DIR by default) gets the fixtures
 # (bench-fixtures/), the report (RESULTS.md) and the raw figures (bench-results.json).
 # Nothing is written into the source tree. BENCH_RUNS, BENCH_IDLE_SECONDS and
-# BENCH_STEPS (see measure.py; "listing" names listing_bench.py) make a shorter run.
+# BENCH_STEPS (see measure.py; "listing" names listing_bench.py, "deep" deep_bench.py)
+# make a shorter run.
 set -euo pipefail
 
 build="$(cd "${1:?usage: bench/run.sh BUILD_DIR [OUT_DIR]}" && pwd)"
@@ -25,6 +26,7 @@ status=0
 "$python" "$here/measure.py" "$build" "$fixtures" "$results" || status=1
 "$python" "$here/listing_bench.py" "$build" "$fixtures" "$results" || status=1
 "$python" "$here/records_bench.py" "$build" "$fixtures" "$results" || status=1
+"$python" "$here/deep_bench.py" "$build" "$fixtures" "$results" || status=1
 
 echo "bench: the figures are in $results" >&2
 exit $status

@@ -12,8 +12,6 @@ constexpr std::array<std::string_view, kRecordCodes> kCodeNames = {
     "deletion_flag", "number",     "date",       "logical",      "datetime",
     "memo_pointer",  "memo_block", "null_flags", "column_shift", "encoding"};
 
-constexpr uint8_t kLive = 0x20;
-constexpr uint8_t kDeleted = 0x2A;
 constexpr uint8_t kEndOfFile = 0x1A;
 // The distinct flag bytes a sentence names before it says there are more.
 constexpr std::size_t kFlagsNamed = 8;
@@ -120,13 +118,7 @@ void RecordTally::count(Entry& e, uint64_t record) {
   if (e.named < e.records.size()) e.records[e.named++] = record;
 }
 
-void RecordTally::record(uint64_t number, uint8_t flag) {
-  ++check_.records_read;
-  if (flag == kLive) return;
-  if (flag == kDeleted) {
-    ++check_.deleted_records;
-    return;
-  }
+void RecordTally::odd_flag(uint64_t number, uint8_t flag) {
   flags_seen_.set(flag);
   count(entry(RecordCode::kDeletionFlag, std::nullopt), number);
 }

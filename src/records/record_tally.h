@@ -83,7 +83,15 @@ class RecordTally {
 
   // Record `number` (from 1), whose first byte is `flag`: counted as read, as deleted
   // for 2Ah, and a deletion_flag problem for anything but 20h and 2Ah.
-  void record(uint64_t number, uint8_t flag);
+  void record(uint64_t number, uint8_t flag) {
+    ++check_.records_read;
+    if (flag == kLive) return;
+    if (flag == kDeleted) {
+      ++check_.deleted_records;
+      return;
+    }
+    odd_flag(number, flag);
+  }
 
   // Field `field` of record `record` decoded as `verdict`. Inline, as text() is: both
   // are asked of most values of a table.
@@ -128,6 +136,9 @@ class RecordTally {
   RecordCheck finish();
 
  private:
+  static constexpr uint8_t kLive = 0x20;
+  static constexpr uint8_t kDeleted = 0x2A;
+  void odd_flag(uint64_t number, uint8_t flag);
   // The first bytes of a stored value kept for a column-wide sentence.
   static constexpr std::size_t kStoredKept = 40;
 
