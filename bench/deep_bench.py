@@ -26,7 +26,7 @@ import subprocess
 import sys
 import tempfile
 
-from listing_bench import FOLDERS, make_folder, run
+from listing_bench import FOLDERS, chosen, make_folder, publish, run
 
 TABLE = "records/RECORDS.DBF"
 MEMO = "records/RECORDS.DBT"
@@ -124,8 +124,7 @@ def many_tables(build, fixtures, spawn, rounds, work):
 
 def main():
     build, fixtures, results = (os.path.abspath(a) for a in sys.argv[1:4])
-    steps = os.environ.get("BENCH_STEPS")
-    if steps and "deep" not in steps.split(","):
+    if not chosen("deep"):
         return
     rounds = int(os.environ.get("BENCH_RUNS", "7"))
     subprocess.run([os.path.join(build, "bench", "bench_fixtures"), fixtures, "records"],
@@ -137,10 +136,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for step in (one_table, peak_rss, many_tables):
             lines += step(build, fixtures, spawn, rounds, work)
-    text = "\n".join(lines)
-    print(text)
-    with open(results, "a") as f:
-        f.write("\n" + text)
+    publish(lines, results)
 
 
 if __name__ == "__main__":

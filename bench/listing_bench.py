@@ -159,10 +159,23 @@ def instruction_lines(build, fixtures, work):
     return lines + [""]
 
 
+def chosen(step):
+    """Whether BENCH_STEPS, when set, names `step`."""
+    steps = os.environ.get("BENCH_STEPS")
+    return not steps or step in steps.split(",")
+
+
+def publish(lines, results):
+    """Prints the section of `lines` and appends it to the report `results`."""
+    text = "\n".join(lines)
+    print(text)
+    with open(results, "a") as f:
+        f.write("\n" + text)
+
+
 def main():
     build, fixtures, results = (os.path.abspath(a) for a in sys.argv[1:4])
-    steps = os.environ.get("BENCH_STEPS")
-    if steps and "listing" not in steps.split(","):
+    if not chosen("listing"):
         return
     rounds = int(os.environ.get("BENCH_RUNS", "7"))
     spawn = os.path.join(build, "bench", "bench_spawn")
@@ -176,10 +189,7 @@ def main():
             measured = subjects(build, fixtures, folder, tables)
             lines += section(tables, rounds, measured, measure(spawn, measured, rounds, work))
         lines += instruction_lines(build, fixtures, work)
-    text = "\n".join(lines)
-    print(text)
-    with open(results, "a") as f:
-        f.write("\n" + text)
+    publish(lines, results)
 
 
 if __name__ == "__main__":
