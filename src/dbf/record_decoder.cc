@@ -202,20 +202,26 @@ RecordDecoder::RecordDecoder(const TableHeader& header, std::string_view encodin
   const TableHeader& h = impl_->header;
   std::vector<std::size_t> fields;
   std::vector<std::string> names;
+  // A field that begins past a record (the bytes each takes in the file, or its header's
+  // length) has no bytes in any: its values are null, and no record is padded out to
+  // reach it; one that only runs past the end is padded with blanks, as a short record is.
+  const std::size_t record_length = std::max<std::size_t>({h.record_stride, h.record_length, 1});
   for (std::size_t i = 0; i < h.fields.size(); ++i) {
     const TableField& f = h.fields[i];
     const auto offset = static_cast<std::size_t>(std::max<int64_t>(f.offset, 0));
     const auto size = static_cast<std::size_t>(std::max<int64_t>(f.size, 0));
-    impl_->record_bytes = std::max(impl_->record_bytes, offset + size);
+    const bool within = offset < record_length;
+    if (within) impl_->record_bytes = std::max(impl_->record_bytes, offset + size);
     if (f.type == kNullFlagsType && h.dialect == Dialect::kVisualFoxPro) {
-      impl_->null_flags_at = offset;
-      impl_->null_flags_size = size;
+      impl_->null_flags_at = within ? offset : 0;
+      impl_->null_flags_size = within ? size : 0;
       continue;
     }
     Plan plan;
     plan.form = form_of(f, h.dialect);
-    plan.offset = offset;
-    plan.size = size;
+    plan.offset = within ? offset : 0;
+    plan.size = within ? size : 0;
+    plan.skipped = !within;
     plan.binary = binary_of(f);
     impl_->plans.push_back(plan);
     fields.push_back(i);

@@ -262,5 +262,26 @@ TEST(RecordDecoder, TextKeptAsStoredIsTheStoredBytesAndSkippedColumnsNull) {
   EXPECT_EQ(d.text(d.values()[2]), "2024-01-31");
 }
 
+// A field that a header places past the record has no bytes in it: its value is null,
+// and decoding costs no more than the record; one that runs past its end is padded.
+TEST(RecordDecoder, AFieldPastTheRecordIsNull) {
+  test::DialectTable t;
+  t.fields = {test::field("NAME", 'C', 4), test::field("HALF", 'C', 4), test::field("FAR", 'C', 4)};
+  t.records = 2;
+  t.cells = {{"abcd", "efgh", "wxyz"}, {"ijkl", "mnop", "qrst"}};
+  t.record_length = 7;  // the file's length confirms neither 7 nor the fields' 13
+  t.cut = 3;
+  const std::vector<uint8_t> file = test::encode_table(t);
+  const Result<TableHeader> header = decode_table_header(file, file.size());
+  ASSERT_TRUE(header.is_ok());
+  ASSERT_EQ(std::max<std::size_t>(header->record_stride, header->record_length), 7u);
+  RecordDecoder d(*header, "cp437", nullptr);
+  d.decode(std::span(file).subspan(header->header_length, 7));
+  ASSERT_EQ(d.values().size(), 3u);
+  EXPECT_EQ(d.text(d.values()[0]), "abcd");
+  EXPECT_EQ(d.text(d.values()[1]), "ef");
+  EXPECT_EQ(d.values()[2].kind, ValueKind::kNull);
+}
+
 }  // namespace
 }  // namespace tabscope
