@@ -16,7 +16,7 @@ mkdir -p "$crashes"
 # 4 KiB of one sequence; the other inputs are short texts.
 max_len() {
   case "$1" in
-    dbf_header | listing_json | records) echo 70000 ;;
+    dbf_header | listing_json | records | record_check) echo 70000 ;;
     key_input) echo 12000 ;;
     *) echo 4096 ;;
   esac
