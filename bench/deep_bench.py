@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The deep check: tabscope --check --deep over every record.
 
-On records/RECORDS.DBF (200 MB of C, N, D, L and M fields with real values, and its
-.DBT), tabscope --check --deep beside pgdbf's export of the same table to PostgreSQL's
-COPY text (the fastest peer that reads every record and memo) and `cat TABLE` (the floor:
-reading the file at all), in the same rounds. Target: --check --deep takes at most a
-quarter of pgdbf's CPU; its ratio to cat's CPU is printed beside it.
+On the records' bench table (records/BIG.DBF: some 215 MB of C, N, D, L and M fields, and
+its .DBT; see records_bench.py), tabscope --check --deep beside pgdbf's export of the
+same table to PostgreSQL's COPY text (the fastest peer that reads every record and memo)
+and `cat TABLE` (the floor: reading the file at all), in the same rounds. Target: --check
+--deep takes at most a quarter of pgdbf's CPU; its ratio to cat's CPU is printed beside
+it.
 
-Peak RSS: --check --deep on small/SMALL.DBF (1 KiB) and on sparse1g/BIG.DBF (1 GiB, every
-record all 00h bytes, so a problem in each): within 4 MiB of each other.
+Peak RSS: --check --deep on records/TINY.DBF (1 KiB) and records/HUGE.DBF (1 GiB):
+within 4 MiB of each other.
 
 Many tables: --check --deep over the 10 000 tables of the listing's folder beside `cat`
 over the same files. Target: its wall time at most 3x cat's.
@@ -22,28 +23,21 @@ Usage: deep_bench.py BUILD_DIR FIXTURES_DIR RESULTS_MD. BENCH_RUNS sets the roun
 """
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 
 from listing_bench import FOLDERS, chosen, make_folder, publish, run
+from records_bench import fixtures as record_tables
+from records_bench import spread
 
-TABLE = "records/RECORDS.DBF"
-MEMO = "records/RECORDS.DBT"
-SMALL = "small/SMALL.DBF"
-SPARSE = "sparse1g/BIG.DBF"
+TABLE = "records/BIG.DBF"
+MEMO = "records/BIG.DBT"
+SMALL = "records/TINY.DBF"
+HUGE = "records/HUGE.DBF"
 MANY = 10000
 CPU_TARGET = 0.25   # of pgdbf's CPU
 RSS_TARGET = 4096   # KiB between the 1 GiB table and the 1 KiB one
 WALL_TARGET = 3.0   # of cat's wall time over the 10 000 tables
-
-
-def spread(values):
-    """Median and interquartile range of `values`."""
-    if len(values) < 2:
-        return values[0], values[0], values[0]
-    q1, q2, q3 = statistics.quantiles(values, n=4, method="inclusive")
-    return q2, q1, q3
 
 
 def rounds_of(spawn, subjects, rounds, work):
@@ -63,12 +57,11 @@ def ratio(samples, a, b, key):
 
 def row(name, s):
     med = lambda key: statistics.median(x[key] for x in s)
-    return (f"| {name} | {med('wall'):.3f} | {med('user'):.3f} | {med('sys'):.3f} | "
-            f"{med('cpu'):.3f} | {int(med('rss'))} |")
+    return f"| {name} | {med('wall'):.3f} | {med('cpu'):.3f} | {int(med('rss'))} |"
 
 
 def table(samples):
-    lines = ["| | wall s | user s | sys s | CPU s | peak RSS KiB |", "|---|---|---|---|---|---|"]
+    lines = ["| | wall s | CPU s | peak RSS KiB |", "|---|---|---|---|"]
     return lines + [row(name, s) for name, s in samples.items()]
 
 
@@ -100,10 +93,10 @@ def one_table(build, fixtures, spawn, rounds, work):
 def peak_rss(build, fixtures, spawn, rounds, work):
     tabscope = os.path.join(build, "tabscope")
     subjects = [(f"--check --deep {path}", [tabscope, "--check", "--deep", os.path.basename(path)],
-                 os.path.join(fixtures, os.path.dirname(path))) for path in (SMALL, SPARSE)]
+                 os.path.join(fixtures, os.path.dirname(path))) for path in (SMALL, HUGE)]
     samples = rounds_of(spawn, subjects, min(rounds, 3), work)
-    small, sparse = (statistics.median(x["rss"] for x in samples[s[0]]) for s in subjects)
-    growth = sparse - small
+    small, huge = (statistics.median(x["rss"] for x in samples[s[0]]) for s in subjects)
+    growth = huge - small
     return ["### Peak RSS of --check --deep, 1 KiB and 1 GiB", ""] + table(samples) + [
         "", f"The 1 GiB table takes {int(growth)} KiB more at its peak than the 1 KiB one: "
         f"target of {RSS_TARGET} KiB {verdict(growth <= RSS_TARGET)}.", ""]
@@ -127,8 +120,7 @@ def main():
     if not chosen("deep"):
         return
     rounds = int(os.environ.get("BENCH_RUNS", "7"))
-    subprocess.run([os.path.join(build, "bench", "bench_fixtures"), fixtures, "records"],
-                   check=True)
+    record_tables(fixtures)
     spawn = os.path.join(build, "bench", "bench_spawn")
     lines = ["## The deep check", "",
              f"{rounds} rounds, warm cache, medians; ratios paired within a round (median, "

@@ -62,7 +62,11 @@ MemoReader::MemoReader(const ByteSource& source, Dialect dialect, std::string na
 
 ssize_t MemoReader::cached_read(uint64_t at, std::span<uint8_t> buffer) {
   if (buffer.size() >= kWindowBytes) return source_.read(at, buffer);
-  const bool inside = at >= window_at_ && at - window_at_ + buffer.size() <= window_.size();
+  // Inside: all of the read lies in the window, or all the file holds of it, when the
+  // window reaches the file's end (a dBASE III memo near the end is read past it).
+  const uint64_t end = std::min<uint64_t>(at + buffer.size(), source_.size());
+  const bool inside =
+      at >= window_at_ && at <= window_at_ + window_.size() && end <= window_at_ + window_.size();
   if (!inside) {
     window_.resize(kWindowBytes);
     const ssize_t got = source_.read(at, window_);

@@ -6,7 +6,6 @@
 #include "dbf/memo_reader.h"
 #include "dbf/record_decoder.h"
 #include "dbf/record_stream.h"
-#include "dbf/window_bytes.h"
 #include "records/record_check.h"
 
 namespace tabscope {
@@ -15,7 +14,7 @@ namespace {
 // The memo file, when there is one to read, and its reader.
 struct OpenMemo {
   Result<OpenFile> file = Status::dos(kDosFileNotFound, "");
-  std::unique_ptr<WindowBytes> bytes;
+  std::unique_ptr<FileBytes> bytes;
   std::unique_ptr<MemoReader> reader;
 };
 
@@ -24,7 +23,7 @@ OpenMemo open_memo(const std::optional<std::string>& path, Dialect dialect) {
   if (!path) return memo;
   memo.file = open_regular_file(*path);
   if (!memo.file.is_ok()) return memo;
-  memo.bytes = std::make_unique<WindowBytes>(memo.file->fd.get(), memo.file->size());
+  memo.bytes = std::make_unique<FileBytes>(memo.file->fd.get(), memo.file->size());
   memo.reader = std::make_unique<MemoReader>(*memo.bytes, dialect, *path);
   return memo;
 }

@@ -285,3 +285,43 @@ TEST(RecordDecoder, AFieldPastTheRecordIsNull) {
 
 }  // namespace
 }  // namespace tabscope
+
+namespace tabscope {
+namespace {
+
+// Bytes in memory that count the reads made of them.
+class CountedBytes final : public ByteSource {
+ public:
+  explicit CountedBytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return bytes_.size(); }
+  ssize_t read(uint64_t at, std::span<uint8_t> buffer) const override {
+    ++reads;
+    return bytes_.read(at, buffer);
+  }
+  mutable int reads = 0;
+
+ private:
+  SpanBytes bytes_;
+};
+
+// Memos near one another, the last of them running to the file's end, are read through
+// one window of the file, not a read each.
+TEST(MemoReader, MemosNearOneAnotherShareOneRead) {
+  const test::MemoSpec spec{.kind = test::MemoKind::kDbase3, .memos = {"first", "second"}};
+  const std::vector<uint8_t> file = test::encode_memo(spec);
+  const CountedBytes source(file);
+  MemoReader reader(source, Dialect::kDbase3, "T.DBT");
+  const int after_header = source.reads;
+  const std::vector<uint32_t> blocks = test::memo_blocks(spec);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::size_t m = 0; m < blocks.size(); ++m) {
+      const MemoRead& read = reader.read(blocks[m]);
+      ASSERT_TRUE(read.code.empty()) << read.problem;
+      EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), spec.memos[m]);
+    }
+  }
+  EXPECT_EQ(source.reads - after_header, 1);
+}
+
+}  // namespace
+}  // namespace tabscope
