@@ -14,6 +14,9 @@ namespace {
 // Repeating a one-byte move costs its bytes each time; beyond a few the parameterized
 // move is shorter on every terminal.
 constexpr int kMostRepeats = 4;
+// What the move past a run erased by ech is reckoned to cost (a parameterized cursor
+// forward, ESC [ n C): the erasure pays for it only when it saves more than that.
+constexpr std::size_t kMoveAfterErase = 6;
 
 // Each string without parameters with its padding dropped (a string without '$' or '%'
 // is its own expansion); the parameterized ones stay as they are, to be expanded with
@@ -261,7 +264,7 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
     } else {
       erase = param_step(kEch, length);
       // The cursor stays: the next cell needs a move of its own.
-      if (erase.length + 6 >= static_cast<std::size_t>(changed)) erase = Step{};
+      if (erase.length + kMoveAfterErase >= static_cast<std::size_t>(changed)) erase = Step{};
     }
   }
   // REP ending in the last column wraps the character after it in some emulators.
