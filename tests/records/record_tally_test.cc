@@ -107,7 +107,8 @@ TEST(RecordTally, Utf8UnderTheDefaultCodePageIsOneTableWideProblem) {
     bool reported;
   };
   const std::vector<Case> cases = {
-      {{"plain", "Z\xC3\xBCrich", "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      // Padded as a C value lies in its record: the sentence shows the text alone.
+      {{"plain", std::string("Z\xC3\xBCrich  \0\0", 11), "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
        {.default_cp437 = true},
        true},
       // One value that is not UTF-8 says the table is in some 8-bit code page after all.
