@@ -20,6 +20,7 @@ namespace tabscope {
 // what the file holds. A file that cannot be opened or read whole is the DOS error
 // naming it, with why.
 Result<RecordCheck> check_table(const std::string& path, const TableHeader& header,
-                       const TableEncoding& encoding, const std::optional<std::string>& memo_path);
+                                const TableEncoding& encoding,
+                                const std::optional<std::string>& memo_path);
 
 }  // namespace tabscope

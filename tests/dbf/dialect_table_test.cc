@@ -192,7 +192,7 @@ TEST(DialectTable, DbfreadReadsTheTablesAndTheirMemos) {
       "  t = dbfread.DBF(name)\n"
       "  print(name, hex(t.header.dbversion), t.header.headerlen, ' '.join('%s:%s:%d' % "
       "(f.name, f.type, f.length) for f in t.fields),"
-       " '|'.join('%s=%s' % (r['KEY'], r['NOTE'].rstrip('\\0')) for r in t))\n";
+      " '|'.join('%s=%s' % (r['KEY'], r['NOTE'].rstrip('\\0')) for r in t))\n";
   write_bytes(dir.file("read.py"), std::vector<uint8_t>(script.begin(), script.end()));
   const std::string command =
       "cd " + dir.path() + " && /usr/bin/python3 read.py D3.DBF D4.DBF VFP.DBF 2>&1";
