@@ -1,7 +1,8 @@
 // The dBASE III file format, one set of facts for the reader and the writer: where the
 // fields of the 32-byte prefix and of each 32-byte field descriptor lie, the version
 // bytes, the bytes that end the descriptors and the file, the memo file's blocks, and
-// the little-endian numbers all of them are stored as.
+// the little-endian numbers all of them are stored as (and the big-endian ones of
+// FoxPro's memo files).
 #pragma once
 
 #include <cstddef>
@@ -72,6 +73,14 @@ constexpr uint32_t get_le32(std::span<const uint8_t> bytes, std::size_t at) {
   return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
          (static_cast<uint32_t>(bytes[at + 2]) << 16) |
          (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+// Big-endian numbers at byte `at` of `bytes`, as FoxPro's memo files keep them.
+constexpr uint16_t get_be16(std::span<const uint8_t> bytes, std::size_t at) {
+  return static_cast<uint16_t>((bytes[at] << 8) | bytes[at + 1]);
+}
+constexpr uint32_t get_be32(std::span<const uint8_t> bytes, std::size_t at) {
+  return (static_cast<uint32_t>(bytes[at]) << 24) | (static_cast<uint32_t>(bytes[at + 1]) << 16) |
+         (static_cast<uint32_t>(bytes[at + 2]) << 8) | bytes[at + 3];
 }
 constexpr void put_le16(std::span<uint8_t> bytes, std::size_t at, uint16_t value) {
   bytes[at] = static_cast<uint8_t>(value);

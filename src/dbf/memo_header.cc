@@ -1,5 +1,7 @@
 #include "dbf/memo_header.h"
 
+#include "dbf/dbf_format.h"
+
 namespace tabscope {
 namespace {
 
@@ -18,11 +20,6 @@ bool stores_block_size(Dialect dialect) {
   return dialect == Dialect::kDbase4 || dialect == Dialect::kDbase7;
 }
 
-uint32_t get_be32(std::span<const uint8_t> b, std::size_t at) {
-  return (static_cast<uint32_t>(b[at]) << 24) | (static_cast<uint32_t>(b[at + 1]) << 16) |
-         (static_cast<uint32_t>(b[at + 2]) << 8) | b[at + 3];
-}
-
 uint32_t or_default(uint32_t block_size) {
   return block_size == 0 ? static_cast<uint32_t>(kDbtBlockSize) : block_size;
 }
@@ -36,9 +33,7 @@ std::string_view memo_extension(Dialect dialect) {
 std::optional<MemoHeader> decode_memo_header(std::span<const uint8_t> bytes, Dialect dialect) {
   if (uses_fpt(dialect)) {
     if (bytes.size() < kFptBlockSizeAt + 2) return std::nullopt;
-    const uint32_t size =
-        static_cast<uint32_t>(bytes[kFptBlockSizeAt] << 8) | bytes[kFptBlockSizeAt + 1];
-    return MemoHeader{or_default(size), get_be32(bytes, 0)};
+    return MemoHeader{or_default(get_be16(bytes, kFptBlockSizeAt)), get_be32(bytes, 0)};
   }
   if (!stores_block_size(dialect)) {
     if (bytes.size() < kDbtNextBlockAt + 4) return std::nullopt;

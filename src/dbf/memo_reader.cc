@@ -24,11 +24,6 @@ constexpr std::size_t kDbase3Piece = 4096;
 // tables keep them, cost one read for many.
 constexpr std::size_t kWindowBytes = std::size_t{1} << 16;
 
-uint32_t get_be32(std::span<const uint8_t> b, std::size_t at) {
-  return (static_cast<uint32_t>(b[at]) << 24) | (static_cast<uint32_t>(b[at + 1]) << 16) |
-         (static_cast<uint32_t>(b[at + 2]) << 8) | b[at + 3];
-}
-
 std::string bytes_words(uint64_t size) {
   return std::to_string(size) + (size == 1 ? " byte" : " bytes");
 }
