@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/number_text.h"
 #include "base/posix_file.h"
 #include "dbf/dbf_format.h"
 #include "dbf/memo_header.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kDbase3Piece = 4096;
 constexpr std::size_t kWindowBytes = std::size_t{1} << 16;
 
 std::string bytes_words(uint64_t size) {
-  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+  return counted(size, "byte", "bytes");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "base/cp437.h"
+#include "base/number_text.h"
 #include "base/printable.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -118,7 +119,7 @@ void put_record_problem(std::string& out, const ListedTable& table, const Tallie
   }
   out += ": ";
   put_shown(out, p.text);
-  out += " (" + std::to_string(p.count) + (p.count == 1 ? " record" : " records");
+  out += " (" + counted(p.count, "record", "records");
   for (std::size_t i = 0; i < p.records.size(); ++i) {
     out += (i == 0 ? ": " : ", ") + std::to_string(p.records[i]);
   }
@@ -129,9 +130,9 @@ void put_record_problem(std::string& out, const ListedTable& table, const Tallie
 std::string records_summary(const ListedTable& table) {
   const RecordCheck& r = *table.records;
   const std::size_t problems = table.survey.problems.size() + r.problems.size();
-  return std::to_string(r.records_read) + (r.records_read == 1 ? " record" : " records") +
-         " read, " + std::to_string(r.deleted_records) + " deleted, " + std::to_string(problems) +
-         (problems == 1 ? " problem" : " problems");
+  return counted(r.records_read, "record", "records") + " read, " +
+         std::to_string(r.deleted_records) + " deleted, " +
+         counted(problems, "problem", "problems");
 }
 
 }  // namespace
