@@ -56,6 +56,7 @@ inline constexpr uint8_t kDbfFileEnd = 0x1A;
 
 // A record begins with its deletion flag: a blank, or '*' when deleted.
 inline constexpr uint8_t kDbfLiveRecord = ' ';
+inline constexpr uint8_t kDbfDeletedRecord = '*';
 
 // The memo file: 512-byte blocks; block 0 holds the next free block number and, at byte
 // 16, the version; each memo ends with two 1Ah bytes.

@@ -14,5 +14,8 @@ inline constexpr std::string_view kProblemDatetime = "datetime";
 inline constexpr std::string_view kProblemMemoPointer = "memo_pointer";
 inline constexpr std::string_view kProblemMemoBlock = "memo_block";
 inline constexpr std::string_view kProblemNullFlags = "null_flags";
+// Judged by the deep check over a whole column or table, never by one record.
+inline constexpr std::string_view kProblemColumnShift = "column_shift";
+inline constexpr std::string_view kProblemEncoding = "encoding";
 
 }  // namespace tabscope

@@ -4,22 +4,19 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "dbf/record_problem.h"
+#include "dbf/table_header.h"
 
 namespace tabscope {
 namespace {
 
 constexpr std::array<std::string_view, kRecordCodes> kCodeNames = {
-    "deletion_flag", "number",     "date",       "logical",      "datetime",
-    "memo_pointer",  "memo_block", "null_flags", "column_shift", "encoding"};
+    kProblemDeletionFlag, kProblemNumber,      kProblemDate,      kProblemLogical,
+    kProblemDatetime,     kProblemMemoPointer, kProblemMemoBlock, kProblemNullFlags,
+    kProblemColumnShift,  kProblemEncoding};
 
-constexpr uint8_t kEndOfFile = 0x1A;
 // The distinct flag bytes a sentence names before it says there are more.
 constexpr std::size_t kFlagsNamed = 8;
-
-std::string hex(uint8_t byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[byte >> 4], kDigits[byte & 0x0F], 'h'};
-}
 
 // What a value of a typed field should have held, for the column_shift sentence.
 std::string_view type_words(char type) {
@@ -68,7 +65,7 @@ std::string escape_non_utf8(std::string_view text) {
       text.remove_prefix(d.length);
       continue;
     }
-    out += "\\x" + hex(static_cast<uint8_t>(text[0])).substr(0, 2);
+    out += "\\x" + hex_byte(static_cast<uint8_t>(text[0])).substr(0, 2);
     text.remove_prefix(1);
   }
   return out;
@@ -84,8 +81,8 @@ std::string flags_sentence(const std::bitset<256>& seen) {
       break;
     }
     if (named > 0) bytes += ", ";
-    bytes += hex(static_cast<uint8_t>(b));
-    if (b == kEndOfFile) bytes += " (an end-of-file mark inside the records)";
+    bytes += hex_byte(static_cast<uint8_t>(b));
+    if (b == kDbfFileEnd) bytes += " (an end-of-file mark inside the records)";
     ++named;
   }
   return "a record's first byte is " + bytes + ", neither 20h (live) nor 2Ah (deleted)";

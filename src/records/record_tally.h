@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dbf/dbf_format.h"
+
 namespace tabscope {
 
 // The kinds of record problem; their names are record_code_name's. A short file and a
@@ -85,8 +87,8 @@ class RecordTally {
   // for 2Ah, and a deletion_flag problem for anything but 20h and 2Ah.
   void record(uint64_t number, uint8_t flag) {
     ++check_.records_read;
-    if (flag == kLive) return;
-    if (flag == kDeleted) {
+    if (flag == kDbfLiveRecord) return;
+    if (flag == kDbfDeletedRecord) {
       ++check_.deleted_records;
       return;
     }
@@ -136,8 +138,6 @@ class RecordTally {
   RecordCheck finish();
 
  private:
-  static constexpr uint8_t kLive = 0x20;
-  static constexpr uint8_t kDeleted = 0x2A;
   void odd_flag(uint64_t number, uint8_t flag);
   // The first bytes of a stored value kept for a column-wide sentence.
   static constexpr std::size_t kStoredKept = 40;
