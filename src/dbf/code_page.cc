@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace tabscope {
@@ -83,14 +84,6 @@ std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 bool drop_prefix(std::string_view& s, std::string_view prefix) {
@@ -247,7 +240,7 @@ std::string_view code_page_for_driver(std::uint8_t driver) {
 }
 
 std::string code_page_for_cpg(std::string_view text) {
-  const std::string name = lower(trimmed(text));
+  const std::string name = ascii_lower(trimmed(text));
   // 65001 is Windows' number for UTF-8.
   if (name == "utf-8" || name == "utf8" || name == "65001" || name == "cp65001") return "utf-8";
   if (std::find(std::begin(kNamedCodePages), std::end(kNamedCodePages), name) !=

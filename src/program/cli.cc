@@ -7,6 +7,7 @@
 
 #include "base/printable.h"
 #include "base/stream_text.h"
+#include "base/text.h"
 #include "dbf/code_page.h"
 #include "listing/listing.h"
 #include "program/records_command.h"
@@ -205,12 +206,6 @@ CliRequest request_for(Asked asked) {
   return {CliAction::kRun, "", 0, std::move(asked.paths)};
 }
 
-std::string lower_case(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return out;
-}
-
 // The character set of the user's locale, for the text the listing writes.
 std::string locale_charset() {
   std::setlocale(LC_CTYPE, "");
@@ -252,7 +247,7 @@ CliRequest parse_cli(int argc, const char* const* argv) {
       asked.deleted = true;
     } else if (arg == "--encoding" || arg.starts_with("--encoding=")) {
       if (arg == "--encoding" && i + 1 == argc) return usage_error("--encoding needs a NAME");
-      asked.encoding = lower_case(arg == "--encoding" ? argv[++i] : arg.substr(11));
+      asked.encoding = ascii_lower(arg == "--encoding" ? argv[++i] : arg.substr(11));
     } else {
       return usage_error("unrecognized argument '" + std::string(arg) + "'");
     }
