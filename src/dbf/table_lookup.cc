@@ -69,21 +69,19 @@ std::string folder_words(int err) {
 
 namespace {
 
-// `path`, there as `st` says, as a place: a folder that can be read, or a regular file.
+// `path`, there as `st` says and no regular file, as a place: a folder that can be read;
+// anything else (a FIFO, a device, a socket) is none.
 Result<NamedPath> as_place(const std::string& path, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) {
-    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
-      const int err = errno;
-      return Status::dos_from_errno(err, path).because(folder_words(err));
-    }
-    return NamedPath{true, path};
-  }
-  if (!S_ISREG(st.st_mode)) {
+  if (!S_ISDIR(st.st_mode)) {
     return Status::dos(
         kDosAccessDenied, path,
         std::string(file_kind_words(st.st_mode)) + ", not a folder or a regular file");
   }
-  return NamedPath{false, path};
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+    const int err = errno;
+    return Status::dos_from_errno(err, path).because(folder_words(err));
+  }
+  return NamedPath{true, path};
 }
 
 // `path` as the name of a table: the file `lookup` found for it, or why there is none.
