@@ -157,7 +157,7 @@ class ColorString {
   // Applies it to `settings`: the groups given change their entries, the groups not
   // given (or blank) leave them; the empty or all-blank string restores the start values.
   constexpr void apply_to(ColorSettings& settings) const {
-    if (restores_) {
+    if (given_ == 0) {
       settings = kStartColors;
       return;
     }
@@ -180,8 +180,7 @@ class ColorString {
   };
   std::string_view text_;
   ColorSettings read_{};  // the groups given, the others as read (blank)
-  uint8_t given_ = 0;
-  bool restores_ = false;
+  uint8_t given_ = 0;     // no group given: the string restores the start values
 };
 
 constexpr ColorString::ColorString(std::string_view text) : text_(text) {
@@ -197,7 +196,6 @@ constexpr ColorString::ColorString(std::string_view text) : text_(text) {
            (pair_empty(read_.enhanced) ? 0 : kEnhanced) | (read_.border.empty ? 0 : kBorder) |
            (read_.background.empty ? 0 : kBackground) |
            (pair_empty(read_.unselected) ? 0 : kUnselected);
-  restores_ = given_ == 0;
 }
 
 // Applies a colour string to `settings` (see ColorString::apply_to).
