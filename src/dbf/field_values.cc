@@ -65,10 +65,8 @@ std::size_t skip_digits(std::string_view s, std::size_t at) {
 
 std::string_view trim_blanks(std::string_view raw) {
   std::size_t begin = 0;
-  std::size_t end = raw.size();
-  while (begin < end && is_pad(raw[begin])) ++begin;
-  while (end > begin && is_pad(raw[end - 1])) --end;
-  return raw.substr(begin, end - begin);
+  while (begin < raw.size() && is_pad(raw[begin])) ++begin;
+  return trim_trailing_blanks(raw.substr(begin));
 }
 
 bool is_blank(std::string_view raw) {

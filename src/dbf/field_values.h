@@ -15,6 +15,13 @@ enum class Parsed { kNull, kValue, kBad };
 // `raw` without the blanks and NULs around it.
 std::string_view trim_blanks(std::string_view raw);
 
+// `raw` without the blanks and NULs after it, as a C value is padded. Inline: it is asked
+// of most values of a table.
+inline std::string_view trim_trailing_blanks(std::string_view raw) {
+  while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
+  return raw;
+}
+
 // Whether `raw` is empty or all blanks and NULs.
 bool is_blank(std::string_view raw);
 

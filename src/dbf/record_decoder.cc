@@ -450,11 +450,8 @@ void RecordPass::column(int c, const Plan& plan) {
     return;
   }
   switch (plan.form) {
-    case Form::kChar: {
-      std::string_view s = chars(raw);
-      while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-      return text_value(c, s, false);
-    }
+    case Form::kChar:
+      return text_value(c, trim_trailing_blanks(chars(raw)), false);
     case Form::kNumber:
       return number(c, chars(raw));
     case Form::kDate:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "dbf/field_values.h"
 #include "dbf/record_problem.h"
 #include "dbf/table_header.h"
 
@@ -123,9 +124,7 @@ void RecordTally::odd_flag(uint64_t number, uint8_t flag) {
 void RecordTally::beyond_ascii(std::size_t field, uint64_t record, std::string_view stored) {
   // A C value comes as it lies in the record: the blanks and NULs that pad it are no
   // part of the text a sentence shows.
-  while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\0')) {
-    stored.remove_suffix(1);
-  }
+  stored = trim_trailing_blanks(stored);
   const Utf8Kind kind = utf8_kind(stored);
   if (kind == Utf8Kind::kAscii) return;
   if (kind == Utf8Kind::kNotUtf8) {
