@@ -533,8 +533,8 @@ void RecordDecoder::decode(std::span<const uint8_t> record) {
   record_ = record;
   RecordPass pass(impl, impl.text, record, values_, texts_, problems_, problem_count_);
   const uint8_t flag = record.empty() ? kDbfLiveRecord : record[0];
-  deleted_ = flag == '*';
-  if (flag != kDbfLiveRecord && flag != '*') {
+  deleted_ = flag == kDbfDeletedRecord;
+  if (flag != kDbfLiveRecord && flag != kDbfDeletedRecord) {
     pass.problem(
         kProblemDeletionFlag, -1,
         flag == kDbfFileEnd

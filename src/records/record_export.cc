@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/posix_file.h"
+#include "dbf/dbf_format.h"
 #include "dbf/memo_file.h"
 #include "dbf/memo_header.h"
 #include "dbf/record_decoder.h"
@@ -142,7 +143,7 @@ int write_records(const RecordTable& t, const RecordOptions& options, std::FILE*
     for (std::size_t at = 0; at < block.size(); at += stride) {
       ++number;
       const std::span<const uint8_t> record = block.subspan(at, stride);
-      if (!options.deleted && record[0] == '*') continue;
+      if (!options.deleted && record[0] == kDbfDeletedRecord) continue;
       decoder.decode(record);
       report(t, number, decoder, streams);
       form->record(number, decoder, streams.out());
