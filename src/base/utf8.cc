@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include <algorithm>
+
 namespace tabscope {
 namespace {
 
@@ -74,6 +76,31 @@ std::optional<char32_t> Utf8Reader::feed(uint8_t byte) {
   if (d.kind == Utf8Decode::kChar) return d.code_point;
   if (broke_a_sequence) return feed(byte);
   return std::nullopt;
+}
+
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  text.remove_prefix(i);
+  while (!text.empty()) {
+    const Utf8Decode d = decode_utf8(text);
+    if (d.kind != Utf8Decode::kChar) return false;
+    text.remove_prefix(d.length);
+  }
+  return true;
+}
+
+void replace_non_utf8(std::string_view text, std::string& out) {
+  out.clear();
+  while (!text.empty()) {
+    const Utf8Decode d = decode_utf8(text);
+    if (d.kind == Utf8Decode::kChar) {
+      out.append(text.substr(0, d.length));
+    } else {
+      out.append(kReplacementUtf8);
+    }
+    text.remove_prefix(std::max<std::size_t>(1, d.length));
+  }
 }
 
 }  // namespace tabscope

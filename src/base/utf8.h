@@ -34,6 +34,13 @@ inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 // `code_point` as UTF-8 (a value that is no scalar value is written as U+FFFD).
 std::string utf8_encode(char32_t code_point);
 
+// Whether `text` is all UTF-8 (ASCII is seen at once). Pure.
+bool is_utf8(std::string_view text);
+
+// `text` with each sequence that is not UTF-8 (a byte that begins no character, a
+// character broken or cut short) replaced by one U+FFFD, into `out` (cleared first).
+void replace_non_utf8(std::string_view text, std::string& out);
+
 // Puts characters together from bytes that arrive one at a time (typed input). A broken
 // sequence gives no character, and the byte that broke it is taken afresh as the start
 // of the next; a byte that can begin nothing is dropped.

@@ -164,7 +164,8 @@ std::string decode_mac_greek(std::string_view bytes) {
 // An iconv conversion to UTF-8, closed with its owner.
 class Converter {
  public:
-  explicit Converter(const std::string& from) : cd_(iconv_open("UTF-8", from.c_str())) {}
+  explicit Converter(const std::string& from)
+      : cd_(iconv_open("UTF-8", from.c_str())), unicode_(is_unicode_form(from)) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
@@ -209,11 +210,24 @@ class Converter {
     if (iconv(cd_, nullptr, nullptr, &to, &to_left) != static_cast<size_t>(-1)) {
       out.append(buffer.data(), static_cast<size_t>(to - buffer.data()));
     }
+    if (unicode_ && !is_utf8(out)) {
+      std::string valid;
+      replace_non_utf8(out, valid);
+      return valid;
+    }
     return out;
   }
 
  private:
+  // Whether `name` is a Unicode form (UTF-8, UTF-16, UCS-4 ...): glibc takes values past
+  // U+10FFFF from these as they are and writes them out as bytes that are no UTF-8.
+  static bool is_unicode_form(std::string_view name) {
+    const std::string n = lower(name);
+    return n.starts_with("utf") || n.starts_with("ucs");
+  }
+
   iconv_t cd_;
+  bool unicode_;
 };
 
 }  // namespace

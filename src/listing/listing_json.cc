@@ -7,37 +7,6 @@
 #include "base/utf8.h"
 
 namespace tabscope {
-namespace {
-
-// `text` with each sequence that is not UTF-8 (a byte that begins no character, a
-// character broken or cut short) replaced by one U+FFFD, into `out`.
-void replace_non_utf8(std::string_view text, std::string& out) {
-  out.clear();
-  while (!text.empty()) {
-    const Utf8Decode d = decode_utf8(text);
-    if (d.kind == Utf8Decode::kChar) {
-      out.append(text.substr(0, d.length));
-    } else {
-      out.append(kReplacementUtf8);
-    }
-    text.remove_prefix(std::max<std::size_t>(1, d.length));
-  }
-}
-
-// Whether `text` is all UTF-8; ASCII is seen at once.
-bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-  text.remove_prefix(i);
-  while (!text.empty()) {
-    const Utf8Decode d = decode_utf8(text);
-    if (d.kind != Utf8Decode::kChar) return false;
-    text.remove_prefix(d.length);
-  }
-  return true;
-}
-
-}  // namespace
 
 // The writer and its buffer, kept from one table to the next, and room for a text made
 // valid UTF-8.
