@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,23 @@ struct Utf8Decode {
 
 // Decodes the character at the start of `bytes` (an empty text is kIncomplete). Pure.
 Utf8Decode decode_utf8(std::string_view bytes);
+
+// Whether every byte of `text` is below 80h, which UTF-8 and every code page read as
+// ASCII alike: eight bytes at a time, then the rest. Inline: it is asked of most text
+// values of a table. Pure.
+inline bool is_ascii(std::string_view text) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t at = 0;
+  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word & kHighBits) return false;
+  }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
+  }
+  return true;
+}
 
 // U+FFFD as UTF-8: what stands for bytes that are no character.
 inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";

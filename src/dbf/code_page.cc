@@ -126,21 +126,6 @@ std::string iconv_name(std::string_view code_page) {
   return std::string(code_page);
 }
 
-// Whether every byte of `bytes` is below 80h: eight at a time, then the rest.
-bool is_ascii(std::string_view bytes) {
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  std::size_t at = 0;
-  for (; at + sizeof(uint64_t) <= bytes.size(); at += sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if (word & kHighBits) return false;
-  }
-  for (; at < bytes.size(); ++at) {
-    if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
-  }
-  return true;
-}
-
 // Whether `code_page` is one that a language driver or a .cpg file gives here.
 bool is_known(std::string_view code_page) {
   return std::any_of(std::begin(kDrivers), std::end(kDrivers),

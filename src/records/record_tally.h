@@ -10,12 +10,12 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "dbf/dbf_format.h"
 
 namespace tabscope {
@@ -157,19 +157,6 @@ class RecordTally {
     std::array<std::optional<Entry>, kRecordCodes> entries;
   };
 
-  // Whether `s` is all ASCII, eight bytes at a time.
-  static bool is_ascii(std::string_view s) {
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-      uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if (word & 0x8080808080808080u) return false;
-    }
-    for (; i < s.size(); ++i) {
-      if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-    }
-    return true;
-  }
   void beyond_ascii(std::size_t field, uint64_t record, std::string_view stored);
   static bool is_type_code(RecordCode code) {
     return code == RecordCode::kNumber || code == RecordCode::kDate || code == RecordCode::kLogical;
