@@ -207,7 +207,7 @@ class Converter {
   // Whether `name` is a Unicode form (UTF-8, UTF-16, UCS-4 ...): glibc takes values past
   // U+10FFFF from these as they are and writes them out as bytes that are no UTF-8.
   static bool is_unicode_form(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = ascii_lower(name);
     return n.starts_with("utf") || n.starts_with("ucs");
   }
 
