@@ -148,7 +148,10 @@ constexpr DecodeCase kDecodeCases[] = {
     {"utf-8", "\xFFX", "\uFFFDX"},
     // Past U+10FFFF (iconv passes these on): each byte is no character.
     {"utf-8", "A\xF6\x99\x99\x99", "A\uFFFD\uFFFD\uFFFD\uFFFD"},
-    {"utf-8", "\xF4\x90\x80\x80" "B", "\uFFFD\uFFFD\uFFFD\uFFFDB"},
+    {"utf-8",
+     "\xF4\x90\x80\x80"
+     "B",
+     "\uFFFD\uFFFD\uFFFD\uFFFDB"},
     {"iso-8859-1", "\xE9", "\u00E9"},
     {"iso-8859-15", "\xA4", "\u20AC"},
     // No code page, or one nobody knows: cp437.
