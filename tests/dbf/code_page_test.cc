@@ -48,6 +48,10 @@ constexpr CpgCase kCpgCases[] = {
     {"ISO_8859-2", "iso-8859-2"},
     {"88591", "iso-8859-1"},
     {"8859-5", "iso-8859-5"},
+    {"8859-11", "iso-8859-11"},
+    {"8859-13", "iso-8859-13"},
+    {"iso-8859-16", "iso-8859-16"},
+    {"01252", "cp1252"},  // five digits are still a code page's number
     {"Big5", "big5"},
     {"SHIFT_JIS", "shift_jis"},
     {"KOI8-R", "koi8-r"},
@@ -57,6 +61,9 @@ constexpr CpgCase kCpgCases[] = {
     {"1234", ""},
     {"8859-12", ""},
     {"8859-17", ""},
+    {"8859-0", ""},
+    {"001252", ""},  // longer than any code page's number
+    {"99999999999999999999", ""},
     {"UTF-16", ""},
     {"OEM", ""},
     {"SYSTEM", ""},
@@ -67,6 +74,25 @@ constexpr CpgCase kCpgCases[] = {
 TEST(CodePage, CpgTextsNameTheirCodePage) {
   for (const CpgCase& c : kCpgCases) {
     EXPECT_EQ(code_page_for_cpg(c.text), c.code_page) << "cpg \"" << c.text << '"';
+  }
+}
+
+// Each number a .cpg file may give is one the decoder knows under the name it is given;
+// its neighbours, which no writer gives, are not code pages at all.
+TEST(CodePage, EveryNumberedCodePageOfACpgIsDecoded) {
+  constexpr int kNumbers[] = {437,  737,  775,  850,  852,  855,  857,  860,  861, 862,
+                              863,  864,  865,  866,  869,  874,  932,  936,  949, 950,
+                              1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  const std::set<int> numbers(std::begin(kNumbers), std::end(kNumbers));
+  for (const int n : kNumbers) {
+    const std::string name = "cp" + std::to_string(n);
+    EXPECT_EQ(code_page_for_cpg(std::to_string(n)), name);
+    EXPECT_TRUE(iconv_knows(name)) << name;
+    for (const int other : {n - 1, n + 1}) {
+      if (!numbers.count(other)) {
+        EXPECT_EQ(code_page_for_cpg(std::to_string(other)), "") << other;
+      }
+    }
   }
 }
 

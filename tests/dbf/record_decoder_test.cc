@@ -185,6 +185,26 @@ TEST(RecordDecoder, VisualFoxProTypes) {
   EXPECT_EQ(decoded(t), expected);
 }
 
+// Nine nullable fields and a _NullFlags of one byte: the ninth's bit would lie in the
+// byte after the flags (here a field's 'A', whose low bit is set), which is not read.
+TEST(RecordDecoder, ANullBitPastTheFlagFieldIsNamedAndNotRead) {
+  DialectTable t;
+  t.version = 0x30;
+  t.layout = test::DbfLayout::kBacklink;
+  std::vector<std::string> row;
+  for (char name = 'A'; name < 'J'; ++name) {
+    t.fields.push_back({std::string(1, name), 'C', 1, 0, kVfpFlagNullable});
+    row.push_back(std::string(1, static_cast<char>(name - 'A' + 'a')));
+  }
+  t.fields.push_back({"_NullFlags", '0', 1, 0, kVfpFlagSystem});
+  t.fields.push_back({"TAIL", 'C', 1});
+  row.insert(row.end(), {std::string(1, '\x01'), "A"});
+  t.records = 1;
+  t.cells = {row};
+  EXPECT_EQ(decoded(t),
+            std::vector<std::string>{R"(null|"b"|"c"|"d"|"e"|"f"|"g"|"h"|"i"|"A" !null_flags@8)"});
+}
+
 TEST(RecordDecoder, Dbase7Types) {
   DialectTable t;
   t.version = 0x04;
@@ -321,6 +341,35 @@ TEST(MemoReader, MemosNearOneAnotherShareOneRead) {
     }
   }
   EXPECT_EQ(source.reads - after_header, 1);
+}
+
+// A memo whose length runs a few bytes past the file's end is named for that, whichever
+// kind of block header holds the length; one that ends at the file's last byte is read.
+TEST(MemoReader, AMemoRunningPastTheEndSaysByHowMuch) {
+  const struct {
+    test::MemoKind kind;
+    Dialect dialect;
+    std::size_t short_by;
+    std::string_view problem;
+  } cases[] = {
+      {test::MemoKind::kFoxPro, Dialect::kFoxPro, 10,
+       "the memo at block 8 of T.FPT is 100 bytes long, past the end of the file (610 bytes)"},
+      {test::MemoKind::kDbase4, Dialect::kDbase4, 10,
+       "the memo at block 8 of T.FPT is 108 bytes long, past the end of the file (610 bytes)"},
+      {test::MemoKind::kFoxPro, Dialect::kFoxPro, 0, ""},
+      {test::MemoKind::kDbase4, Dialect::kDbase4, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const test::MemoSpec spec{.kind = c.kind, .block_size = 64, .memos = {std::string(100, 'x')}};
+    std::vector<uint8_t> file = test::encode_memo(spec);
+    const uint32_t block = test::memo_blocks(spec)[0];
+    file.resize(block * 64 + 8 + 100 - c.short_by);
+    const SpanBytes source(file);
+    MemoReader reader(source, c.dialect, "T.FPT");
+    const MemoRead& read = reader.read(block);
+    EXPECT_EQ(read.problem, c.problem);
+    EXPECT_EQ(read.bytes.size(), c.problem.empty() ? 100u : 0u);
+  }
 }
 
 }  // namespace

@@ -172,6 +172,38 @@ TEST(TableHeader, DescriptorEndsAndLayouts) {
   EXPECT_EQ(s->fields[1].offset, 21);
   const Bytes narrow = header(0x04, {{"ID", 'N', 4}});
   EXPECT_EQ(decode_table_header(narrow, narrow.size())->fields[0].stored_name, "ID");
+  // Each header of 04h is read in the layout its bytes show: 32-byte descriptors whose
+  // 0Dh is the last byte; dBASE 7's, even where its properties end in a 0Dh at a length
+  // the 32-byte layout could have; no fields at all in dBASE 7's.
+  Bytes props = header(0x04, {{"A_VERY_LONG_FIELD_NAME_OF_32_BYT", 'C', 20}, {"N", '+', 4}}, 0x0D,
+                       28, 0, true);
+  props.back() = 0x0D;
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::vector<std::string> names;
+    bool fits;
+  } layouts[] = {
+      {"two 32-byte fields",
+       header(0x04, {{"ID", 'N', 4}, {"NAME", 'C', 10}}),
+       {"ID", "NAME"},
+       true},
+      {"three 32-byte fields",
+       header(0x04, {{"A", 'C', 1}, {"B", 'C', 1}, {"C", 'C', 1}}),
+       {"A", "B", "C"},
+       true},
+      {"dBASE 7 with properties", props, {"A_VERY_LONG_FIELD_NAME_OF_32_BYT", "N"}, true},
+      {"dBASE 7 without fields", header(0x04, {}, 0x0D, 0, 0, true), {}, true},
+  };
+  for (const auto& l : layouts) {
+    const Result<TableHeader> h = decode_table_header(l.bytes, l.bytes.size());
+    ASSERT_TRUE(h.is_ok()) << l.what;
+    std::vector<std::string> names;
+    for (const TableField& f : h->fields) names.push_back(f.stored_name);
+    EXPECT_EQ(names, l.names) << l.what;
+    EXPECT_TRUE(h->terminated) << l.what;
+    EXPECT_EQ(h->length_fits, l.fits) << l.what;
+  }
 }
 
 TEST(TableHeader, NamesAreTheBytesUpToTheirNul) {
