@@ -30,20 +30,25 @@ struct Utf8Decode {
 Utf8Decode decode_utf8(std::string_view bytes);
 
 // Whether every byte of `text` is below 80h, which UTF-8 and every code page read as
-// ASCII alike: eight bytes at a time, then the rest. Inline: it is asked of most text
-// values of a table. Pure.
+// ASCII alike: eight bytes at a time, the last eight overlapping those before them, and
+// one test at the end, since most texts are. Inline: it is asked of most text values of
+// a table. Pure.
 inline bool is_ascii(std::string_view text) {
   constexpr uint64_t kHighBits = 0x8080808080808080u;
-  std::size_t at = 0;
-  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
-    uint64_t word;
+  if (text.size() < sizeof(uint64_t)) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+  }
+  uint64_t bits = 0;
+  uint64_t word;
+  for (std::size_t at = 0; at + sizeof word <= text.size(); at += sizeof word) {
     std::memcpy(&word, text.data() + at, sizeof word);
-    if (word & kHighBits) return false;
+    bits |= word;
   }
-  for (; at < text.size(); ++at) {
-    if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
-  }
-  return true;
+  std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+  return ((bits | word) & kHighBits) == 0;
 }
 
 // U+FFFD as UTF-8: what stands for bytes that are no character.

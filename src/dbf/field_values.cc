@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace tabscope {
 namespace {
@@ -63,12 +64,6 @@ std::size_t skip_digits(std::string_view s, std::size_t at) {
 
 }  // namespace
 
-std::string_view trim_blanks(std::string_view raw) {
-  std::size_t begin = 0;
-  while (begin < raw.size() && is_pad(raw[begin])) ++begin;
-  return trim_trailing_blanks(raw.substr(begin));
-}
-
 bool is_blank(std::string_view raw) {
   for (char c : raw) {
     if (!is_pad(c)) return false;
@@ -76,28 +71,33 @@ bool is_blank(std::string_view raw) {
   return true;
 }
 
-Parsed number_form(std::string_view raw, std::string& out, bool& overflow) {
-  overflow = false;
-  const std::string_view s = trim_blanks(raw);
-  if (s.empty() || s == ".") return Parsed::kNull;
-  if (s.find_first_not_of('*') == std::string_view::npos) {
-    overflow = true;
-    return Parsed::kNull;
-  }
+namespace {
+
+// Where the parts of a number lie in its trimmed text: the digits before the point, those
+// after it, and the exponent to the end.
+struct NumberParts {
+  bool minus = false;
+  std::size_t int_begin = 0;
+  std::size_t int_end = 0;
+  std::size_t frac_begin = 0;
+  std::size_t frac_end = 0;
+  std::size_t exp_begin = 0;
+};
+
+// Reads `s` (trimmed, not empty, neither "." nor all '*') as a number.
+Parsed scan_number(std::string_view s, NumberParts& n) {
   std::size_t at = 0;
-  const bool minus = s[0] == '-';
+  n.minus = s[0] == '-';
   if (s[0] == '-' || s[0] == '+') ++at;
-  const std::size_t int_begin = at;
+  n.int_begin = at;
   at = skip_digits(s, at);
-  const std::size_t int_end = at;
-  std::size_t frac_begin = at;
-  std::size_t frac_end = at;
+  n.int_end = n.frac_begin = n.frac_end = at;
   if (at < s.size() && s[at] == '.') {
-    frac_begin = ++at;
-    frac_end = at = skip_digits(s, at);
+    n.frac_begin = ++at;
+    n.frac_end = at = skip_digits(s, at);
   }
-  if (int_end == int_begin && frac_end == frac_begin) return Parsed::kBad;
-  std::size_t exp_begin = at;
+  if (n.int_end == n.int_begin && n.frac_end == n.frac_begin) return Parsed::kBad;
+  n.exp_begin = at;
   if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
     std::size_t d = at + 1;
     if (d < s.size() && (s[d] == '+' || s[d] == '-')) ++d;
@@ -105,40 +105,93 @@ Parsed number_form(std::string_view raw, std::string& out, bool& overflow) {
     if (d_end == d) return Parsed::kBad;
     at = d_end;
   }
-  if (at != s.size()) return Parsed::kBad;
-  if (minus) out += '-';
-  std::size_t first = int_begin;
-  while (first + 1 < int_end && s[first] == '0') ++first;
-  if (first == int_end) {
-    out += '0';
-  } else {
-    out.append(s.substr(first, int_end - first));
-  }
-  if (frac_end > frac_begin) {
-    out += '.';
-    out.append(s.substr(frac_begin, frac_end - frac_begin));
-  }
-  out.append(s.substr(exp_begin));
-  return Parsed::kValue;
+  return at == s.size() ? Parsed::kValue : Parsed::kBad;
 }
 
-Parsed date_form(std::string_view raw, std::string& out) {
+// A number's text without its blanks, or nothing when it is null.
+std::optional<std::string_view> number_text(std::string_view raw, bool& overflow) {
+  overflow = false;
   const std::string_view s = trim_blanks(raw);
-  if (s.find_first_not_of(std::string_view(" 0\0", 3)) == std::string_view::npos) {
-    return Parsed::kNull;
+  if (s.empty() || s == ".") return std::nullopt;
+  if (s[0] == '*' && s.find_first_not_of('*') == std::string_view::npos) {
+    overflow = true;
+    return std::nullopt;
   }
-  if (s.size() != 8 || skip_digits(s, 0) != 8) return Parsed::kBad;
+  return s;
+}
+
+// Eight digits `s`: kValue in `parsed` for a day of the calendar, kBad for any other.
+std::string_view calendar_day(std::string_view s, Parsed& parsed) {
   const int year = digits_value(s.substr(0, 4));
   const int month = digits_value(s.substr(4, 2));
   const int day = digits_value(s.substr(6, 2));
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
-    return Parsed::kBad;
+  const bool real =
+      year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
+  parsed = real ? Parsed::kValue : Parsed::kBad;
+  return s;
+}
+
+// A date's text without its blanks, or nothing when it is null; a day of the calendar or
+// kBad in `parsed`.
+std::optional<std::string_view> date_text(std::string_view raw, Parsed& parsed) {
+  // Eight digits, as most dates are, need no trimming.
+  const std::string_view s = raw.size() == 8 ? raw : trim_blanks(raw);
+  const bool digits = s.size() == 8 && skip_digits(s, 0) == 8;
+  if (digits && s != "00000000") return calendar_day(s, parsed);
+  if (s.find_first_not_of(std::string_view(" 0\0", 3)) == std::string_view::npos) {
+    parsed = Parsed::kNull;
+    return std::nullopt;
   }
-  out.append(s.substr(0, 4));
+  parsed = Parsed::kBad;
+  return s;
+}
+
+}  // namespace
+
+Parsed number_check(std::string_view raw, bool& overflow) {
+  const std::optional<std::string_view> s = number_text(raw, overflow);
+  if (!s) return Parsed::kNull;
+  NumberParts n;
+  return scan_number(*s, n);
+}
+
+Parsed number_form(std::string_view raw, std::string& out, bool& overflow) {
+  const std::optional<std::string_view> text = number_text(raw, overflow);
+  if (!text) return Parsed::kNull;
+  const std::string_view s = *text;
+  NumberParts n;
+  if (scan_number(s, n) == Parsed::kBad) return Parsed::kBad;
+  if (n.minus) out += '-';
+  std::size_t first = n.int_begin;
+  while (first + 1 < n.int_end && s[first] == '0') ++first;
+  if (first == n.int_end) {
+    out += '0';
+  } else {
+    out.append(s.substr(first, n.int_end - first));
+  }
+  if (n.frac_end > n.frac_begin) {
+    out += '.';
+    out.append(s.substr(n.frac_begin, n.frac_end - n.frac_begin));
+  }
+  out.append(s.substr(n.exp_begin));
+  return Parsed::kValue;
+}
+
+Parsed date_check(std::string_view raw) {
+  Parsed parsed = Parsed::kNull;
+  date_text(raw, parsed);
+  return parsed;
+}
+
+Parsed date_form(std::string_view raw, std::string& out) {
+  Parsed parsed = Parsed::kNull;
+  const std::optional<std::string_view> s = date_text(raw, parsed);
+  if (parsed != Parsed::kValue) return parsed;
+  out.append(s->substr(0, 4));
   out += '-';
-  out.append(s.substr(4, 2));
+  out.append(s->substr(4, 2));
   out += '-';
-  out.append(s.substr(6, 2));
+  out.append(s->substr(6, 2));
   return Parsed::kValue;
 }
 

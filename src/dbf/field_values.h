@@ -4,6 +4,7 @@
 // (null) or something that is not one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,14 +13,18 @@ namespace tabscope {
 
 enum class Parsed { kNull, kValue, kBad };
 
-// `raw` without the blanks and NULs around it.
-std::string_view trim_blanks(std::string_view raw);
-
 // `raw` without the blanks and NULs after it, as a C value is padded. Inline: it is asked
 // of most values of a table.
 inline std::string_view trim_trailing_blanks(std::string_view raw) {
   while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\0')) raw.remove_suffix(1);
   return raw;
+}
+
+// `raw` without the blanks and NULs around it. Inline, as the one above.
+inline std::string_view trim_blanks(std::string_view raw) {
+  std::size_t begin = 0;
+  while (begin < raw.size() && (raw[begin] == ' ' || raw[begin] == '\0')) ++begin;
+  return trim_trailing_blanks(raw.substr(begin));
 }
 
 // Whether `raw` is empty or all blanks and NULs.
@@ -32,9 +37,16 @@ bool is_blank(std::string_view raw);
 // ".5" "0.5", "5." "5", "-.5" "-0.5", "007" "7"); anything else is kBad.
 Parsed number_form(std::string_view raw, std::string& out, bool& overflow);
 
+// What number_form says of `raw`, without writing the number: for a caller that only
+// judges the bytes.
+Parsed number_check(std::string_view raw, bool& overflow);
+
 // A D value: blanks, NULs and zeros alone are null; YYYYMMDD of a day of the calendar
 // (years 1 to 9999) appends YYYY-MM-DD; anything else is kBad.
 Parsed date_form(std::string_view raw, std::string& out);
+
+// What date_form says of `raw`, without writing the date.
+Parsed date_check(std::string_view raw);
 
 // An L value: T t Y y true, F f N n false, '?', blank and NUL (or nothing) null.
 Parsed logical_form(std::string_view raw, bool& truth);

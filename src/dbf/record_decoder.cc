@@ -156,6 +156,7 @@ struct RecordDecoder::Impl {
   std::size_t record_bytes = 1;  // the bytes the fields reach to
   std::vector<uint8_t> padded;   // a short record, filled with blanks
   bool text_as_stored = false;   // see keep_text_as_stored
+  bool judge_only = false;       // see judge_values_only
 };
 
 namespace {
@@ -238,6 +239,10 @@ RecordDecoder::~RecordDecoder() = default;
 
 void RecordDecoder::keep_text_as_stored() {
   impl_->text_as_stored = true;
+}
+
+void RecordDecoder::judge_values_only() {
+  impl_->judge_only = true;
 }
 
 void RecordDecoder::skip_column(std::size_t column) {
@@ -346,7 +351,8 @@ void RecordPass::stored_bytes(int c, std::span<const uint8_t> bytes) {
 void RecordPass::number(int c, std::string_view raw) {
   FieldValue& v = start(c, ValueKind::kNumber);
   bool overflow = false;
-  const Parsed parsed = number_form(raw, texts_, overflow);
+  const Parsed parsed =
+      impl_.judge_only ? number_check(raw, overflow) : number_form(raw, texts_, overflow);
   if (parsed == Parsed::kValue) return finish(v);
   texts_.resize(v.at);
   if (parsed == Parsed::kNull) {
@@ -360,7 +366,7 @@ void RecordPass::number(int c, std::string_view raw) {
 
 void RecordPass::date(int c, std::string_view raw) {
   FieldValue& v = start(c, ValueKind::kText);
-  const Parsed parsed = date_form(raw, texts_);
+  const Parsed parsed = impl_.judge_only ? date_check(raw) : date_form(raw, texts_);
   if (parsed == Parsed::kValue) return finish(v);
   texts_.resize(v.at);
   v = FieldValue{};

@@ -69,6 +69,11 @@ class RecordDecoder {
   // the table's code page: for a caller that judges the bytes themselves.
   void keep_text_as_stored();
 
+  // From here on, N, F and D values are judged and not written: a number's value is of
+  // kind kNumber and a date's of kind kText, and neither has a text. For a caller that
+  // asks only whether the bytes hold a value; a value with a problem is as before.
+  void judge_values_only();
+
   // From here on, column `column` (an index into columns()) is not decoded: its value is
   // null, and only its null flags are looked at (null_flags), for a caller that needs
   // nothing of it or reads its bytes itself.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
+
 namespace tabscope {
 namespace {
 
@@ -18,6 +20,16 @@ std::vector<TallyField> tally_fields(const TableHeader& h) {
   fields.reserve(h.fields.size());
   for (const TableField& f : h.fields) fields.push_back({f.type, is_typed(f.type)});
   return fields;
+}
+
+// Adds the bytes from `offset`, `size` long, to `runs`: to the last run where they follow it.
+void join_run(std::vector<std::pair<std::size_t, std::size_t>>& runs, std::size_t offset,
+              std::size_t size) {
+  if (!runs.empty() && runs.back().first + runs.back().second == offset) {
+    runs.back().second += size;
+    return;
+  }
+  runs.emplace_back(offset, size);
 }
 
 }  // namespace
@@ -50,9 +62,23 @@ RecordChecker::RecordChecker(const TableHeader& header, RecordDecoder& decoder,
       // record: the decoder need not copy and trim it.
       column.kind = Kind::kChar;
       decoder_.skip_column(c);
+      join_run(char_runs_, column.offset, column.size);
     }
     columns_.push_back(column);
   }
+  // Numbers and dates are counted, never shown.
+  decoder_.judge_values_only();
+}
+
+bool RecordChecker::chars_ascii(std::span<const uint8_t> record) const {
+  for (const auto& [offset, size] : char_runs_) {
+    if (offset >= record.size()) continue;
+    const std::size_t within = std::min(size, record.size() - offset);
+    if (!is_ascii({reinterpret_cast<const char*>(record.data() + offset), within})) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void RecordChecker::check(std::span<const uint8_t> block, std::size_t stride) {
@@ -69,6 +95,7 @@ void RecordChecker::check_record(std::span<const uint8_t> record) {
   const std::span<const FieldValue> values = decoder_.values();
   const std::span<const RecordProblem> problems = decoder_.problems();
   const bool judge_text = tally_.judges_text();
+  const bool judge_chars = judge_text && !chars_ascii(record);
   std::size_t p = 0;
   // The flag byte's problem, first of all, is the tally's own (it names every byte seen).
   while (p < problems.size() && problems[p].column < 0) ++p;
@@ -92,7 +119,7 @@ void RecordChecker::check_record(std::span<const uint8_t> record) {
                                                 : ValueVerdict::kNull);
         break;
       case Kind::kChar:
-        if (judge_text && column.offset < record.size()) {
+        if (judge_chars && column.offset < record.size()) {
           const std::size_t size = std::min(column.size, record.size() - column.offset);
           tally_.text(column.field, number_,
                       {reinterpret_cast<const char*>(record.data() + column.offset), size});

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "dbf/code_page.h"
 #include "dbf/record_decoder.h"
@@ -37,6 +39,7 @@ class RecordChecker {
 
  private:
   void check_record(std::span<const uint8_t> record);
+  bool chars_ascii(std::span<const uint8_t> record) const;
 
   const TableHeader& header_;
   RecordDecoder& decoder_;
@@ -53,6 +56,9 @@ class RecordChecker {
     std::size_t size;
   };
   std::vector<Column> columns_;
+  // The C columns' bytes, neighbours joined (offset, size): a record whose runs are all
+  // ASCII has no C value the tally need look at, which is most records of most tables.
+  std::vector<std::pair<std::size_t, std::size_t>> char_runs_;
 };
 
 }  // namespace tabscope

@@ -124,5 +124,19 @@ TEST(Utf8, ReaderForgetsAnUnfinishedCharacterOnReset) {
   EXPECT_EQ(reader.feed('q'), std::optional<char32_t>(U'q'));
 }
 
+// A byte of 80h or above is seen in any place of a text of any length, the words read
+// whole and the overlapping last one alike.
+TEST(Utf8, IsAsciiSeesAHighByteAnywhere) {
+  for (std::size_t size = 0; size <= 24; ++size) {
+    const std::string plain(size, 'a');
+    EXPECT_TRUE(is_ascii(plain)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string high = plain;
+      high[at] = '\x80';
+      EXPECT_FALSE(is_ascii(high)) << size << " " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabscope

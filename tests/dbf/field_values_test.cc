@@ -45,6 +45,10 @@ TEST(FieldValues, NumbersKeepTheirStoredDigits) {
     EXPECT_EQ(number_form(c.raw, out, overflow), c.parsed) << c.raw;
     EXPECT_EQ(out, c.text) << c.raw;
     EXPECT_EQ(overflow, c.raw == "***") << c.raw;
+    // The check alone says the same of the bytes.
+    overflow = false;
+    EXPECT_EQ(number_check(c.raw, overflow), c.parsed) << c.raw;
+    EXPECT_EQ(overflow, c.raw == "***") << c.raw;
   }
 }
 
@@ -70,11 +74,17 @@ TEST(FieldValues, Dates) {
       {"2024 1 1", Parsed::kBad, ""},
       {"00001231", Parsed::kBad, ""},
       {"1900022", Parsed::kBad, ""},
+      {" 1990101", Parsed::kBad, ""},
+      {"1990101 ", Parsed::kBad, ""},
+      {std::string("0000\0 00", 8), Parsed::kNull, ""},
+      {"19000229", Parsed::kBad, ""},
+      {"20000229", Parsed::kValue, "2000-02-29"},
   };
   for (const NumberCase& c : cases) {
     std::string out;
     EXPECT_EQ(date_form(c.raw, out), c.parsed) << c.raw;
     EXPECT_EQ(out, c.text) << c.raw;
+    EXPECT_EQ(date_check(c.raw), c.parsed) << c.raw;
   }
 }
 
