@@ -161,9 +161,13 @@ TEST(RecordDecoder, VisualFoxProTypes) {
   DialectTable t;
   t.version = 0x30;
   t.layout = test::DbfLayout::kBacklink;
-  t.fields = {{"WHEN", 'T', 8},  {"PRICE", 'Y', 8},
-              {"COUNT", 'I', 4}, {"RATIO", 'B', 8, 0, kVfpFlagNullable},
-              {"NAME", 'V', 6},  {"_NullFlags", '0', 1, 0, kVfpFlagSystem}};
+  t.fields = {{"WHEN", 'T', 8},
+              {"PRICE", 'Y', 8},
+              {"COUNT", 'I', 4},
+              {"RATIO", 'B', 8, 0, kVfpFlagNullable},
+              {"NAME", 'V', 6},
+              {"_NullFlags", '0', 1, 0, kVfpFlagSystem},
+              {"BLOB", 'V', 2, 0, kVfpFlagBinary}};
   t.records = 3;
   auto le = [](uint64_t v, int n) {
     std::string s;
@@ -173,14 +177,15 @@ TEST(RecordDecoder, VisualFoxProTypes) {
   const std::string half = le(0x3FE0000000000000u, 8);  // 0.5
   t.cells = {
       {le(2440588, 4) + le(3723004, 4), le(static_cast<uint64_t>(-123400), 8),
-       le(static_cast<uint32_t>(-7), 4), half, std::string("ab\0\0\0\x02", 6), "\x02"},
-      {le(0, 8), le(0, 8), le(0, 4), half, "abcdef", "\x01"},
-      {le(2440588, 4) + le(86400000, 4), le(50000, 8), le(1, 4), half, "abcdef", "\x00"},
+       le(static_cast<uint32_t>(-7), 4), half, std::string("ab\0\0\0\x02", 6), "\x02", "\x01\x02"},
+      {le(0, 8), le(0, 8), le(0, 4), half, "abcdef", "\x01", "\x01\x02"},
+      {le(2440588, 4) + le(86400000, 4), le(50000, 8), le(1, 4), half, "abcdef", "\x00",
+       "\x01\x02"},
   };
   const std::vector<std::string> expected = {
-      R"("1970-01-01T01:02:03.004"|-12.3400|-7|0.5|"ab")",
-      R"(null|0.0000|0|null|"abcdef")",
-      R"(b"jD0lAABcJgU="|5.0000|1|0.5|"abcdef" !datetime@0)",
+      R"("1970-01-01T01:02:03.004"|-12.3400|-7|0.5|"ab"|b"AQI=")",
+      R"(null|0.0000|0|null|"abcdef"|b"AQI=")",
+      R"(b"jD0lAABcJgU="|5.0000|1|0.5|"abcdef"|b"AQI=" !datetime@0)",
   };
   EXPECT_EQ(decoded(t), expected);
 }
@@ -203,6 +208,26 @@ TEST(RecordDecoder, ANullBitPastTheFlagFieldIsNamedAndNotRead) {
   t.cells = {row};
   EXPECT_EQ(decoded(t),
             std::vector<std::string>{R"(null|"b"|"c"|"d"|"e"|"f"|"g"|"h"|"i"|"A" !null_flags@8)"});
+  // No _NullFlags at all: even the first bit lies outside, a length's or a null's.
+  const struct {
+    std::vector<DialectField> fields;
+    std::vector<std::string> cells;
+    std::string line;
+  } bare_cases[] = {
+      {{{"A", 'C', 1, 0, kVfpFlagNullable}}, {"a"}, R"("a" !null_flags@0)"},
+      {{{"V", 'V', 2}, {"A", 'C', 1, 0, kVfpFlagNullable}},
+       {"ab", "a"},
+       R"("ab"|"a" !null_flags@0 !null_flags@1)"},
+  };
+  for (const auto& c : bare_cases) {
+    DialectTable bare;
+    bare.version = 0x30;
+    bare.layout = test::DbfLayout::kBacklink;
+    bare.fields = c.fields;
+    bare.records = 1;
+    bare.cells = {c.cells};
+    EXPECT_EQ(decoded(bare), std::vector<std::string>{c.line});
+  }
 }
 
 TEST(RecordDecoder, Dbase7Types) {
@@ -370,6 +395,22 @@ TEST(MemoReader, AMemoRunningPastTheEndSaysByHowMuch) {
     EXPECT_EQ(read.problem, c.problem);
     EXPECT_EQ(read.bytes.size(), c.problem.empty() ? 100u : 0u);
   }
+}
+
+// A window read where the file ends holds only what the file does: a dBASE III memo cut
+// off there has no 1Ah, though an earlier window held one at that place.
+TEST(MemoReader, AWindowAtTheEndHoldsNoBytesOfAnEarlierOne) {
+  const test::MemoSpec spec{.kind = test::MemoKind::kDbase3,
+                            .memos = {std::string(200, 'a'), std::string(70000, 'b'), "ccc"}};
+  std::vector<uint8_t> file = test::encode_memo(spec);
+  const std::vector<uint32_t> blocks = test::memo_blocks(spec);
+  file.resize(blocks[2] * 512 + 3);
+  const SpanBytes source(file);
+  MemoReader reader(source, Dialect::kDbase3, "T.DBT");
+  EXPECT_EQ(reader.read(blocks[0]).bytes.size(), 200u);
+  const MemoRead& cut = reader.read(blocks[2]);
+  EXPECT_EQ(cut.code, kProblemMemoBlock);
+  EXPECT_TRUE(cut.bytes.empty());
 }
 
 }  // namespace

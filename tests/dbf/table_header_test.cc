@@ -153,6 +153,10 @@ TEST(TableHeader, DescriptorEndsAndLayouts) {
   const Result<TableHeader> d = decode_table_header(lf, lf.size());
   EXPECT_EQ(d->fields.size(), 2u);
   EXPECT_TRUE(d->terminated && d->length_fits);
+  // And where the backlink area follows it, in FoxPro's dialects.
+  const Bytes lf_fox = header(0x30, {{"A", 'C', 1}}, 0x0A, 263);
+  const Result<TableHeader> f = decode_table_header(lf_fox, lf_fox.size());
+  EXPECT_TRUE(f->terminated && f->length_fits);
   // No terminator: the header length decides, and says so.
   const Bytes none = header(0x03, {{"A", 'C', 1}}, 0x00);
   EXPECT_FALSE(decode_table_header(none, none.size())->terminated);
@@ -182,19 +186,21 @@ TEST(TableHeader, DescriptorEndsAndLayouts) {
     const char* what;
     Bytes bytes;
     std::vector<std::string> names;
-    bool fits;
   } layouts[] = {
-      {"two 32-byte fields",
-       header(0x04, {{"ID", 'N', 4}, {"NAME", 'C', 10}}),
-       {"ID", "NAME"},
-       true},
+      {"two 32-byte fields", header(0x04, {{"ID", 'N', 4}, {"NAME", 'C', 10}}), {"ID", "NAME"}},
       {"three 32-byte fields",
        header(0x04, {{"A", 'C', 1}, {"B", 'C', 1}, {"C", 'C', 1}}),
-       {"A", "B", "C"},
-       true},
-      {"dBASE 7 with properties", props, {"A_VERY_LONG_FIELD_NAME_OF_32_BYT", "N"}, true},
-      {"dBASE 7 without fields", header(0x04, {}, 0x0D, 0, 0, true), {}, true},
+       {"A", "B", "C"}},
+      {"dBASE 7 with properties", props, {"A_VERY_LONG_FIELD_NAME_OF_32_BYT", "N"}},
+      {"dBASE 7 without fields", header(0x04, {}, 0x0D, 0, 0, true), {}},
   };
+  // Too short for dBASE 7's prefix and its 0Dh: the 32-byte layout, unterminated.
+  const Bytes short7 = header(0x04, {{"ID", 'N', 4}}, 0x00, 3);
+  ASSERT_EQ(short7.size(), 68u);
+  const Result<TableHeader> s7 = decode_table_header(short7, short7.size());
+  ASSERT_EQ(s7->fields.size(), 1u);
+  EXPECT_EQ(s7->fields[0].stored_name, "ID");
+  EXPECT_FALSE(s7->terminated);
   for (const auto& l : layouts) {
     const Result<TableHeader> h = decode_table_header(l.bytes, l.bytes.size());
     ASSERT_TRUE(h.is_ok()) << l.what;
@@ -202,7 +208,7 @@ TEST(TableHeader, DescriptorEndsAndLayouts) {
     for (const TableField& f : h->fields) names.push_back(f.stored_name);
     EXPECT_EQ(names, l.names) << l.what;
     EXPECT_TRUE(h->terminated) << l.what;
-    EXPECT_EQ(h->length_fits, l.fits) << l.what;
+    EXPECT_TRUE(h->length_fits) << l.what;
   }
 }
 
@@ -214,6 +220,8 @@ TEST(TableHeader, NamesAreTheBytesUpToTheirNul) {
   EXPECT_FALSE(d->fields[0].bytes_after_nul);
   EXPECT_EQ(d->fields[1].stored_name, "AB");
   EXPECT_TRUE(d->fields[1].bytes_after_nul);
+  const Bytes clean = header(0x03, {{"AB", 'C', 1}});
+  EXPECT_FALSE(decode_table_header(clean, clean.size())->fields[0].bytes_after_nul);
 }
 
 }  // namespace

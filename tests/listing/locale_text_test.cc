@@ -19,6 +19,7 @@ TEST(LocaleText, EachCharacterTheCharsetHasElseAQuestionMark) {
       {"ANSI_X3.4-1968", "caf\u00E9.dbf", "caf?.dbf"},  // the C locale
       {"ISO-8859-1", "a\xC3", "a?"},                    // cut short
       {"ISO-8859-1", "\xFF\xFEz", "??z"},               // no UTF-8
+      {"ISO-8859-1", "a\x80", "a?"},                    // a lone continuation byte
       {"NO-SUCH-CHARSET", "\u00E9 ok", "? ok"},
       {"KOI8-R", "\u0418\u041C\u042F", "\xE9\xED\xF1"},
   };
