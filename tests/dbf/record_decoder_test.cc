@@ -398,19 +398,28 @@ TEST(MemoReader, AMemoRunningPastTheEndSaysByHowMuch) {
 }
 
 // A window read where the file ends holds only what the file does: a dBASE III memo cut
-// off there has no 1Ah, though an earlier window held one at that place.
+// off there has no 1Ah, though an earlier window held one at that place (the first
+// memo's, at byte 200 or 600 of it), whether the cut memo begins the window or lies in it.
 TEST(MemoReader, AWindowAtTheEndHoldsNoBytesOfAnEarlierOne) {
-  const test::MemoSpec spec{.kind = test::MemoKind::kDbase3,
-                            .memos = {std::string(200, 'a'), std::string(70000, 'b'), "ccc"}};
-  std::vector<uint8_t> file = test::encode_memo(spec);
-  const std::vector<uint32_t> blocks = test::memo_blocks(spec);
-  file.resize(blocks[2] * 512 + 3);
-  const SpanBytes source(file);
-  MemoReader reader(source, Dialect::kDbase3, "T.DBT");
-  EXPECT_EQ(reader.read(blocks[0]).bytes.size(), 200u);
-  const MemoRead& cut = reader.read(blocks[2]);
-  EXPECT_EQ(cut.code, kProblemMemoBlock);
-  EXPECT_TRUE(cut.bytes.empty());
+  const std::vector<std::string> cases[] = {
+      {std::string(200, 'a'), std::string(70000, 'b'), "ccc"},
+      {std::string(600, 'a'), std::string(70000, 'b'), "dd", "ccc"},
+  };
+  for (const std::vector<std::string>& memos : cases) {
+    const test::MemoSpec spec{.kind = test::MemoKind::kDbase3, .memos = memos};
+    std::vector<uint8_t> file = test::encode_memo(spec);
+    const std::vector<uint32_t> blocks = test::memo_blocks(spec);
+    file.resize(blocks.back() * 512 + 3);
+    const SpanBytes source(file);
+    MemoReader reader(source, Dialect::kDbase3, "T.DBT");
+    // The first memo, then (past the long one, which would move the window) the rest.
+    for (std::size_t m = 0; m + 1 < blocks.size(); m += m == 0 ? 2 : 1) {
+      EXPECT_EQ(reader.read(blocks[m]).bytes.size(), memos[m].size());
+    }
+    const MemoRead& cut = reader.read(blocks.back());
+    EXPECT_EQ(cut.code, kProblemMemoBlock) << memos.size();
+    EXPECT_TRUE(cut.bytes.empty()) << memos.size();
+  }
 }
 
 }  // namespace
