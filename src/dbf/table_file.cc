@@ -93,18 +93,21 @@ std::span<const uint8_t> TableFile::record(int64_t recno) const {
   return record_;
 }
 
-std::string TableFile::read_field(int64_t recno, int index) const {
-  if (index < 0 || index >= static_cast<int>(header_.fields.size())) return "";
-  if (recno < 1 || recno > static_cast<int64_t>(header_.record_count)) return "";
+std::string_view TableFile::field_view(int64_t recno, int index) const {
+  if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
+  if (recno < 1 || recno > static_cast<int64_t>(header_.record_count)) return {};
   const TableField& field = header_.fields[index];
   const auto width = static_cast<std::size_t>(field.size);
   const auto start = static_cast<std::size_t>(field.offset);
   // A field reaching past the record length belongs to a malformed header.
-  if (start + width > header_.record_length) return "";
+  if (start + width > header_.record_length) return {};
   const std::span<const uint8_t> bytes = record(recno);
-  if (start + width > bytes.size()) return "";
-  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                     bytes.begin() + static_cast<std::ptrdiff_t>(start + width));
+  if (start + width > bytes.size()) return {};
+  return {reinterpret_cast<const char*>(bytes.data()) + start, width};
+}
+
+std::string TableFile::read_field(int64_t recno, int index) const {
+  return std::string(field_view(recno, index));
 }
 
 }  // namespace tabscope

@@ -42,6 +42,9 @@ class TableFile {
   // once, when one of its fields is first asked for, and kept until another record is
   // (a table read whole is never read again).
   std::string read_field(int64_t recno, int index) const;
+  // The same bytes as a view, valid until another record is read (for a table read
+  // whole, as long as the table lives).
+  std::string_view field_view(int64_t recno, int index) const;
 
  private:
   TableFile() = default;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 
 #include "base/text.h"
@@ -21,18 +20,6 @@ struct WorkArea {
 
   int64_t count() const { return table ? table->header().record_count : 0; }
 };
-
-// The whole number a numeric field's text starts with, after leading blanks; 0 when
-// there is none or it does not fit.
-int64_t leading_number(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return 0;
-  text.remove_prefix(start);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int64_t value = 0;
-  const std::errc err = std::from_chars(text.data(), text.data() + text.size(), value).ec;
-  return err == std::errc() ? value : 0;
-}
 
 // Makes `opened` the table of `area`, emptied first, and gives its status: a file that
 // is not a dBASE III table leaves the area empty without an error.
@@ -150,6 +137,12 @@ std::string Tables::field_text(std::string_view field) const {
 
 int64_t Tables::field_number(std::string_view field) const {
   return leading_number(field_text(field));
+}
+
+std::vector<StructureRecord> Tables::structure_records() const {
+  const WorkArea& area = impl_->at(current_);
+  if (!area.table) return {};
+  return tabscope::structure_records(*area.table);
 }
 
 void Tables::close() {

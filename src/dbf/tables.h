@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "dbf/structure_records.h"
 
 namespace tabscope {
 
@@ -65,6 +66,9 @@ class Tables {
   // cannot be read.
   std::string field_text(std::string_view field) const;
   int64_t field_number(std::string_view field) const;
+  // Every record of the current table as a structure table's (see structure_records);
+  // none when no table is open.
+  std::vector<StructureRecord> structure_records() const;
 
   // Closes the current work area.
   void close();

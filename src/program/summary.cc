@@ -28,13 +28,12 @@ void summary_line(Screen& screen, const ColorScheme& scheme, const Summary& s) {
 
 // The record length (every field but the memo fields, and the deletion flag) and the
 // memo fields' bytes, summed over the records of the structure table.
-RecordBytes structure_bytes(Tables& t) {
+RecordBytes structure_bytes(std::span<const StructureRecord> records) {
   RecordBytes bytes;
-  for (t.go_top(); !t.eof(); t.skip(1)) {
-    const std::string type = t.field_text("FIELD_TYPE");
-    const char letter = type.empty() ? ' ' : type[0];
+  for (const StructureRecord& r : records) {
+    const char letter = r.field_type.empty() ? ' ' : r.field_type[0];
     (is_memo_type(Dialect::kDbase3, letter) ? bytes.memo : bytes.used) +=
-        field_size(letter, t.field_number("FIELD_LEN"), t.field_number("FIELD_DEC"));
+        field_size(letter, r.field_len, r.field_dec);
   }
   return bytes;
 }
@@ -57,10 +56,12 @@ Summary structure_summary(Screen& screen, Keyboard& keyboard, Tables& tables,
     check(kStatementUseScratch, tables.use_scratch());
   }
   s.tfields = tables.reccount();
+  // The structure table is read once, for the listing and the totals alike.
+  const std::vector<StructureRecord> records = tables.structure_records();
   screen.clear();
   header(screen, fname, s.tfields, scheme);
-  display(screen, keyboard, tables, s.tfields, scheme);
-  const RecordBytes bytes = structure_bytes(tables);
+  display(screen, keyboard, records, scheme);
+  const RecordBytes bytes = structure_bytes(records);
   s.total = bytes.used;
   s.mtotal = bytes.memo;
   summary_line(screen, scheme, s);

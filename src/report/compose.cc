@@ -1,53 +1,79 @@
 #include "report/compose.h"
 
-#include "base/number_text.h"
-#include "base/text.h"
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace tabscope {
 
 namespace {
 
-// The colour string for a type letter, or nullptr when the type has none of its own.
-const ColorString* type_color(const ColorScheme& scheme, const std::string& type) {
-  struct Entry {
-    const char* letter;
-    const ColorString ColorScheme::*color;
-  };
-  static constexpr Entry kColors[] = {
-      {"C", &ColorScheme::c_magenta}, {"D", &ColorScheme::c_green},  {"L", &ColorScheme::c_cyan},
-      {"M", &ColorScheme::c_red},     {"N", &ColorScheme::c_yellow},
-  };
-  for (const Entry& entry : kColors) {
-    // Our text comparison: the type equals the letter when it begins with it.
-    if (text_equals(type, entry.letter)) return &(scheme.*entry.color);
+// The colour string for a type, or kOtherTypeColor when the type has none of its own.
+const ColorString& type_color(const ColorScheme& scheme, std::string_view type) {
+  // Our text comparison: a type equals a letter when it begins with it, so its first
+  // byte decides.
+  switch (type.empty() ? ' ' : type.front()) {
+    case 'C':
+      return scheme.c_magenta;
+    case 'D':
+      return scheme.c_green;
+    case 'L':
+      return scheme.c_cyan;
+    case 'M':
+      return scheme.c_red;
+    case 'N':
+      return scheme.c_yellow;
+    default:
+      return kOtherTypeColor;
   }
-  return nullptr;
 }
+
+// `value` right-aligned in the `width` bytes at `out`, or `width` asterisks when it
+// needs more.
+void put_number(char* out, int64_t value, int width) {
+  char digits[24];
+  const auto size =
+      static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (size > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(width - size));
+  std::memcpy(out + width - size, digits, static_cast<std::size_t>(size));
+}
+
+// The line's columns: the number, the name, the type letter, the length, the decimals.
+constexpr int kNameAt = 4;
+constexpr std::size_t kNameWidth = 10;
+constexpr int kTypeAt = 15;
+constexpr int kLenAt = 18;
+constexpr int kDecAt = 22;
 
 }  // namespace
 
 FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme) {
-  const ColorString* color = type_color(scheme, record.field_type);
-  FieldLine line{{}, color ? *color : " "};
-  line.lineo.reserve(kFieldLineWidth);
-  append_number_text(line.lineo, record.recno, 3);
-  line.lineo += ' ';
-  line.lineo += record.field_name;
-  line.lineo += ' ';
-  line.lineo += record.field_type;
-  line.lineo += "  ";
-  append_number_text(line.lineo, record.field_len, 3);
-  line.lineo += ' ';
-  append_number_text(line.lineo, record.field_dec, 2);
+  FieldLine line;
+  line.color = &type_color(scheme, record.field_type);
+  line.size = kFieldLineWidth;
+  char* const text = line.text.data();
+  std::memset(text, ' ', kFieldLineWidth);
+  put_number(text, record.recno, 3);
+  std::memcpy(text + kNameAt, record.field_name.data(),
+              std::min(record.field_name.size(), kNameWidth));
+  if (!record.field_type.empty()) text[kTypeAt] = record.field_type.front();
+  put_number(text + kLenAt, record.field_len, 3);
+  put_number(text + kDecAt, record.field_dec, 2);
   return line;
 }
 
-FieldLine compose(const Tables& tables, const ColorScheme& scheme) {
-  if (tables.eof()) return {"", " "};
-  return field_line(
-      {tables.recno(), tables.field_text("FIELD_NAME"), tables.field_text("FIELD_TYPE"),
-       tables.field_number("FIELD_LEN"), tables.field_number("FIELD_DEC")},
-      scheme);
+FieldLine compose(std::span<const StructureRecord> records, int64_t recno,
+                  const ColorScheme& scheme) {
+  if (recno < 1 || recno > static_cast<int64_t>(records.size())) {
+    FieldLine none;
+    none.color = &kOtherTypeColor;
+    return none;
+  }
+  return field_line(records[static_cast<std::size_t>(recno - 1)], scheme);
 }
 
 }  // namespace tabscope

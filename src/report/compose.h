@@ -2,10 +2,12 @@
 // listing, and the colour string it is drawn in, chosen by the field's type letter.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
+#include <span>
+#include <string_view>
 
-#include "dbf/tables.h"
+#include "dbf/structure_records.h"
 #include "screen/color_scheme.h"
 
 namespace tabscope {
@@ -13,30 +15,33 @@ namespace tabscope {
 // Width of a field line.
 inline constexpr int kFieldLineWidth = 24;
 
-// What compose reads of one record of the structure table.
-struct StructureRecord {
-  int64_t recno;
-  std::string field_name;  // as stored, blank-padded
-  std::string field_type;
-  int64_t field_len;
-  int64_t field_dec;
-};
+// The colour string of a place with no field (it restores the start colours), and the
+// one blank of a field whose type has no colour of its own (which does the same).
+inline constexpr ColorString kNoFieldColor{};
+inline constexpr ColorString kOtherTypeColor{" "};
 
-// A field line and the colour string to draw it in.
+// A field line and the colour string to draw it in; by default no field: the empty line
+// in kNoFieldColor. The colour string is the scheme's own or one of the two above, and
+// must outlive the line.
 struct FieldLine {
-  std::string lineo;
-  ColorString fld_col;
+  std::array<char, kFieldLineWidth> text{};
+  std::size_t size = 0;
+  const ColorString* color = &kNoFieldColor;
+
+  std::string_view lineo() const { return {text.data(), size}; }
+  const ColorString& fld_col() const { return *color; }
 };
 
-// The line for `record`: number, name as stored, type letter, length and decimals,
-// numbers too wide shown as asterisks; and the colour string for the type
-// (C c_magenta, D c_green, L c_cyan, M c_red, N c_yellow) or " " for any other type.
-// Pure.
+// The line for `record`: number, name, type letter, length and decimals, numbers too
+// wide shown as asterisks; and the colour string for the type (C c_magenta, D c_green,
+// L c_cyan, M c_red, N c_yellow) or kOtherTypeColor for any other type. The name takes
+// its ten columns as stored (a structure table's names are ten wide: a shorter one is
+// blank-filled, a longer one cut), the type its one (blank for none). Pure.
 FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme);
 
-// The field line of the current record of the structure table open in the current work
-// area of `tables`; at end of file (or with no table open) the line "" and the colour
-// " ". Reads only: moves no record pointer and draws nothing.
-FieldLine compose(const Tables& tables, const ColorScheme& scheme);
+// The field line of record `recno` (from 1) of the structure table `records`; past its
+// last record (at end of file) the line "" in kOtherTypeColor. Draws nothing.
+FieldLine compose(std::span<const StructureRecord> records, int64_t recno,
+                  const ColorScheme& scheme);
 
 }  // namespace tabscope

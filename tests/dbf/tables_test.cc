@@ -198,7 +198,15 @@ TEST_F(TablesTest, CopyStructureMakesAReadableScratchTable) {
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"NAME      |C|10|0", "PRICE     |N|8|2",
                                             "DUE       |D|8|0", "REMARKS   |C|44|1"}));
+  // Read at once, the records are those the walk reads one field at a time.
+  std::vector<std::string> read_once;
+  for (const StructureRecord& r : tables.structure_records()) {
+    read_once.push_back(r.field_name + "|" + r.field_type + "|" + std::to_string(r.field_len) +
+                        "|" + std::to_string(r.field_dec));
+  }
+  EXPECT_EQ(read_once, rows);
   tables.close();
+  EXPECT_TRUE(tables.structure_records().empty()) << "no table open";
   tables.erase_scratch();
   EXPECT_FALSE(exists("TEMP.DBF"));
   EXPECT_EQ(tables.scratch_name(), "");

@@ -37,23 +37,24 @@ TEST(Compose, LineAndColourByTypeForEveryField) {
   for (const LineCase& c : cases) fields.push_back(c.field);
   StructureTables tables;
   tables.view(rs.tables, fields);
-  for (const LineCase& c : cases) {
+  const std::vector<StructureRecord> records = rs.tables.structure_records();
+  ASSERT_EQ(records.size(), fields.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const LineCase& c = cases[k];
     SCOPED_TRACE(c.line);
-    const int64_t recno = rs.tables.recno();
-    const FieldLine got = compose(rs.tables, rs.scheme);
-    EXPECT_EQ(got.lineo, c.line);
-    EXPECT_EQ(got.lineo.size(), static_cast<std::size_t>(kFieldLineWidth));
-    EXPECT_EQ(got.fld_col.text(), c.color);
-    EXPECT_EQ(rs.tables.recno(), recno) << "the record pointer stays";
-    rs.tables.skip(1);
+    const FieldLine got = compose(records, static_cast<int64_t>(k) + 1, rs.scheme);
+    EXPECT_EQ(got.lineo(), c.line);
+    EXPECT_EQ(got.lineo().size(), static_cast<std::size_t>(kFieldLineWidth));
+    EXPECT_EQ(got.fld_col().text(), c.color);
   }
-  const FieldLine at_end = compose(rs.tables, rs.scheme);
-  EXPECT_EQ(at_end.lineo, "") << "at end of file";
-  EXPECT_EQ(at_end.fld_col.text(), " ");
-  rs.tables.select('C');
-  const FieldLine nothing_open = compose(rs.tables, rs.scheme);
-  EXPECT_EQ(nothing_open.lineo, "") << "no table open";
-  EXPECT_EQ(nothing_open.fld_col.text(), " ");
+  const FieldLine at_end = compose(records, static_cast<int64_t>(records.size()) + 1, rs.scheme);
+  EXPECT_EQ(at_end.lineo(), "") << "at end of file";
+  EXPECT_EQ(at_end.fld_col().text(), " ");
+  const FieldLine nothing_open = compose({}, 1, rs.scheme);
+  EXPECT_EQ(nothing_open.lineo(), "") << "no table open";
+  EXPECT_EQ(nothing_open.fld_col().text(), " ");
+  EXPECT_EQ(FieldLine{}.lineo(), "") << "no field";
+  EXPECT_EQ(FieldLine{}.fld_col().text(), "");
 }
 
 TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
@@ -75,8 +76,8 @@ TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
   };
   for (const auto& c : cases) {
     const FieldLine got = field_line(c.record, scheme);
-    EXPECT_EQ(got.lineo, c.line);
-    EXPECT_EQ(got.fld_col.text(), c.color) << c.line;
+    EXPECT_EQ(got.lineo(), c.line);
+    EXPECT_EQ(got.fld_col().text(), c.color) << c.line;
   }
 }
 
@@ -85,7 +86,7 @@ TEST(Compose, MonochromeColoursByType) {
   const std::pair<const char*, const char*> cases[] = {{"C", "W/N"}, {"D", "W/N"}, {"L", "W/N,N/W"},
                                                        {"M", "W/N"}, {"N", "W/N"}, {"X", " "}};
   for (const auto& [type, color] : cases) {
-    EXPECT_EQ(field_line({1, "A         ", type, 1, 0}, mono).fld_col.text(), color) << type;
+    EXPECT_EQ(field_line({1, "A         ", type, 1, 0}, mono).fld_col().text(), color) << type;
   }
 }
 

@@ -144,7 +144,7 @@ TEST(Display, EveryLayoutAndPageCellByCell) {
     for (int k = 0; k < waits; ++k) rs.console.type({'a' + k});
     rs.console.type({'z'});
 
-    display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
+    display(rs.screen, rs.keyboard, rs.tables.structure_records(), rs.scheme);
 
     ASSERT_EQ(rs.console.shown().size(), static_cast<std::size_t>(waits));
     EXPECT_EQ(rs.console.blocking_waits(), waits);
@@ -180,7 +180,7 @@ TEST(Display, OtherTypeLettersAreDrawnInTheStartColours) {
     rows[1] = {"ODD", "F", 4, 0};
     const int64_t tfields = tables.open_rows(rs.tables, rows);
     header(rs.screen, "", tfields, rs.scheme);
-    display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
+    display(rs.screen, rs.keyboard, rs.tables.structure_records(), rs.scheme);
     const int col = count < 19 ? 27 : count < 37 ? 15 : 1;
     EXPECT_EQ(test::row_text(rs.screen, 5, col, kFieldLineWidth), "  2 ODD        F    4  0");
     for (int c = col; c < col + kFieldLineWidth; ++c) {
@@ -196,7 +196,7 @@ TEST(Display, APageWaitTakesAnyKeyAndLeavesItsCode) {
   const int64_t tfields = tables.view(rs.tables, test::sample_fields(60));
   header(rs.screen, "", tfields, rs.scheme);
   rs.console.type({kKeyEscape});
-  display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
+  display(rs.screen, rs.keyboard, rs.tables.structure_records(), rs.scheme);
   EXPECT_EQ(rs.keyboard.lastkey(), kKeyEscape);
   EXPECT_EQ(rs.console.keys_left(), 0u);
   EXPECT_EQ(test::row_text(rs.screen, 4, 1, 4), " 55 ");
@@ -210,7 +210,7 @@ TEST(Display, WithNoTableOpenShowsTheEmptyFrameAndReturns) {
   rs.tables.select('B');
   const int64_t tfields = rs.tables.reccount();
   const Screen::Saved heading = heading_for(rs, tfields);
-  display(rs.screen, rs.keyboard, rs.tables, tfields, rs.scheme);
+  display(rs.screen, rs.keyboard, rs.tables.structure_records(), rs.scheme);
   expect_screen(rs.screen.cells(), one_column(heading, {}), "no table");
   EXPECT_TRUE(rs.console.shown().empty());
 }
