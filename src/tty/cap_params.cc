@@ -42,8 +42,8 @@ class Expansion {
     }
   }
 
+  // The expansion fits the string's own small buffer mostly: no reserve, no allocation.
   std::string run() {
-    out_.reserve(cap_.size() + 8);
     while (at_ < cap_.size()) {
       const char c = cap_[at_++];
       if (c == '$' && padding()) continue;
@@ -133,9 +133,29 @@ class Expansion {
     format();
   }
 
+  static bool is_binary(char c) {
+    switch (c) {
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case 'm':
+      case '&':
+      case '|':
+      case '^':
+      case '=':
+      case '<':
+      case '>':
+      case 'A':
+      case 'O':
+        return true;
+      default:
+        return false;
+    }
+  }
+
   bool binary(char c) {
-    static constexpr std::string_view kOps = "+-*/m&|^=<>AO";
-    if (kOps.find(c) == std::string_view::npos) return false;
+    if (!is_binary(c)) return false;
     const int b = pop();
     const int a = pop();
     switch (c) {
@@ -289,10 +309,10 @@ ParamCap::ParamCap(std::string_view cap) {
   if (!simple_) general_ = cap;
 }
 
-// Reads `cap` as Expansion::run would, keeping its text and where %pN%d puts a
-// parameter in; false at anything else of the language, or when the pieces do not fit.
+// Reads `cap` as Expansion::run would, keeping its text and where each parameter goes
+// in; false at anything else of the language, or when the pieces do not fit.
 bool ParamCap::compile(std::string_view cap) {
-  uint8_t added = 0;  // what the %i so far added to %p1 and %p2
+  int added = 0;  // what the %i so far added to %p1 and %p2
   for (std::size_t at = 0; at < cap.size();) {
     const char c = cap[at++];
     if (c == '$') {
@@ -308,19 +328,58 @@ bool ParamCap::compile(std::string_view cap) {
     } else if (at == cap.size()) {
       break;  // a '%' that ends the string puts nothing in
     } else if (cap[at] == 'i') {
-      if (added == UINT8_MAX) return false;  // more than a slot can count
+      if (added == UINT8_MAX) return false;  // more than a string of ours holds
       ++at;
       ++added;
-    } else if (cap.substr(at, 4).size() == 4 && cap[at] == 'p' && cap[at + 1] >= '1' &&
-               cap[at + 1] <= '9' && cap.substr(at + 2, 2) == "%d") {
-      if (slot_count_ == kMostSlots) return false;
-      const auto param = static_cast<uint8_t>(cap[at + 1] - '1');
-      slots_[slot_count_++] = {text_size_, param, param < 2 ? added : uint8_t{0}};
-      at += 4;
-    } else {
+    } else if (!compile_slot(cap, at, added)) {
       return false;
     }
   }
+  return true;
+}
+
+namespace {
+// A small constant at `at` (after "%{" digits "}", or "%'" a character "'"), moving `at`
+// past it; -1 for anything else.
+int small_constant(std::string_view cap, std::size_t& at) {
+  if (cap.substr(at, 2) == "%'" && cap.size() >= at + 4 && cap[at + 3] == '\'') {
+    const int v = static_cast<unsigned char>(cap[at + 2]);
+    at += 4;
+    return v;
+  }
+  if (cap.substr(at, 2) != "%{") return -1;
+  std::size_t i = at + 2;
+  int v = 0;
+  for (; i < cap.size() && is_digit(cap[i]) && i < at + 6; ++i) v = v * 10 + (cap[i] - '0');
+  if (i == at + 2 || i >= cap.size() || cap[i] != '}') return -1;
+  at = i + 1;
+  return v;
+}
+}  // namespace
+
+// "%pN", a constant added or taken away if any, then "%d" or "%c", from the 'p' at `at`;
+// false where it is not that.
+bool ParamCap::compile_slot(std::string_view cap, std::size_t& at, int added) {
+  if (slot_count_ == kMostSlots || cap.size() < at + 2 || cap[at] != 'p' || cap[at + 1] < '1' ||
+      cap[at + 1] > '9') {
+    return false;
+  }
+  const auto param = static_cast<uint8_t>(cap[at + 1] - '1');
+  std::size_t i = at + 2;
+  int offset = param < 2 ? added : 0;
+  if (const int k = small_constant(cap, i); k >= 0) {
+    if (cap.substr(i, 2) == "%+") {
+      offset += k;
+    } else if (cap.substr(i, 2) == "%-") {
+      offset -= k;
+    } else {
+      return false;
+    }
+    i += 2;
+  }
+  if (cap.substr(i, 2) != "%d" && cap.substr(i, 2) != "%c") return false;
+  slots_[slot_count_++] = {text_size_, param, cap[i + 1] == 'c', offset};
+  at = i + 2;
   return true;
 }
 
@@ -333,17 +392,8 @@ void ParamCap::append_to(std::string& out, int a, int b) const {
     out += expand_cap(general_, {a, b});
     return;
   }
-  // Made in place, then appended at once.
-  std::array<char, kMostText + kMostSlots * 11> made;
-  char* end = made.data();
-  std::size_t from = 0;
-  for (uint8_t i = 0; i < slot_count_; ++i) {
-    end = std::copy(text_.data() + from, text_.data() + slots_[i].text_end, end);
-    end = std::to_chars(end, made.data() + made.size(), value(slots_[i], a, b)).ptr;
-    from = slots_[i].text_end;
-  }
-  end = std::copy(text_.data() + from, text_.data() + text_size_, end);
-  out.append(made.data(), end);
+  std::array<char, kMostWritten> made;
+  out.append(made.data(), write(made.data(), a, b));
 }
 
 }  // namespace tabscope

@@ -18,12 +18,13 @@ namespace tabscope {
 std::string expand_cap(std::string_view cap, std::initializer_list<int> params = {});
 
 // A parameterized string made ready once for the many expansions of a session: one
-// that only puts its parameters in as decimals (%p1 %p2 %d %i, %% and plain text, as
-// the moves and erasures of every entry we know do) keeps its pieces, so that an
-// expansion's length is known without making it, and it goes straight onto the output;
-// any other string is expanded by expand_cap each time. Either way the bytes are those
-// of expand_cap(cap, {a, b}). A string of the other kind is kept as a view: the caller
-// keeps it alive as long as this object.
+// that only puts its parameters in, each as a decimal or a character, offset by %i or by
+// a constant added or taken away (%p1 %p2 %d %c %i %{n}%+ %{n}%- %'c'%+, %% and plain
+// text, as the moves, erasures and repeats of every entry we know do), keeps its pieces,
+// so that an expansion's length is known without making it, and it is written straight
+// onto the output; any other string is expanded by expand_cap each time. Either way the
+// bytes are those of expand_cap(cap, {a, b}). A string of the other kind is kept as a
+// view: the caller keeps it alive as long as this object.
 class ParamCap {
  public:
   // No string: the entry has none.
@@ -31,32 +32,62 @@ class ParamCap {
   explicit ParamCap(std::string_view cap);
 
   bool empty() const { return !simple_ && general_.empty(); }
+  // Whether write() can make the expansion (else append_to, through expand_cap).
+  bool simple() const { return simple_; }
   // The length of the expansion for parameters `a` and `b`; inline, as a move weighs
   // several of them.
   [[gnu::always_inline]] std::size_t length(int a, int b = 0) const {
     if (!simple_) return general_length(a, b);
     std::size_t n = text_size_;
-    for (uint8_t i = 0; i < slot_count_; ++i) n += decimal_length(value(slots_[i], a, b));
+    for (uint8_t i = 0; i < slot_count_; ++i) {
+      n += slots_[i].character ? 1 : decimal_length(value(slots_[i], a, b));
+    }
     return n;
   }
-  // Appends the expansion for `a` and `b` to `out`.
+  // The most bytes write() makes, whatever the parameters.
+  static constexpr std::size_t kMostWritten = 24 + 4 * 11;
+  // A simple string's expansion for `a` and `b` written at `out`, which has room for
+  // kMostWritten bytes; where it ends.
+  [[gnu::always_inline]] char* write(char* out, int a, int b = 0) const {
+    uint8_t from = 0;
+    for (uint8_t i = 0; i < slot_count_; ++i) {
+      out = copy_text(out, from, slots_[i].text_end);
+      const int v = value(slots_[i], a, b);
+      if (slots_[i].character) {
+        *out++ = v == 0 ? '\x80' : static_cast<char>(v);  // as expand_cap sends a NUL
+      } else {
+        out = write_decimal(out, v);
+      }
+      from = slots_[i].text_end;
+    }
+    return copy_text(out, from, text_size_);
+  }
+  // Appends the expansion for `a` and `b` to `out`, of either kind.
   void append_to(std::string& out, int a, int b = 0) const;
 
  private:
   // A parameter put in after the text before it (up to `text_end`): parameter `param`
-  // (0 for %p1) plus what %i added before it.
+  // (0 for %p1) plus `added` (what %i added before it and the constant), as a decimal
+  // or as the character of that number.
   struct Slot {
     uint8_t text_end;
     uint8_t param;
-    uint8_t added;
+    bool character;
+    int added;
   };
   static constexpr std::size_t kMostText = 24;
   static constexpr std::size_t kMostSlots = 4;
+  static_assert(kMostWritten >= kMostText + kMostSlots * 11);
 
   bool compile(std::string_view cap);
+  bool compile_slot(std::string_view cap, std::size_t& at, int added);
   std::size_t general_length(int a, int b) const;
   [[gnu::always_inline]] static int value(const Slot& slot, int a, int b) {
     return (slot.param == 0 ? a : slot.param == 1 ? b : 0) + slot.added;
+  }
+  [[gnu::always_inline]] char* copy_text(char* out, uint8_t from, uint8_t to) const {
+    for (uint8_t i = from; i < to; ++i) *out++ = text_[i];
+    return out;
   }
   // How many characters `value` takes in decimal.
   [[gnu::always_inline]] static std::size_t decimal_length(int value) {
@@ -65,6 +96,22 @@ class ParamCap {
     std::size_t n = value < 0 ? 2 : 1;
     for (; magnitude >= 10; magnitude /= 10) ++n;
     return n;
+  }
+  // `value` in decimal at `out` (at most 11 characters); where it ends.
+  [[gnu::always_inline]] static char* write_decimal(char* out, int value) {
+    unsigned magnitude = static_cast<unsigned>(value);
+    if (value < 0) {
+      *out++ = '-';
+      magnitude = 0U - magnitude;
+    }
+    char digits[10];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
   }
 
   std::string_view general_;  // the string, when it is not of the simple kind

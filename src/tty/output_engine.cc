@@ -56,41 +56,53 @@ bool plain_sgr(std::string_view s) {
 OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*fits)(char32_t))
     : caps_(std::move(caps)), styles_(style_table(mode)) {
   drop_padding(caps_);
-  make_erasing_table(mode);
-  make_glyph_tables(utf8, fits);
-  const std::string* strings[kParams] = {&caps_.cup, &caps_.hpa, &caps_.vpa, &caps_.cud,
-                                         &caps_.cuu, &caps_.cuf, &caps_.cub, &caps_.ech};
+  make_glyph_tables(utf8, fits, mode);
+  const std::string* strings[kParams] = {&caps_.cup, &caps_.hpa, &caps_.vpa, &caps_.cud, &caps_.cuu,
+                                         &caps_.cuf, &caps_.cub, &caps_.ech, &caps_.rep};
   for (int p = 0; p < kParams; ++p) params_[p] = ParamCap(*strings[p]);
-  out_.reserve(4096);  // a whole screen, mostly: the buffer is kept from one update to the next
+  sgr0_ = make_sgr(caps_.sgr0);
+  bold_ = make_sgr(caps_.bold);
+  smul_ = make_sgr(caps_.smul);
+  rev_ = make_sgr(caps_.rev.empty() ? caps_.smso : caps_.rev);
+  out_.resize(4096);  // a whole screen, mostly: the buffer is kept from one update to the next
   sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
 }
 
-// Which attributes erasing can leave blanks of: a plain style, on a terminal whose
-// erasure takes the background colour (or without colours).
-void OutputEngine::make_erasing_table(ColorMode mode) {
-  for (int a = 0; a < 256; ++a) {
-    erasing_style_[a] =
-        !has_attributes(styles_.style[a]) && (mode == ColorMode::kMono || caps_.bce);
+OutputEngine::Sgr OutputEngine::make_sgr(std::string text) {
+  Sgr sgr;
+  sgr.plain = plain_sgr(text);
+  const std::size_t tail = text.rfind("\x1b[");
+  if (tail != std::string::npos && plain_sgr(std::string_view(text).substr(tail))) {
+    sgr.tail = tail;
   }
+  sgr.text = std::move(text);
+  sgr.made = true;
+  return sgr;
 }
 
-// The bytes of each glyph, and the lowest byte of each one-byte glyph (the others are
-// code page 437's own, each drawn by one byte alone).
-void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t)) {
+// Each byte's part of a look: the lowest byte of its glyph (the others are code page
+// 437's own, each drawn by one byte alone), the line-drawing set, the bytes sent; and
+// each attribute's: the lowest attribute of its style, and whether erasing can leave
+// blanks of it (a plain style, on a terminal whose erasure takes the background colour,
+// or without colours).
+void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t), ColorMode mode) {
   std::array<char, 256> letters{};  // what each line-drawing letter is sent as, from acsc
   for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
     letters[static_cast<unsigned char>(caps_.acsc[i])] = caps_.acsc[i + 1];
   }
   std::array<int16_t, 512> first_glyph;
   first_glyph.fill(-1);
+  std::array<bool, 256> acs{};
   for (int b = 0; b < 256; ++b) {
-    const Glyph glyph = glyph_for(static_cast<uint8_t>(b), utf8, fits);
+    // Printable ASCII is itself in every locale: only the others are asked about.
+    const Glyph glyph = b >= 0x20 && b < 0x7F ? Glyph{static_cast<char32_t>(b), false}
+                                              : glyph_for(static_cast<uint8_t>(b), utf8, fits);
     GlyphBytes& out = glyph_bytes_[b];
     if (glyph.line_drawing) {
       const char letter = static_cast<char>(glyph.ch);
       const char sent = letters[static_cast<unsigned char>(letter)];
-      glyph_acs_[b] = !caps_.smacs.empty() && sent != '\0';
-      out.bytes[0] = glyph_acs_[b] ? sent : plain_line(letter);
+      acs[b] = !caps_.smacs.empty() && sent != '\0';
+      out.bytes[0] = acs[b] ? sent : plain_line(letter);
       out.size = 1;
     } else if (!utf8 || glyph.ch < 0x80) {
       out.bytes[0] = static_cast<char>(glyph.ch);
@@ -108,21 +120,46 @@ void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t)) {
       const std::string encoded = utf8_encode(glyph.ch);
       out.size = static_cast<uint8_t>(encoded.copy(out.bytes.data(), out.bytes.size()));
     }
-    same_glyph_[b] = static_cast<uint8_t>(b);
+    int lowest = b;
+    Look look = out.size == 1
+                    ? static_cast<Look>(static_cast<unsigned char>(out.bytes[0])) << kByteShift
+                    : kWideBit;
     if (out.size == 1) {
-      const int key = static_cast<unsigned char>(out.bytes[0]) | glyph_acs_[b] << 8;
+      const int key = static_cast<unsigned char>(out.bytes[0]) | acs[b] << 8;
       if (first_glyph[key] < 0) first_glyph[key] = static_cast<int16_t>(b);
-      same_glyph_[b] = static_cast<uint8_t>(first_glyph[key]);
+      lowest = first_glyph[key];
     }
+    glyph_look_[b] = look | static_cast<Look>(lowest) << kGlyphShift | (acs[b] ? kAcsBit : 0);
+  }
+  const Look blank = glyph_look_[' '];
+  for (Look& look : glyph_look_) {
+    if (look == blank) look |= kBlankBit;
+  }
+  for (int a = 0; a < 256; ++a) {
+    const bool erasing =
+        !has_attributes(styles_.style[a]) && (mode == ColorMode::kMono || caps_.bce);
+    attr_look_[a] = styles_.first_alike[a] | (erasing ? kErasingBit : 0);
   }
 }
 
 void OutputEngine::forget() {
   valid_ = false;
   pen_known_ = false;
-  pen_attr_ = kNoAttr;
+  set_pen_attr(kNoAttr);
   cursor_known_ = false;
-  acs_ = Acs::kUnknown;
+  set_acs(Acs::kUnknown);
+}
+
+void OutputEngine::set_acs(Acs acs) {
+  acs_ = acs;
+  set_pen_attr(pen_attr_);
+}
+
+void OutputEngine::set_pen_attr(int attr) {
+  pen_attr_ = attr;
+  pen_key_ = attr == kNoAttr || acs_ == Acs::kUnknown
+                 ? kNoPen
+                 : static_cast<Look>(attr) | (acs_ == Acs::kOn ? kAcsBit : 0);
 }
 
 std::string OutputEngine::start() {
@@ -140,29 +177,89 @@ std::string OutputEngine::finish() {
   return out;
 }
 
+void OutputEngine::grow(std::size_t n) {
+  const std::size_t at = used();
+  out_.resize(std::max(out_.size() * 2, at + n));
+  at_ = out_.data() + at;
+  end_ = out_.data() + out_.size();
+}
+
 std::string_view OutputEngine::update(const Frame& frame, WindowSize size) {
-  out_.clear();
+  at_ = out_.data();
+  end_ = at_ + out_.size();
   work_out_looks(frame);
   if (!valid_ || size != size_) clear_all(frame, size);
   for (int row = 0; row < frame.rows; ++row) update_row(frame, row);
   move_to(frame.cursor.row, frame.cursor.col);
-  return out_;
+  return {out_.data(), used()};
 }
 
-// What each cell of the frame is to show; only rows whose cells changed since they were
-// last worked out, as most updates change a few rows.
+// The looks of a row's `cols` cells. Cells come in runs: each look is worked out once a
+// run, and a run goes on two cells at a time.
+void OutputEngine::work_out_row(const Cell* cells, Look* want, int cols) const {
+  static_assert(sizeof(Cell) == 2);
+  uint16_t last;
+  std::memcpy(&last, cells, sizeof last);
+  Look look = look_of(cells[0]);
+  int col = 0;
+  for (; col + 2 <= cols; col += 2) {
+    uint32_t two;
+    std::memcpy(&two, cells + col, sizeof two);
+    if (two == last * 0x10001U) {
+      want[col] = want[col + 1] = look;
+      continue;
+    }
+    for (int c = col; c < col + 2; ++c) {
+      uint16_t one;
+      std::memcpy(&one, cells + c, sizeof one);
+      if (one != last) {
+        last = one;
+        look = look_of(cells[c]);
+      }
+      want[c] = look;
+    }
+  }
+  if (col < cols) want[col] = look_of(cells[col]);
+}
+
+// What each cell of the frame is to show; only the cells that changed since they were
+// last worked out, as most updates change a few rows, and most rows keep most cells.
 void OutputEngine::work_out_looks(const Frame& frame) {
   if (frame.cols != want_cols_) want_rows_ = 0;
   const std::size_t row_bytes = static_cast<std::size_t>(frame.cols) * sizeof(Cell);
   for (int row = 0; row < frame.rows; ++row) {
     const int first = row * kCols;
     const Cell* cells = &frame.cells[first];
-    if (row < want_rows_ && std::memcmp(cells, &want_cells_[first], row_bytes) == 0) continue;
-    std::memcpy(&want_cells_[first], cells, row_bytes);
-    for (int col = 0; col < frame.cols; ++col) want_[first + col] = look_of(cells[col]);
+    if (row >= want_rows_) {
+      std::memcpy(&want_cells_[first], cells, row_bytes);
+      work_out_row(cells, &want_[first], frame.cols);
+    } else if (std::memcmp(cells, &want_cells_[first], row_bytes) != 0) {
+      work_out_changes(cells, &want_cells_[first], &want_[first], frame.cols);
+    }
   }
   want_rows_ = std::max(want_rows_, frame.rows);
   want_cols_ = frame.cols;
+}
+
+// The looks of the cells of a row worked out before (from `known`) that changed since,
+// four cells at a time, `known` brought up to date.
+void OutputEngine::work_out_changes(const Cell* cells, Cell* known, Look* want, int cols) const {
+  constexpr int kBlock = sizeof(uint64_t) / sizeof(Cell);
+  int col = 0;
+  for (; col + kBlock <= cols; col += kBlock) {
+    uint64_t now, before;
+    std::memcpy(&now, cells + col, sizeof now);
+    std::memcpy(&before, known + col, sizeof before);
+    if (now == before) continue;
+    for (int c = col; c < col + kBlock; ++c) {
+      known[c] = cells[c];
+      want[c] = look_of(cells[c]);
+    }
+  }
+  for (; col < cols; ++col) {
+    known[col] = cells[col];
+    want[col] = look_of(cells[col]);
+  }
 }
 
 void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
@@ -171,10 +268,10 @@ void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
   // Cleared in the blank that most cells need; beyond the frame, the model's own blank.
   const bool covers = frame.rows == size.rows && frame.cols == size.cols;
   const Look fill = covers ? most_common_blank(frame) : look_of(Cell{});
-  set_pen(static_cast<uint8_t>(fill & 0xFF), false);
-  out_ += caps_.cnorm;  // whatever ran meanwhile may have hidden the cursor
+  set_pen(static_cast<uint8_t>(fill & kAttrBits), false);
+  put(caps_.cnorm);  // whatever ran meanwhile may have hidden the cursor
   if (!caps_.clear.empty()) {
-    out_ += caps_.clear;
+    put(caps_.clear);
     cursor_known_ = true;
     row_ = col_ = 0;
     outside_ = erasable(fill) ? fill : kUnknown;
@@ -188,50 +285,94 @@ void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
 // The erasable blank that most cells of the frame show, the lowest attribute of those
 // most common (light grey on black if none).
 OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
-  std::array<int, 256> count{};  // blanks by attribute, erasable or not
-  const Look blank = same_glyph_[' '];
+  std::array<int, 256> count{};  // erasable blanks by attribute
   for (int row = 0; row < frame.rows; ++row) {
-    for (int col = 0; col < frame.cols; ++col) {
-      const Look look = want_[row * kCols + col];
-      if ((look >> 8) == blank) ++count[look & 0xFF];
+    const Look* looks = &want_[row * kCols];
+    for (int col = 0; col < frame.cols;) {
+      const Look look = looks[col];
+      const int from = col;
+      while (++col < frame.cols && looks[col] == look) {
+      }
+      if (erasable(look)) count[look & kAttrBits] += col - from;
     }
   }
-  int most = 0;
-  for (int attr = 1; attr < 256; ++attr) {
-    if (erasing_style_[attr] && (!erasing_style_[most] || count[attr] > count[most])) most = attr;
+  int most = -1;
+  for (int attr = 0; attr < 256; ++attr) {
+    if ((attr_look_[attr] & kErasingBit) && (most < 0 || count[attr] > count[most])) most = attr;
   }
-  if (!erasing_style_[most] || count[most] == 0) return look_of(Cell{});
+  if (most < 0 || count[most] == 0) return look_of(Cell{});
   return look_of({' ', static_cast<uint8_t>(most)});
 }
 
+namespace {
+// The first column from `col` to `end` where `a` and `b` differ, `end` if none: four
+// cells at a time, as two words each.
+[[gnu::always_inline]] inline int first_difference(const uint32_t* a, const uint32_t* b, int col,
+                                                   int end) {
+  for (; col + 4 <= end; col += 4) {
+    uint64_t x[2], y[2];
+    std::memcpy(x, a + col, sizeof x);
+    std::memcpy(y, b + col, sizeof y);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0) break;
+  }
+  while (col < end && a[col] == b[col]) ++col;
+  return col;
+}
+}  // namespace
+
 void OutputEngine::update_row(const Frame& frame, int row) {
   const int first = row * kCols;
+  const Look* want = &want_[first];
+  Look* shown = &shown_[first];
   // Most rows of most updates show what they should already.
-  if (std::memcmp(&shown_[first], &want_[first], frame.cols * sizeof(Look)) == 0) return;
+  if (std::memcmp(shown, want, frame.cols * sizeof(Look)) == 0) return;
   // The column whose cell would scroll the screen if written straight, if any.
   const int scrolling = row == size_.rows - 1 && caps_.am && !caps_.xenl ? size_.cols - 1 : -1;
-  for (int col = 0; col < frame.cols;) {
-    const Look want = want_[first + col];
-    if (shown_[first + col] == want) {
-      ++col;
-      continue;
-    }
+  // Where the cells written straight stop: the cursor stays known before the terminal's
+  // last column, and the frame's last cell may start nothing after it.
+  const int streak_end =
+      std::min({frame.cols - 1, size_.cols - 1, scrolling < 0 ? frame.cols : scrolling});
+  for (int col = first_difference(shown, want, 0, frame.cols); col < frame.cols;
+       col = first_difference(shown, want, col, frame.cols)) {
+    const Look look = want[col];
     if (col == scrolling) {
       write_last_cell(row, col);
       ++col;
       continue;
     }
     // A run needs four cells alike at least.
-    const bool run = col + 3 < frame.cols && want_[first + col + 1] == want &&
-                     want_[first + col + 2] == want && want_[first + col + 3] == want;
+    const bool run = col + 3 < frame.cols && want[col + 1] == look && want[col + 2] == look &&
+                     want[col + 3] == look;
     if (const int done = run ? try_run(frame, row, col) : 0; done > 0) {
       col += done;
       continue;
     }
     if (!cursor_known_ || row_ != row || col_ != col) skip_to(row, col);
-    write_cell(row, col, want);
-    ++col;
+    write_cell(row, col, look);
+    col = write_streak(row, col + 1, streak_end);
   }
+}
+
+// The cells from `col` that changed and go out as they are, the cursor standing there:
+// one byte each in the pen's style and the line-drawing set as it is, none the first of
+// a run, none at `end` or beyond (the row's last column and the one that scrolls). Where
+// they end.
+int OutputEngine::write_streak(int row, int col, int end) {
+  if (!cursor_known_ || row_ != row || col_ != col || col >= end) return col;
+  const Look* want = &want_[row * kCols];
+  Look* shown = &shown_[row * kCols];
+  room(static_cast<std::size_t>(end - col));
+  for (; col < end; ++col) {
+    const Look look = want[col];
+    if (shown[col] == look || (look & (kAttrBits | kAcsBit | kWideBit)) != pen_key_ ||
+        want[col + 1] == look) {
+      break;
+    }
+    *at_++ = static_cast<char>(look >> kByteShift);
+    shown[col] = look;
+  }
+  col_ = col;
+  return col;
 }
 
 // A run of cells that look alike from (row, col), erased or repeated where that is
@@ -239,11 +380,9 @@ void OutputEngine::update_row(const Frame& frame, int row) {
 int OutputEngine::try_run(const Frame& frame, int row, int col) {
   const int first = row * kCols;
   const Look want = want_[first + col];
-  const auto byte = static_cast<uint8_t>(want >> 8);
-  const GlyphBytes& glyph = glyph_bytes_[byte];
+  const auto byte = static_cast<uint8_t>(want >> kByteShift);
   // Neither erased nor repeated whatever the run: not worth measuring.
-  const bool repeatable =
-      !caps_.rep.empty() && glyph.size == 1 && static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+  const bool repeatable = !params_[kRep].empty() && !(want & kWideBit) && byte < 0x80;
   if (!repeatable && !erasable(want)) return 0;
   int length = 0;
   int changed = 0;
@@ -252,44 +391,51 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
     if (shown_[first + c] != want) ++changed;
   }
   if (changed < 4) return 0;
-  const auto attr = static_cast<uint8_t>(want & 0xFF);
-  // An erasure as a step (el, or ech by its length), or a repetition made.
-  Step erase;
-  std::string repeat;
+  // An erasure (el, or ech by its length), or a repetition.
+  enum { kNothing, kErase, kEraseBy, kRepeat } how = kNothing;
+  std::size_t size = 0;
   if (erasable(want)) {
     const bool to_end =
         col + length == frame.cols && (frame.cols == size_.cols || outside_ == want);
     if (to_end && !caps_.el.empty()) {
-      erase = text_step(caps_.el, 1);
+      how = kErase;
+      size = caps_.el.size();
     } else {
-      erase = param_step(kEch, length);
+      size = param_length(kEch, length);
+      how = kEraseBy;
       // The cursor stays: the next cell needs a move of its own.
-      if (erase.length + kMoveAfterErase >= static_cast<std::size_t>(changed)) erase = Step{};
+      if (size + kMoveAfterErase >= static_cast<std::size_t>(changed)) size = 0;
     }
   }
   // REP ending in the last column wraps the character after it in some emulators.
-  if (erase.length == 0 && repeatable && col + length < size_.cols - 1) {
-    repeat = expand_cap(caps_.rep, {glyph.bytes[0], length});
+  if (size == 0 && repeatable && col + length < size_.cols - 1) {
+    how = kRepeat;
+    size = params_[kRep].length(byte, length);
   }
-  const std::size_t size = erase.length > 0 ? erase.length : repeat.size();
   if (size == 0 || size >= static_cast<std::size_t>(changed)) return 0;
   skip_to(row, col);
-  set_pen(attr, glyph_acs_[byte]);
-  append(erase);
-  out_ += repeat;
+  set_pen(static_cast<uint8_t>(want & kAttrBits), (want & kAcsBit) != 0);
+  if (how == kErase) {
+    put(caps_.el);
+  } else if (how == kEraseBy) {
+    put_param(kEch, length);
+  } else {
+    put_param(kRep, byte, length);
+  }
   std::fill(shown_.begin() + first + col, shown_.begin() + first + col + length, want);
-  if (!repeat.empty()) col_ += length;  // the repetition moves the cursor past the run
+  if (how == kRepeat) col_ += length;  // the repetition moves the cursor past the run
   return length;
 }
 
-[[gnu::always_inline]] inline void OutputEngine::write_cell(int row, int col, Look look) {
-  const auto byte = static_cast<uint8_t>(look >> 8);
-  set_pen(static_cast<uint8_t>(look & 0xFF), glyph_acs_[byte]);
-  const GlyphBytes& glyph = glyph_bytes_[byte];
-  if (glyph.size == 1) {  // most are
-    out_ += glyph.bytes[0];
+inline void OutputEngine::write_cell(int row, int col, Look look) {
+  set_pen(static_cast<uint8_t>(look & kAttrBits), (look & kAcsBit) != 0);
+  room(4);
+  if (!(look & kWideBit)) {  // most are
+    *at_++ = static_cast<char>(look >> kByteShift);
   } else {
-    out_ += glyph.view();
+    const GlyphBytes& glyph = glyph_bytes_[glyph_of(look)];
+    std::memcpy(at_, glyph.bytes.data(), 4);
+    at_ += glyph.size;
   }
   shown_[row * kCols + col] = look;
   // In the last column the cursor waits to wrap, or has wrapped: unknown either way.
@@ -308,11 +454,11 @@ void OutputEngine::write_last_cell(int row, int col) {
   write_cell(row, col - 1, want_[at]);
   move_to(row, col - 1);
   if (!caps_.smir.empty()) {
-    out_ += caps_.smir;
+    put(caps_.smir);
     write_cell(row, col - 1, want_[at - 1]);
-    out_ += caps_.rmir;
+    put(caps_.rmir);
   } else {
-    out_ += insert;
+    put(insert);
     write_cell(row, col - 1, want_[at - 1]);
   }
   shown_[at] = want_[at];
@@ -325,11 +471,16 @@ void OutputEngine::skip_to(int row, int col) {
   if (cursor_known_ && pen_known_ && row_ == row && col_ < col && col - col_ <= kMostRepeats) {
     if (const int between = rewrite_length(row, col); between >= 0) {
       const Move move = cheapest_move(row, col);
-      if (static_cast<std::size_t>(between) > move.length()) {
+      if (static_cast<std::size_t>(between) > move.length) {
         take(move, row, col);
         return;
       }
-      for (int c = col_; c < col; ++c) out_ += glyph_bytes_[shown_[row * kCols + c] >> 8].view();
+      room(kMostRepeats * 4);
+      for (int c = col_; c < col; ++c) {
+        const GlyphBytes& glyph = glyph_bytes_[glyph_of(shown_[row * kCols + c])];
+        std::memcpy(at_, glyph.bytes.data(), 4);
+        at_ += glyph.size;
+      }
       col_ = col;
       return;
     }
@@ -344,79 +495,119 @@ int OutputEngine::rewrite_length(int row, int col) const {
   int length = 0;
   for (int c = col_; c < col; ++c) {
     const Look look = shown_[row * kCols + c];
-    const auto byte = static_cast<uint8_t>(look >> 8);
-    if (look == kUnknown || !same_pen(styles_.style[look & 0xFF], pen_) ||
-        glyph_acs_[byte] != (acs_ == Acs::kOn)) {
+    if (look == kUnknown || !same_pen(styles_.style[look & kAttrBits], pen_) ||
+        ((look & kAcsBit) != 0) != (acs_ == Acs::kOn)) {
       return -1;
     }
-    length += glyph_bytes_[byte].size;
+    length += glyph_bytes_[glyph_of(look)].size;
   }
   return length;
 }
 
 void OutputEngine::take(const Move& move, int row, int col) {
   if (!caps_.msgr && pen_known_ && has_attributes(pen_)) reset_pen();
-  append(move.first);
-  append(move.second);
+  switch (move.absolute) {
+    case Way::kCup:
+      put_param(kCup, row, col);
+      break;
+    case Way::kHome:
+      put(caps_.home);
+      break;
+    default:
+      break;
+  }
+  const int down = row - row_;
+  switch (move.vertical) {
+    case Way::kVpa:
+      put_param(kVpa, row);
+      break;
+    case Way::kBy:
+      put_param(down > 0 ? kCud : kCuu, down > 0 ? down : -down);
+      break;
+    case Way::kOnes:
+      put_times(down > 0 ? caps_.cud1 : caps_.cuu1, down > 0 ? down : -down);
+      break;
+    default:
+      break;
+  }
+  const int right = col - col_;
+  switch (move.horizontal) {
+    case Way::kHpa:
+      put_param(kHpa, col);
+      break;
+    case Way::kBy:
+      put_param(right > 0 ? kCuf : kCub, right > 0 ? right : -right);
+      break;
+    case Way::kOnes:
+      put_times(right > 0 ? caps_.cuf1 : caps_.cub1, right > 0 ? right : -right);
+      break;
+    case Way::kCr:
+    case Way::kCrCuf:
+      put(caps_.cr);
+      if (move.horizontal == Way::kCrCuf) put_param(kCuf, col);
+      break;
+    default:
+      break;
+  }
   row_ = row;
   col_ = col;
   cursor_known_ = true;
 }
 
-// Parameterized string `which` for `a` (and `b`) as a step; none (of length 0) where
-// the terminal has no such string or the parameters are beyond the screen.
-[[gnu::always_inline]] inline OutputEngine::Step OutputEngine::param_step(Param which, int a,
-                                                                          int b) const {
-  if (params_[which].empty() || a < 0 || b < 0 || b >= kCols ||
-      a > (which == kCup ? kRows - 1 : kCols)) {
-    return {};
+// Whether `which`'s parameters are ones a move or an erasure of the screen can have.
+[[gnu::always_inline]] inline bool in_range(int which_cup, int a, int b) {
+  return a >= 0 && b >= 0 && b < kCols && a <= (which_cup ? kRows - 1 : kCols);
+}
+
+// Parameterized string `which` for `a` (and `b`) onto the output; nothing where the
+// terminal has no such string or the parameters are beyond the screen.
+void OutputEngine::put_param(Param which, int a, int b) {
+  const ParamCap& cap = params_[which];
+  if (cap.empty() || (which != kRep && !in_range(which == kCup, a, b))) return;
+  if (cap.simple()) {
+    room(ParamCap::kMostWritten);
+    at_ = cap.write(at_, a, b);
+  } else {
+    std::string made;
+    cap.append_to(made, a, b);
+    put(made);
   }
-  Step step;
-  step.param = which;
-  step.a = a;
-  step.b = b;
-  step.length = params_[which].length(a, b);
-  return step;
 }
 
-[[gnu::always_inline]] inline OutputEngine::Step OutputEngine::text_step(const std::string& text,
-                                                                         int times) {
-  Step step;
-  step.text = &text;
-  step.times = times;
-  step.length = text.size() * static_cast<std::size_t>(times);
-  return step;
+void OutputEngine::put_times(const std::string& text, int times) {
+  for (int i = 0; i < times; ++i) put(text);
 }
 
-void OutputEngine::append(const Step& step) {
-  for (int i = 0; i < step.times; ++i) out_ += *step.text;
-  if (step.param != kParams) params_[step.param].append_to(out_, step.a, step.b);
-}
-
-// The length of `which`'s expansion for `a` (and `b`), 0 where param_step has no step;
-// each worked out once.
+// The length of `which`'s expansion for `a` (and `b`), 0 where there is none or the
+// parameters are beyond the screen; each worked out once.
 [[gnu::always_inline]] inline std::size_t OutputEngine::param_length(Param which, int a,
                                                                      int b) const {
-  if (a < 0 || b < 0 || b >= kCols || a > (which == kCup ? kRows - 1 : kCols)) return 0;
+  if (!in_range(which == kCup, a, b)) return 0;
   uint16_t& known = which == kCup ? cup_length_[a * kCols + b] : line_length_[which][a];
-  if (known == 0) known = static_cast<uint16_t>(param_step(which, a, b).length + 1);
+  if (known == 0) {
+    known = static_cast<uint16_t>((params_[which].empty() ? 0 : params_[which].length(a, b)) + 1);
+  }
   return known - 1U;
 }
 
 // The shortest way from the cursor to (row, col), weighed by the lengths of its
 // candidates; only the winner is ever expanded.
 OutputEngine::Move OutputEngine::cheapest_move(int row, int col) const {
-  Step best = param_step(kCup, row, col);
+  Move best;
+  best.length = param_length(kCup, row, col);
+  best.absolute = best.length > 0 ? Way::kCup : Way::kNone;
   if (row == 0 && col == 0 && !caps_.home.empty() && caps_.home.size() < best.length) {
-    best = text_step(caps_.home, 1);
+    best.absolute = Way::kHome;
+    best.length = caps_.home.size();
   }
-  if (!cursor_known_) return {best, {}};
-  const Step vertical = row != row_ ? vertical_move(row) : Step{};
-  if (row != row_ && vertical.length == 0) return {best, {}};
-  const Step horizontal = col != col_ ? horizontal_move(col) : Step{};
-  if (col != col_ && horizontal.length == 0) return {best, {}};
-  if (vertical.length + horizontal.length >= best.length) return {best, {}};
-  return {vertical, horizontal};
+  if (!cursor_known_) return best;
+  Move relative;
+  std::size_t vertical = 0, horizontal = 0;
+  if (row != row_ && (vertical = vertical_move(row, relative)) == 0) return best;
+  if (col != col_ && (horizontal = horizontal_move(col, relative)) == 0) return best;
+  if (vertical + horizontal >= best.length) return best;
+  relative.length = vertical + horizontal;
+  return relative;
 }
 
 namespace {
@@ -432,61 +623,58 @@ int first_shortest(const std::size_t (&lengths)[N]) {
 }  // namespace
 
 // From the cursor's row to `row`, in its column: vpa, cud or cuu, or cud1 or cuu1 a few
-// times, the first shortest; none (of length 0) when the terminal has none of them.
-OutputEngine::Step OutputEngine::vertical_move(int row) const {
+// times, the first shortest, as `move`'s vertical part; its length, 0 when the terminal
+// has none of them.
+std::size_t OutputEngine::vertical_move(int row, Move& move) const {
   const int down = row - row_;
   const int n = down > 0 ? down : -down;
-  const Param by = down > 0 ? kCud : kCuu;
   const std::string& one = down > 0 ? caps_.cud1 : caps_.cuu1;
-  const std::size_t lengths[3] = {param_length(kVpa, row), param_length(by, n),
+  const std::size_t lengths[3] = {param_length(kVpa, row), param_length(down > 0 ? kCud : kCuu, n),
                                   n <= kMostRepeats ? one.size() * n : 0};
   const int pick = first_shortest(lengths);
-  if (pick == 0) return param_step(kVpa, row);
-  if (pick == 1) return param_step(by, n);
-  return pick == 2 ? text_step(one, n) : Step{};
+  if (pick < 0) return 0;
+  static constexpr Way kWays[3] = {Way::kVpa, Way::kBy, Way::kOnes};
+  move.vertical = kWays[pick];
+  return lengths[pick];
 }
 
 // From the cursor's column to `col`, in its row: hpa, cuf or cub, cuf1 or cub1 a few
-// times, or a carriage return and forward from the first column, the first shortest.
-OutputEngine::Step OutputEngine::horizontal_move(int col) const {
+// times, or a carriage return and forward from the first column, the first shortest, as
+// `move`'s horizontal part; its length, 0 when the terminal has none of them.
+std::size_t OutputEngine::horizontal_move(int col, Move& move) const {
   const int right = col - col_;
   const int n = right > 0 ? right : -right;
-  const Param by = right > 0 ? kCuf : kCub;
   const std::string& one = right > 0 ? caps_.cuf1 : caps_.cub1;
   const bool from_start = !caps_.cr.empty() && (col == 0 || !caps_.cuf.empty());
   const std::size_t lengths[4] = {
-      param_length(kHpa, col), param_length(by, n), n <= kMostRepeats ? one.size() * n : 0,
+      param_length(kHpa, col), param_length(right > 0 ? kCuf : kCub, n),
+      n <= kMostRepeats ? one.size() * n : 0,
       from_start ? caps_.cr.size() + (col == 0 ? 0 : param_length(kCuf, col)) : 0};
   const int pick = first_shortest(lengths);
-  if (pick == 0) return param_step(kHpa, col);
-  if (pick == 1) return param_step(by, n);
-  if (pick == 2) return text_step(one, n);
-  if (pick < 0) return {};
-  Step start = col == 0 ? Step{} : param_step(kCuf, col);
-  start.text = &caps_.cr;
-  start.times = 1;
-  start.length += caps_.cr.size();
-  return start;
+  if (pick < 0) return 0;
+  static constexpr Way kWays[3] = {Way::kHpa, Way::kBy, Way::kOnes};
+  move.horizontal = pick < 3 ? kWays[pick] : col == 0 ? Way::kCr : Way::kCrCuf;
+  return lengths[pick];
 }
 
 // Colour `c` of `cap` (setaf or setab), expanded when first used.
-const std::string& OutputEngine::color(std::array<std::string, 16>& known, const std::string& cap,
-                                       int c) {
-  if (known[c].empty()) known[c] = expand_cap(cap, {c});
+const OutputEngine::Sgr& OutputEngine::color(std::array<Sgr, 16>& known, const std::string& cap,
+                                             int c) {
+  if (!known[c].made) known[c] = make_sgr(expand_cap(cap, {c}));
   return known[c];
 }
 
 void OutputEngine::switch_pen(uint8_t attr, bool acs) {
   const CellStyle& s = styles_.style[attr];
   if (attr != pen_attr_ && (!pen_known_ || !same_pen(s, pen_))) change_pen(s);
-  pen_attr_ = attr;
   if (acs && acs_ != Acs::kOn) {
-    out_ += caps_.smacs;
+    put(caps_.smacs);
     acs_ = Acs::kOn;
   } else if (!acs && acs_ != Acs::kOff) {
-    out_ += caps_.rmacs;
+    put(caps_.rmacs);
     acs_ = Acs::kOff;
   }
+  set_pen_attr(attr);
 }
 
 // The attribute strings from the pen to `s`: sgr0 first where an attribute must go.
@@ -494,14 +682,14 @@ void OutputEngine::change_pen(const CellStyle& s) {
   std::size_t open = std::string::npos;
   if (!pen_known_ || (pen_.bold && !s.bold) || (pen_.underline && !s.underline) ||
       (pen_.reverse && !s.reverse)) {
-    append_sgr(caps_.sgr0, open);
+    append_sgr(sgr0_, open);
     pen_ = CellStyle{};
     pen_known_ = true;
-    if (sgr0_ends_acs_) acs_ = Acs::kOff;
+    if (sgr0_ends_acs_) set_acs(Acs::kOff);
   }
-  if (s.bold && !pen_.bold) append_sgr(caps_.bold, open);
-  if (s.underline && !pen_.underline) append_sgr(caps_.smul, open);
-  if (s.reverse && !pen_.reverse) append_sgr(caps_.rev.empty() ? caps_.smso : caps_.rev, open);
+  if (s.bold && !pen_.bold) append_sgr(bold_, open);
+  if (s.underline && !pen_.underline) append_sgr(smul_, open);
+  if (s.reverse && !pen_.reverse) append_sgr(rev_, open);
   if (s.fg >= 0 && s.fg != pen_.fg) append_sgr(color(setaf_, caps_.setaf, s.fg), open);
   if (s.bg >= 0 && s.bg != pen_.bg) append_sgr(color(setab_, caps_.setab, s.bg), open);
   pen_ = s;
@@ -510,30 +698,27 @@ void OutputEngine::change_pen(const CellStyle& s) {
 
 // Appends one attribute string; plain SGR sequences in a row go out as one, their
 // parameters joined (`open`: where the last plain one begins, npos when there is none).
-void OutputEngine::append_sgr(std::string_view sgr, std::size_t& open) {
-  if (sgr.empty()) return;
-  if (open != std::string::npos && plain_sgr(sgr)) {
-    const std::string_view params = sgr.substr(2, sgr.size() - 3);
-    out_.pop_back();  // the 'm'
-    if (out_.size() == open + 2) out_ += '0';
-    out_ += ';';
-    out_ += params.empty() ? std::string_view("0") : params;
-    out_ += 'm';
+void OutputEngine::append_sgr(const Sgr& sgr, std::size_t& open) {
+  if (sgr.text.empty()) return;
+  if (open != std::string::npos && sgr.plain) {
+    const std::string_view params = std::string_view(sgr.text).substr(2, sgr.text.size() - 3);
+    --at_;  // the 'm'
+    if (used() == open + 2) put('0');
+    put(';');
+    put(params.empty() ? std::string_view("0") : params);
+    put('m');
     return;
   }
-  out_ += sgr;
-  const std::size_t tail = sgr.rfind("\x1b[");
-  open = tail != std::string_view::npos && plain_sgr(sgr.substr(tail))
-             ? out_.size() - sgr.size() + tail
-             : std::string::npos;
+  put(sgr.text);
+  open = sgr.tail != std::string::npos ? used() - sgr.text.size() + sgr.tail : std::string::npos;
 }
 
 void OutputEngine::reset_pen() {
-  out_ += caps_.sgr0;
+  put(caps_.sgr0);
   pen_ = CellStyle{};
-  pen_attr_ = kNoAttr;
   pen_known_ = true;
   if (sgr0_ends_acs_) acs_ = Acs::kOff;
+  set_pen_attr(kNoAttr);
 }
 
 }  // namespace tabscope

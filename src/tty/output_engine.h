@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -64,22 +65,31 @@ class OutputEngine {
   void forget();
 
  private:
-  using Look = uint32_t;  // what a cell shows: glyph and attributes, as a number
+  // What a cell shows, as a number: the lowest byte of its glyph and the lowest attribute
+  // of its style (two cells that look alike have the same), and beside them what follows
+  // from those two alone, so that the diff asks one table nothing more: whether the glyph
+  // is in the line-drawing set, takes more than one byte, is the blank's, whether erasing
+  // leaves the style, and the one byte the glyph is sent as.
+  using Look = uint32_t;
+  static constexpr Look kAttrBits = 0xFF;
+  static constexpr int kGlyphShift = 8;
+  static constexpr Look kAcsBit = 1U << 16;
+  static constexpr Look kWideBit = 1U << 17;
+  static constexpr Look kBlankBit = 1U << 18;
+  static constexpr Look kErasingBit = 1U << 19;
+  static constexpr int kByteShift = 24;
+  // No look has bits 20 to 23: neither value below is one.
   static constexpr Look kUnknown = 0xFFFFFFFF;
-  enum Param { kCup, kHpa, kVpa, kCud, kCuu, kCuf, kCub, kEch, kParams };
-  // One part of a move: `text` (a string without parameters) `times` times, then the
-  // expansion of `param` (none when kParams) for `a` and `b`: `length` bytes in all.
-  struct Step {
-    const std::string* text = nullptr;
-    int times = 0;
-    Param param = kParams;
-    int a = 0, b = 0;
-    std::size_t length = 0;
-  };
-  // A move as one step or two (the vertical part first).
+  static constexpr Look kNoPen = 0xFFFFFFFF;
+  enum class Acs { kOff, kOn, kUnknown };  // the line-drawing set in or out
+  enum Param { kCup, kHpa, kVpa, kCud, kCuu, kCuf, kCub, kEch, kRep, kParams };
+  // How a move goes: `vertical` then `horizontal` (or `absolute` alone), `length` bytes.
+  enum class Way : uint8_t { kNone, kCup, kHome, kVpa, kBy, kOnes, kHpa, kCr, kCrCuf };
   struct Move {
-    Step first, second;
-    std::size_t length() const { return first.length + second.length; }
+    Way absolute = Way::kNone;
+    Way vertical = Way::kNone;
+    Way horizontal = Way::kNone;
+    std::size_t length = 0;
   };
   // What each byte is sent as: its UTF-8, a letter of the line-drawing set, or ASCII.
   struct GlyphBytes {
@@ -87,24 +97,38 @@ class OutputEngine {
     uint8_t size = 0;
     std::string_view view() const { return {bytes.data(), size}; }
   };
+  // An attribute string, and whether it can be joined to the plain SGR before it (`plain`)
+  // and where the plain SGR it ends with begins (`tail`, npos for none).
+  struct Sgr {
+    std::string text;
+    bool plain = false;
+    std::size_t tail = std::string::npos;
+    bool made = false;
+  };
+  static Sgr make_sgr(std::string text);
 
-  void make_erasing_table(ColorMode mode);
-  void make_glyph_tables(bool utf8, bool (*fits)(char32_t));
+  void make_glyph_tables(bool utf8, bool (*fits)(char32_t), ColorMode mode);
   // The steps each cell takes (always_inline) stay inline where the layer is built for
   // size: called apart, they cost a fifth of the instructions of an update.
   [[gnu::always_inline]] Look look_of(Cell cell) const {
     const uint8_t byte = styles_.blank[cell.attr] ? ' ' : cell.ch;
-    return static_cast<Look>(same_glyph_[byte]) << 8 | styles_.first_alike[cell.attr];
+    return glyph_look_[byte] | attr_look_[cell.attr];
   }
-  [[gnu::always_inline]] bool erasable(Look look) const {
-    return (look >> 8) == same_glyph_[' '] && erasing_style_[look & 0xFF];
+  [[gnu::always_inline]] static bool erasable(Look look) {
+    return (look & (kBlankBit | kErasingBit)) == (kBlankBit | kErasingBit);
+  }
+  [[gnu::always_inline]] static uint8_t glyph_of(Look look) {
+    return static_cast<uint8_t>(look >> kGlyphShift);
   }
   void work_out_looks(const Frame& frame);
+  void work_out_row(const Cell* cells, Look* want, int cols) const;
+  void work_out_changes(const Cell* cells, Cell* known, Look* want, int cols) const;
   void clear_all(const Frame& frame, WindowSize size);
   Look most_common_blank(const Frame& frame) const;
   void update_row(const Frame& frame, int row);
   int try_run(const Frame& frame, int row, int col);
-  void write_cell(int row, int col, Look look);  // where the cursor stands
+  int write_streak(int row, int col, int end);
+  [[gnu::always_inline]] void write_cell(int row, int col, Look look);  // where the cursor stands
   void write_last_cell(int row, int col);
   void skip_to(int row, int col);
   int rewrite_length(int row, int col) const;
@@ -112,34 +136,50 @@ class OutputEngine {
     if (!cursor_known_ || row_ != row || col_ != col) take(cheapest_move(row, col), row, col);
   }
   void take(const Move& move, int row, int col);
-  Step param_step(Param which, int a, int b = 0) const;
   std::size_t param_length(Param which, int a, int b = 0) const;
-  static Step text_step(const std::string& text, int times);
-  void append(const Step& step);
+  void put_param(Param which, int a, int b = 0);
+  void put_times(const std::string& text, int times);
   Move cheapest_move(int row, int col) const;
-  Step vertical_move(int row) const;
-  Step horizontal_move(int col) const;
-  static const std::string& color(std::array<std::string, 16>& known, const std::string& cap,
-                                  int c);
+  std::size_t vertical_move(int row, Move& move) const;
+  std::size_t horizontal_move(int col, Move& move) const;
+  const Sgr& color(std::array<Sgr, 16>& known, const std::string& cap, int c);
   // The pen to `attr`'s style and the line-drawing set in or out as `acs` says; most
   // cells keep both.
   [[gnu::always_inline]] void set_pen(uint8_t attr, bool acs) {
-    if (attr != pen_attr_ || acs_ != (acs ? Acs::kOn : Acs::kOff)) switch_pen(attr, acs);
+    if ((attr | (acs ? kAcsBit : 0)) != pen_key_) switch_pen(attr, acs);
   }
   void switch_pen(uint8_t attr, bool acs);
   void change_pen(const CellStyle& s);
-  void append_sgr(std::string_view sgr, std::size_t& open);
+  void append_sgr(const Sgr& sgr, std::size_t& open);
   void reset_pen();
+  void set_acs(Acs acs);
+  void set_pen_attr(int attr);
+
+  // The output: bytes from out_'s start to at_, room up to end_ (out_'s size).
+  [[gnu::always_inline]] void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+  }
+  void grow(std::size_t n);
+  [[gnu::always_inline]] void put(std::string_view s) {
+    room(s.size());
+    if (!s.empty()) std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+  }
+  [[gnu::always_inline]] void put(char c) {
+    room(1);
+    *at_++ = c;
+  }
+  std::size_t used() const { return static_cast<std::size_t>(at_ - out_.data()); }
 
   // Strings without parameters, padding dropped, and the parameterized ones as they are.
   TerminalCaps caps_;
-  std::array<ParamCap, kParams> params_;       // the moves and ech, made ready
-  std::array<GlyphBytes, 256> glyph_bytes_;    // what each byte is sent as
-  std::array<bool, 256> glyph_acs_{};          // ... in the line-drawing set
-  std::array<uint8_t, 256> same_glyph_{};      // the lowest byte with the same glyph
-  const StyleTable& styles_;                   // how each attribute is drawn
-  std::array<bool, 256> erasing_style_{};      // erasing leaves blanks of its style
-  std::array<std::string, 16> setaf_, setab_;  // each colour, expanded when first used
+  std::array<ParamCap, kParams> params_;     // the moves, ech and rep, made ready
+  std::array<GlyphBytes, 256> glyph_bytes_;  // what each byte is sent as
+  std::array<Look, 256> glyph_look_{};       // each byte's part of a look
+  std::array<Look, 256> attr_look_{};        // each attribute's part
+  const StyleTable& styles_;                 // how each attribute is drawn
+  Sgr sgr0_, bold_, smul_, rev_;
+  std::array<Sgr, 16> setaf_, setab_;  // each colour, expanded when first used
   // The length of each move's expansion (plus one; 0 until first weighed): cup by row
   // and column, the others by their one parameter.
   mutable std::array<uint16_t, kRows * kCols> cup_length_{};
@@ -162,8 +202,13 @@ class OutputEngine {
   CellStyle pen_{};
   static constexpr int kNoAttr = -1;
   int pen_attr_ = kNoAttr;  // an attribute of the pen's style, given last (kNoAttr: none)
-  enum class Acs { kOff, kOn, kUnknown } acs_ = Acs::kUnknown;
-  std::string out_;
+  Acs acs_ = Acs::kUnknown;
+  // The pen's attribute and line-drawing bit as a look has them; kNoPen where either is
+  // unknown, which no look matches.
+  Look pen_key_ = kNoPen;
+  std::string out_;  // one buffer for every update, its size the room
+  char* at_ = nullptr;
+  char* end_ = nullptr;
 };
 
 }  // namespace tabscope

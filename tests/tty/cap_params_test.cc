@@ -117,28 +117,38 @@ TEST(CapParams, AgreesWithTheLibraryOnEveryTerminal) {
 // The string made ready once gives the bytes expand_cap gives, and knows their length
 // without making them: the simple strings of the moves and the others alike.
 TEST(CapParams, AStringMadeReadyExpandsAsTheLanguageDoes) {
-  const char* caps[] = {
-      "\x1b[%i%p1%d;%p2%dH",                // cup
-      "\x1b[%i%p1%d;%p2%dH$<5>",            // ... with padding
-      "\x1b[%p1%dX",                        // ech
-      "%i%i\x1b[%p1%d;%p2%dH",              // %i twice
-      "\x1b[%p2%d;%i%p1%dH",                // %p2 before %i
-      "\x1b[%p3%d%%%p1%d",                  // a parameter never given, a literal %
-      "a$b$<x>%p1%d$<2*/>z%",               // not padding, padding, a % that ends it
-      "%p1%c\x1b[%p2%{1}%-%db",             // rep: not simple
-      "\x1bY%p1%' '%+%c%p2%' '%+%c",        // vt52's cup: not simple
-      "%p1%03d",                            // a width: not simple
-      "\x1b[%pa%d",                         // no parameter number: not simple
-      "0123456789012345678901234567%p1%d",  // more text than is kept: not simple
-      "%p1%d%p1%d%p1%d%p1%d%p1%d",          // more parameters than are kept: not simple
+  const struct {
+    const char* cap;
+    bool simple;
+  } caps[] = {
+      {"\x1b[%i%p1%d;%p2%dH", true},                 // cup
+      {"\x1b[%i%p1%d;%p2%dH$<5>", true},             // ... with padding
+      {"\x1b[%p1%dX", true},                         // ech
+      {"%i%i\x1b[%p1%d;%p2%dH", true},               // %i twice
+      {"\x1b[%p2%d;%i%p1%dH", true},                 // %p2 before %i
+      {"\x1b[%p3%d%%%p1%d", true},                   // a parameter never given, a literal %
+      {"a$b$<x>%p1%d$<2*/>z%", true},                // not padding, padding, a % that ends it
+      {"%p1%c\x1b[%p2%{1}%-%db", true},              // rep, a character and one taken away
+      {"\x1bY%p1%' '%+%c%p2%' '%+%c", true},         // vt52's cup
+      {"\x1b[%p1%{1}%+%dG", true},                   // a constant added
+      {"%i\x1b[%p3%{2}%+%d;%p1%{10}%-%dH", true},    // %i leaves %p3 as it is
+      {"%p1%{123456}%+%d", false},                   // a constant longer than kept
+      {"%p1%{1}%*%d", false},                        // another operation
+      {"%p1%{1}%d", false},                          // a constant left on the stack
+      {"%p1%03d", false},                            // a width
+      {"\x1b[%pa%d", false},                         // no parameter number
+      {"0123456789012345678901234567%p1%d", false},  // more text than is kept
+      {"%p1%d%p1%d%p1%d%p1%d%p1%d", false},          // more parameters than are kept
   };
-  std::vector<std::string> all(std::begin(caps), std::end(caps));
+  std::vector<std::pair<std::string, bool>> all;
+  for (const auto& c : caps) all.emplace_back(c.cap, c.simple);
   std::string increments;  // more %i than a slot counts
   for (int i = 0; i < 300; ++i) increments += "%i";
-  all.push_back(increments + "%p1%d");
-  for (const std::string& cap : all) {
+  all.emplace_back(increments + "%p1%d", false);
+  for (const auto& [cap, simple] : all) {
     const ParamCap ready(cap);
     EXPECT_FALSE(ready.empty()) << cap;
+    EXPECT_EQ(ready.simple(), simple) << cap;
     for (const auto& [a, b] : {std::pair{0, 0}, {1, 2}, {9, 10}, {24, 79}, {99, 100}, {-3, 5}}) {
       const std::string want = expand_cap(cap, {a, b});
       std::string got = "x";
