@@ -230,11 +230,12 @@ void OutputEngine::work_out_looks(const Frame& frame) {
   for (int row = 0; row < frame.rows; ++row) {
     const int first = row * kCols;
     const Cell* cells = &frame.cells[first];
+    uint16_t* known = &want_cells_[first];
     if (row >= want_rows_) {
-      std::memcpy(&want_cells_[first], cells, row_bytes);
+      std::memcpy(known, cells, row_bytes);
       work_out_row(cells, &want_[first], frame.cols);
-    } else if (std::memcmp(cells, &want_cells_[first], row_bytes) != 0) {
-      work_out_changes(cells, &want_cells_[first], &want_[first], frame.cols);
+    } else if (std::memcmp(cells, known, row_bytes) != 0) {
+      work_out_changes(cells, known, &want_[first], frame.cols);
     }
   }
   want_rows_ = std::max(want_rows_, frame.rows);
@@ -243,7 +244,8 @@ void OutputEngine::work_out_looks(const Frame& frame) {
 
 // The looks of the cells of a row worked out before (from `known`) that changed since,
 // four cells at a time, `known` brought up to date.
-void OutputEngine::work_out_changes(const Cell* cells, Cell* known, Look* want, int cols) const {
+void OutputEngine::work_out_changes(const Cell* cells, uint16_t* known, Look* want,
+                                    int cols) const {
   constexpr int kBlock = sizeof(uint64_t) / sizeof(Cell);
   int col = 0;
   for (; col + kBlock <= cols; col += kBlock) {
@@ -251,15 +253,11 @@ void OutputEngine::work_out_changes(const Cell* cells, Cell* known, Look* want, 
     std::memcpy(&now, cells + col, sizeof now);
     std::memcpy(&before, known + col, sizeof before);
     if (now == before) continue;
-    for (int c = col; c < col + kBlock; ++c) {
-      known[c] = cells[c];
-      want[c] = look_of(cells[c]);
-    }
+    std::memcpy(known + col, &now, sizeof now);
+    for (int c = col; c < col + kBlock; ++c) want[c] = look_of(cells[c]);
   }
-  for (; col < cols; ++col) {
-    known[col] = cells[col];
-    want[col] = look_of(cells[col]);
-  }
+  std::memcpy(known + col, cells + col, (cols - col) * sizeof(Cell));
+  for (; col < cols; ++col) want[col] = look_of(cells[col]);
 }
 
 void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
@@ -291,8 +289,14 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
     for (int col = 0; col < frame.cols;) {
       const Look look = looks[col];
       const int from = col;
-      while (++col < frame.cols && looks[col] == look) {
+      // A run of one look, four cells at a time as two words.
+      const uint64_t two = static_cast<uint64_t>(look) << 32 | look;
+      for (++col; col + 4 <= frame.cols; col += 4) {
+        uint64_t x[2];
+        std::memcpy(x, looks + col, sizeof x);
+        if ((x[0] ^ two) | (x[1] ^ two)) break;
       }
+      while (col < frame.cols && looks[col] == look) ++col;
       if (erasable(look)) count[look & kAttrBits] += col - from;
     }
   }

@@ -122,7 +122,7 @@ class OutputEngine {
   }
   void work_out_looks(const Frame& frame);
   void work_out_row(const Cell* cells, Look* want, int cols) const;
-  void work_out_changes(const Cell* cells, Cell* known, Look* want, int cols) const;
+  void work_out_changes(const Cell* cells, uint16_t* known, Look* want, int cols) const;
   void clear_all(const Frame& frame, WindowSize size);
   Look most_common_blank(const Frame& frame) const;
   void update_row(const Frame& frame, int row);
@@ -191,9 +191,9 @@ class OutputEngine {
   WindowSize size_{};
   std::array<Look, kRows * kCols> shown_{};
   std::array<Look, kRows * kCols> want_{};  // what the frame of this update shows
-  // The cells want_ was worked out from, row by row (their rows and columns): a row whose
-  // cells are the same is not worked out again.
-  CellGrid want_cells_{};
+  // The cells want_ was worked out from, row by row (their rows and columns), as their
+  // bytes: a cell that is the same is not worked out again.
+  std::array<uint16_t, kRows * kCols> want_cells_{};
   int want_rows_ = 0, want_cols_ = 0;
   Look outside_ = kUnknown;  // what the cells beyond the frame show
   bool cursor_known_ = false;
