@@ -508,6 +508,20 @@ int OutputEngine::rewrite_length(int row, int col) const {
   return length;
 }
 
+// One part of a move to `to` along a line, `by` cells on: the absolute string, the
+// parameterized one forward or back, or the one-cell string forward or back `by` times.
+void OutputEngine::put_axis(Way way, int to, int by, const std::array<Param, 3>& params,
+                            const std::string& one_forward, const std::string& one_back) {
+  const int n = by > 0 ? by : -by;
+  if (way == Way::kVpa || way == Way::kHpa) {
+    put_param(params[0], to);
+  } else if (way == Way::kBy) {
+    put_param(by > 0 ? params[1] : params[2], n);
+  } else if (way == Way::kOnes) {
+    put_times(by > 0 ? one_forward : one_back, n);
+  }
+}
+
 void OutputEngine::take(const Move& move, int row, int col) {
   if (!caps_.msgr && pen_known_ && has_attributes(pen_)) reset_pen();
   switch (move.absolute) {
@@ -520,38 +534,12 @@ void OutputEngine::take(const Move& move, int row, int col) {
     default:
       break;
   }
-  const int down = row - row_;
-  switch (move.vertical) {
-    case Way::kVpa:
-      put_param(kVpa, row);
-      break;
-    case Way::kBy:
-      put_param(down > 0 ? kCud : kCuu, down > 0 ? down : -down);
-      break;
-    case Way::kOnes:
-      put_times(down > 0 ? caps_.cud1 : caps_.cuu1, down > 0 ? down : -down);
-      break;
-    default:
-      break;
-  }
-  const int right = col - col_;
-  switch (move.horizontal) {
-    case Way::kHpa:
-      put_param(kHpa, col);
-      break;
-    case Way::kBy:
-      put_param(right > 0 ? kCuf : kCub, right > 0 ? right : -right);
-      break;
-    case Way::kOnes:
-      put_times(right > 0 ? caps_.cuf1 : caps_.cub1, right > 0 ? right : -right);
-      break;
-    case Way::kCr:
-    case Way::kCrCuf:
-      put(caps_.cr);
-      if (move.horizontal == Way::kCrCuf) put_param(kCuf, col);
-      break;
-    default:
-      break;
+  put_axis(move.vertical, row, row - row_, {kVpa, kCud, kCuu}, caps_.cud1, caps_.cuu1);
+  if (move.horizontal == Way::kCr || move.horizontal == Way::kCrCuf) {
+    put(caps_.cr);
+    if (move.horizontal == Way::kCrCuf) put_param(kCuf, col);
+  } else {
+    put_axis(move.horizontal, col, col - col_, {kHpa, kCuf, kCub}, caps_.cuf1, caps_.cub1);
   }
   row_ = row;
   col_ = col;

@@ -136,6 +136,8 @@ class OutputEngine {
     if (!cursor_known_ || row_ != row || col_ != col) take(cheapest_move(row, col), row, col);
   }
   void take(const Move& move, int row, int col);
+  void put_axis(Way way, int to, int by, const std::array<Param, 3>& params,
+                const std::string& one_forward, const std::string& one_back);
   std::size_t param_length(Param which, int a, int b = 0) const;
   void put_param(Param which, int a, int b = 0);
   void put_times(const std::string& text, int times);
