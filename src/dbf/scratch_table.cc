@@ -1,7 +1,7 @@
 #include "dbf/scratch_table.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #include "dbf/dbf_format.h"
 
@@ -21,35 +21,38 @@ constexpr std::size_t kNameWidth = 10;
 constexpr std::size_t kNumberWidth = 3;
 constexpr std::size_t kRecordLength = 1 + kNameWidth + 1 + 2 * kNumberWidth;
 
-// `value` right-aligned in kNumberWidth blank-filled bytes (a longer one keeps its first
-// digits, as the writer cuts any value).
-void append_number(std::vector<uint8_t>& out, int value) {
-  char digits[16];
-  const std::size_t size =
-      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-  if (size < kNumberWidth) out.insert(out.end(), kNumberWidth - size, ' ');
-  out.insert(out.end(), digits, digits + std::min(size, kNumberWidth));
+// `value` right-aligned in kNumberWidth blank-filled bytes at `at` (a byte has at most
+// three digits); gives the byte after them.
+uint8_t* put_number(uint8_t* at, uint8_t value) {
+  at[0] = value >= 100 ? static_cast<uint8_t>('0' + value / 100) : ' ';
+  at[1] = value >= 10 ? static_cast<uint8_t>('0' + value / 10 % 10) : ' ';
+  at[2] = static_cast<uint8_t>('0' + value % 10);
+  return at + kNumberWidth;
 }
 
-void append_record(std::vector<uint8_t>& out, const DbfField& f) {
-  out.push_back(kDbfLiveRecord);
+// Writes the record of `f` at `at`; gives the byte after it.
+uint8_t* put_record(uint8_t* at, const DbfField& f) {
+  *at++ = kDbfLiveRecord;
   const std::size_t name = std::min(f.name.size(), kNameWidth);
-  out.insert(out.end(), f.name.begin(), f.name.begin() + static_cast<std::ptrdiff_t>(name));
-  out.insert(out.end(), kNameWidth - name, ' ');
-  out.push_back(static_cast<uint8_t>(f.type));
-  append_number(out, f.length);
-  append_number(out, f.type == 'C' || f.type == 'N' ? f.decimals : 0);
+  std::memcpy(at, f.name.data(), name);
+  std::memset(at + name, ' ', kNameWidth - name);
+  at += kNameWidth;
+  *at++ = static_cast<uint8_t>(f.type);
+  at = put_number(at, f.length);
+  return put_number(at, f.type == 'C' || f.type == 'N' ? f.decimals : 0);
 }
 }  // namespace
 
 std::vector<uint8_t> structure_table_bytes(const std::vector<DbfField>& fields) {
-  // The header as the writer makes it for no records, then the records in its place.
+  // The header as the writer makes it for no records, then the records in its place:
+  // sized once and written in place.
   std::vector<uint8_t> out = encode_dbf(structure_fields(), {}, today_utc_dbf_date());
-  out.pop_back();  // the end marker, which follows the records
   put_le32(out, kDbfRecordCountAt, static_cast<uint32_t>(fields.size()));
-  out.reserve(out.size() + fields.size() * kRecordLength + 1);
-  for (const DbfField& f : fields) append_record(out, f);
-  out.push_back(kDbfFileEnd);
+  const std::size_t header = out.size() - 1;  // without the end marker, which follows
+  out.resize(header + fields.size() * kRecordLength + 1);
+  uint8_t* at = out.data() + header;
+  for (const DbfField& f : fields) at = put_record(at, f);
+  *at = kDbfFileEnd;
   return out;
 }
 
