@@ -30,11 +30,12 @@ std::vector<StructureRecord> structure_records(const TableFile& table) {
   // A header that claims more records than a structure table can have reserves no more.
   records.reserve(static_cast<std::size_t>(std::min<int64_t>(count, kReservedRecords)));
   for (int64_t recno = 1; recno <= count; ++recno) {
-    // Each view lasts until the next record is read: all four are of this one.
-    records.push_back({recno, std::string(table.field_view(recno, name)),
-                       std::string(table.field_view(recno, type)),
-                       leading_number(table.field_view(recno, len)),
-                       leading_number(table.field_view(recno, dec))});
+    // The record is read once for its four fields.
+    const std::span<const uint8_t> record = table.record_bytes(recno);
+    records.push_back({recno, std::string(table.field_in(record, name)),
+                       std::string(table.field_in(record, type)),
+                       leading_number(table.field_in(record, len)),
+                       leading_number(table.field_in(record, dec))});
   }
   return records;
 }

@@ -74,7 +74,8 @@ int TableFile::find_field(std::string_view field) const {
   return -1;
 }
 
-std::span<const uint8_t> TableFile::record(int64_t recno) const {
+std::span<const uint8_t> TableFile::record_bytes(int64_t recno) const {
+  if (recno < 1 || recno > static_cast<int64_t>(header_.record_count)) return {};
   const uint64_t at =
       header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   if (whole_) {
@@ -93,17 +94,19 @@ std::span<const uint8_t> TableFile::record(int64_t recno) const {
   return record_;
 }
 
-std::string_view TableFile::field_view(int64_t recno, int index) const {
+std::string_view TableFile::field_in(std::span<const uint8_t> record, int index) const {
   if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
-  if (recno < 1 || recno > static_cast<int64_t>(header_.record_count)) return {};
   const TableField& field = header_.fields[index];
   const auto width = static_cast<std::size_t>(field.size);
   const auto start = static_cast<std::size_t>(field.offset);
   // A field reaching past the record length belongs to a malformed header.
-  if (start + width > header_.record_length) return {};
-  const std::span<const uint8_t> bytes = record(recno);
-  if (start + width > bytes.size()) return {};
-  return {reinterpret_cast<const char*>(bytes.data()) + start, width};
+  if (start + width > header_.record_length || start + width > record.size()) return {};
+  return {reinterpret_cast<const char*>(record.data()) + start, width};
+}
+
+std::string_view TableFile::field_view(int64_t recno, int index) const {
+  if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
+  return field_in(record_bytes(recno), index);
 }
 
 std::string TableFile::read_field(int64_t recno, int index) const {

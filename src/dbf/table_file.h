@@ -45,14 +45,17 @@ class TableFile {
   // The same bytes as a view, valid until another record is read (for a table read
   // whole, as long as the table lives).
   std::string_view field_view(int64_t recno, int index) const;
+  // The bytes of record `recno` (from 1) that the file holds: fewer when it is cut short,
+  // none outside the table or when the read fails. Valid as field_view's.
+  std::span<const uint8_t> record_bytes(int64_t recno) const;
+  // The bytes of field `index` within `record` (as record_bytes gives it); "" when the
+  // field is not there or `record` is too short for it.
+  std::string_view field_in(std::span<const uint8_t> record, int index) const;
 
  private:
   TableFile() = default;
   // The table of `header` if the screens show it, else why not.
   static Result<TableFile> take(Result<TableHeader> header, const std::string& name);
-  // The bytes of record `recno` that the file holds (fewer when it is cut short; none
-  // when the read fails).
-  std::span<const uint8_t> record(int64_t recno) const;
 
   std::string name_;
   UniqueFd fd_;
