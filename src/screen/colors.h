@@ -120,6 +120,34 @@ constexpr ColorHalf read_color_half(std::string_view text) {
   return color_reading::letters(color_reading::take_until(rest, ",/"));
 }
 
+namespace color_reading {
+
+constexpr uint8_t half_bits_with_number(const ColorHalf& h) {
+  const uint8_t v = h.number < 0 ? 0 : static_cast<uint8_t>(h.number & 0x0F);
+  return static_cast<uint8_t>(v | h.bits | (h.intense ? 8 : 0));
+}
+
+}  // namespace color_reading
+
+// The text attribute byte of a pair; `monochrome` lets U set bit 0.
+constexpr uint8_t pair_attribute(const ColorPair& pair, bool monochrome) {
+  using color_reading::half_bits_with_number;
+  const ColorHalf& f = pair.fg;
+  const ColorHalf& b = pair.bg;
+  if (f.number >= 0 || b.number >= 0) {
+    return static_cast<uint8_t>(half_bits_with_number(b) * 16 + half_bits_with_number(f));
+  }
+  const unsigned fg = f.bits | (f.intense ? 8 : 0);
+  unsigned bg = b.bits | (b.intense ? 8 : 0);
+  if ((f.inverse || b.inverse) && (bg & 7) == 0) bg = 7;
+  unsigned attr = (bg * 16) % 256 + fg;
+  if (f.blink || b.blink) attr |= 0x80;
+  if (f.intense || b.intense) attr |= 0x08;
+  if (monochrome && (f.underline || b.underline)) attr |= 0x01;
+  if (f.blank || b.blank) attr = 0;
+  return static_cast<uint8_t>(attr);
+}
+
 // The five screen colour settings, in the order a colour string gives them.
 struct ColorSettings {
   ColorPair standard;
@@ -167,6 +195,12 @@ class ColorString {
     if (given_ & kBackground) settings.background = read_.background;
     if (given_ & kUnselected) settings.unselected = read_.unselected;
   }
+  // The attribute byte of the standard colour once this string is current, where
+  // `before` was the one until then (a string that gives no standard colour keeps it).
+  constexpr uint8_t standard_attr_after(uint8_t before, bool monochrome) const {
+    if (given_ == 0) return pair_attribute(kStartColors.standard, monochrome);
+    return (given_ & kStandard) ? standard_attr_[monochrome ? 1 : 0] : before;
+  }
   constexpr std::string_view text() const { return text_; }
   bool operator==(const ColorString&) const = default;
 
@@ -181,6 +215,9 @@ class ColorString {
   std::string_view text_;
   ColorSettings read_{};  // the groups given, the others as read (blank)
   uint8_t given_ = 0;     // no group given: the string restores the start values
+  // The standard pair's attribute byte on a colour and on a monochrome display, worked
+  // out with the rest, so that drawing never works it out again.
+  uint8_t standard_attr_[2] = {};
 };
 
 constexpr ColorString::ColorString(std::string_view text) : text_(text) {
@@ -196,14 +233,13 @@ constexpr ColorString::ColorString(std::string_view text) : text_(text) {
            (pair_empty(read_.enhanced) ? 0 : kEnhanced) | (read_.border.empty ? 0 : kBorder) |
            (read_.background.empty ? 0 : kBackground) |
            (pair_empty(read_.unselected) ? 0 : kUnselected);
+  standard_attr_[0] = pair_attribute(read_.standard, false);
+  standard_attr_[1] = pair_attribute(read_.standard, true);
 }
 
 // Applies a colour string to `settings` (see ColorString::apply_to).
 inline void read_color_string(std::string_view text, ColorSettings& settings) {
   ColorString(text).apply_to(settings);
 }
-
-// The text attribute byte of a pair; `monochrome` lets U set bit 0.
-uint8_t pair_attribute(const ColorPair& pair, bool monochrome);
 
 }  // namespace tabscope

@@ -17,9 +17,6 @@ void Screen::set_cursor(Cursor c) {
   cursor_ = {std::clamp(c.row, 0, kRows - 1), std::clamp(c.col, 0, kCols - 1)};
 }
 
-uint8_t Screen::standard_attr() const {
-  return pair_attribute(colors_.standard, !color_display_);
-}
 uint8_t Screen::enhanced_attr() const {
   return pair_attribute(colors_.enhanced, !color_display_);
 }

@@ -42,7 +42,7 @@ class Screen {
   void set_cursor(Cursor c);
 
   const ColorSettings& colors() const { return colors_; }
-  uint8_t standard_attr() const;
+  uint8_t standard_attr() const { return standard_attr_; }
   uint8_t enhanced_attr() const;
 
   // Writes the bytes from (row, col) in the standard colour, cut at the screen's right
@@ -60,7 +60,10 @@ class Screen {
   // right, bottom-right, bottom, bottom-left, left); the ninth, if given, fills.
   void box(int top, int left, int bottom, int right, std::string_view frame);
   // Makes a colour string current (see ColorString::apply_to).
-  void set_color(const ColorString& color) { color.apply_to(colors_); }
+  void set_color(const ColorString& color) {
+    standard_attr_ = color.standard_attr_after(standard_attr_, !color_display_);
+    color.apply_to(colors_);
+  }
 
   // Moves the lines of the window [top..bottom] x [left..right] up (or down) by `lines`
   // and blanks the freed lines in `fill`; 0 or more lines than the window holds blank it
@@ -82,6 +85,8 @@ class Screen {
   CellGrid cells_{};
   Cursor cursor_{};
   ColorSettings colors_ = kStartColors;
+  // The attribute of colors_.standard, which every drawing call writes in, kept with it.
+  uint8_t standard_attr_ = pair_attribute(kStartColors.standard, !color_display_);
 };
 
 // Saves the screen and cursor on construction and restores them when it goes out of

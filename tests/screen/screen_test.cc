@@ -139,5 +139,23 @@ TEST(Screen, UnderlineShowsOnlyOnMonochrome) {
   EXPECT_EQ(mono.standard_attr(), 0x01);
 }
 
+TEST(Screen, TheStandardAttributeFollowsEveryColourString) {
+  // Strings that give the standard colour, give only later groups (and so keep it), and
+  // restore the start values, in an order where each follows each.
+  const char* const strings[] = {"GR+/N", ",N/BG",   "U/N",  "",        "BG+/N,N/BG", ",,B",
+                                 "  ",    "R*/W",    "14/1", "X/N",     ",",          "N/W,W/N",
+                                 "I",     "W+/N,GR", "U+/B", " ,R+/N ", "RB+/N"};
+  for (const bool colour : {true, false}) {
+    Screen s(colour);
+    for (const char* text : strings) {
+      s.set_color(text);
+      EXPECT_EQ(s.standard_attr(), pair_attribute(s.colors().standard, !colour))
+          << '"' << text << "\" " << (colour ? "colour" : "monochrome");
+      s.say(0, 0, "x");
+      EXPECT_EQ(s.cell(0, 0).attr, s.standard_attr()) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabscope
