@@ -28,7 +28,7 @@ std::string field_type_reason(std::size_t number, const TableField& f) {
 }  // namespace
 
 std::string dbase3_name(const TableField& f) {
-  return ascii_upper(f.stored_name.substr(0, std::min(f.stored_name.size(), kDbfNameBytes)));
+  return ascii_upper(std::string_view(f.stored_name).substr(0, kDbfNameBytes));
 }
 
 Status dbase3_status(const TableHeader& header) {

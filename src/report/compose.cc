@@ -1,7 +1,6 @@
 #include "report/compose.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace tabscope {
@@ -29,17 +28,20 @@ const ColorString& type_color(const ColorScheme& scheme, std::string_view type) 
 }
 
 // `value` right-aligned in the `width` bytes at `out`, or `width` asterisks when it
-// needs more.
+// needs more (its sign included).
 void put_number(char* out, int64_t value, int width) {
-  char digits[24];
-  const auto size =
-      static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-  if (size > width) {
+  char* at = out + width;
+  uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && at != out);
+  if (value < 0 && rest == 0 && at != out) *--at = '-';
+  if (rest != 0 || (value < 0 && at[0] != '-')) {
     std::memset(out, '*', static_cast<std::size_t>(width));
     return;
   }
-  std::memset(out, ' ', static_cast<std::size_t>(width - size));
-  std::memcpy(out + width - size, digits, static_cast<std::size_t>(size));
+  std::memset(out, ' ', static_cast<std::size_t>(at - out));
 }
 
 // The line's columns: the number, the name, the type letter, the length, the decimals.

@@ -61,7 +61,7 @@ TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
   const ColorScheme scheme = color_scheme(true);
   const struct {
     StructureRecord record;
-    const char* line;
+    std::string line;
     const char* color;
   } cases[] = {
       {{1, "F         ", "F", 4, 0}, "  1 F          F    4  0", " "},
@@ -73,6 +73,14 @@ TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
       {{99, "NINETYNINE", "L", 1, 0}, " 99 NINETYNINE L    1  0", "BG+/N,N/BG"},
       {{128, "LAST      ", "M", 10, 0}, "128 LAST       M   10  0", "R+/N"},
       {{1000, "MANY      ", "M", 10, 0}, "*** MANY       M   10  0", "R+/N"},
+      // Numbers a hand-made table may hold: signs count in the width.
+      {{11, "NEG       ", "N", -5, -15}, " 11 NEG        N   -5 **", "GR+/N"},
+      {{12, "NEG       ", "N", -99, -1}, " 12 NEG        N  -99 -1", "GR+/N"},
+      {{13, "NEG       ", "N", -100, 0}, " 13 NEG        N  ***  0", "GR+/N"},
+      // A name takes its ten columns whatever its length, a type its one.
+      {{14, "SHORT", "C", 1, 0}, " 14 SHORT      C    1  0", "RB+/N"},
+      {{15, "ELEVENCHARS", "CX", 1, 0}, " 15 ELEVENCHAR C    1  0", "RB+/N"},
+      {{16, "", "", 0, 0}, " 16" + std::string(17, ' ') + "0  0", " "},
   };
   for (const auto& c : cases) {
     const FieldLine got = field_line(c.record, scheme);
