@@ -57,10 +57,7 @@ int run(int argc, char** argv) {
   std::optional<std::string> first_table;
   if (!request.paths.empty() && !enter_named_place(request.paths.front(), first_table)) return 1;
   // A write past the file size limit must fail with EFBIG and be reported, not kill us.
-  if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
-    std::perror("tabscope: signal");
-    return 1;
-  }
+  tabscope::ignore_signal(SIGXFSZ);
   const tabscope::ProgramExit end = run_program(first_table);
   // Ended by a signal: now that the tables and the terminal are put right, end by that
   // signal, so that the caller (a shell, a script) sees it.

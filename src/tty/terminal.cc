@@ -35,11 +35,7 @@ constexpr int kRestoreWaitMs = 1000;
 // The terminal modes as they were before the program; put back last of all.
 class SavedModes {
  public:
-  SavedModes() {
-    if (tcgetattr(STDIN_FILENO, &modes_) != 0) {
-      throw TerminalError(std::string("cannot read the terminal modes: ") + std::strerror(errno));
-    }
-  }
+  explicit SavedModes(const termios& modes) : modes_(modes) {}
   ~SavedModes() { restore(); }
   SavedModes(const SavedModes&) = delete;
   SavedModes& operator=(const SavedModes&) = delete;
@@ -64,19 +60,27 @@ class SavedModes {
   termios modes_{};
 };
 
-void check_terminals() {
-  if (!isatty(STDIN_FILENO)) throw TerminalError("standard input is not a terminal");
-  if (!isatty(STDOUT_FILENO)) throw TerminalError("standard output is not a terminal");
+// The modes of the terminal on standard input, as they are before the program: reading
+// them is what tells a terminal from anything else (as isatty() does), and they are
+// kept to be put back at the end.
+termios check_terminals() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) throw TerminalError("standard input is not a terminal");
+  termios out{};
+  if (tcgetattr(STDOUT_FILENO, &out) != 0) {
+    throw TerminalError("standard output is not a terminal");
+  }
   // Under setsid the terminal is nobody's: Ctrl-C, Ctrl-Z and resizes would never come,
   // and the shell that owns it would read the same keys.
   const pid_t session = getsid(0);
   if (session < 0 || tcgetsid(STDIN_FILENO) != session) {
     throw TerminalError("standard input is not the controlling terminal");
   }
+  return modes;
 }
 
-// The entry of $TERM, which must be able to move the cursor.
-TerminfoEntry terminal_entry() {
+// The entry of $TERM, which must be able to move the cursor; never empty.
+std::optional<TerminfoEntry> terminal_entry() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set");
   std::optional<TerminfoEntry> entry = load_terminfo(term);
@@ -84,7 +88,7 @@ TerminfoEntry terminal_entry() {
   if (entry->caps.cup.empty()) {  // a full screen needs it
     throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
   }
-  return std::move(*entry);
+  return entry;
 }
 
 bool locale_is_utf8() {
@@ -133,8 +137,9 @@ struct Terminal::Backend {
   std::string unsent_start;
 
   // The entry's strings go to the painter and its keys to the input, without copies.
-  Backend(TerminfoEntry entry, bool utf8)
-      : mode(color_mode(entry.caps)),
+  Backend(TerminfoEntry&& entry, bool utf8, const termios& saved)
+      : modes(saved),
+        mode(color_mode(entry.caps)),
         painter(std::move(entry.caps), mode, utf8),
         input(std::move(entry.keys), utf8) {
     if (!modes.set_program_modes()) {
@@ -150,11 +155,11 @@ struct Terminal::Backend {
   // nobody knows, and the next one draws everything.
   void send(std::string_view bytes) {
     if (unsent_start.empty()) {
-      held = !output.send(bytes, signals.fd());
+      held = !output.send(bytes, signals.fds());
     } else {
       // Until it has gone out whole, the set-up goes in front of every update.
       const std::size_t start_size = unsent_start.size();
-      held = !output.send(unsent_start.append(bytes), signals.fd());
+      held = !output.send(unsent_start.append(bytes), signals.fds());
       unsent_start.resize(held ? start_size : 0);
     }
     if (held) painter.forget();
@@ -167,7 +172,7 @@ struct Terminal::Backend {
       unsent_start.clear();
       return;
     }
-    output.send(finish, signals.fd_without_stop(), held ? 0 : kRestoreWaitMs);
+    output.send(finish, signals.fds_without_stop(), held ? 0 : kRestoreWaitMs);
   }
   void take_signals();
   void suspend();
@@ -176,10 +181,11 @@ struct Terminal::Backend {
 };
 
 std::unique_ptr<Terminal> Terminal::start() {
-  check_terminals();
+  const termios saved = check_terminals();
   std::setlocale(LC_CTYPE, "");  // only the character set matters to the screen
   const bool utf8 = locale_is_utf8();
-  return std::unique_ptr<Terminal>(new Terminal(std::make_unique<Backend>(terminal_entry(), utf8)));
+  return std::unique_ptr<Terminal>(
+      new Terminal(std::make_unique<Backend>(std::move(*terminal_entry()), utf8, saved)));
 }
 
 Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
@@ -254,8 +260,9 @@ void Terminal::Backend::suspend() {
 
 // Waits for input or a signal, reading the input; whether signals may wait to be taken.
 bool Terminal::Backend::wait_for_input(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals.fd(), POLLIN, 0}};
-  const int ready = poll(fds, 2, timeout_ms);
+  const WakeFds wake = signals.fds();
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wake[0], POLLIN, 0}, {wake[1], POLLIN, 0}};
+  const int ready = poll(fds, 3, timeout_ms);
   if (ready < 0) {
     if (errno == EINTR) return true;
     throw std::system_error(errno, std::generic_category(), "poll");
@@ -265,7 +272,7 @@ bool Terminal::Backend::wait_for_input(int timeout_ms) {
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     hang_up();
   }
-  return (fds[1].revents & POLLIN) != 0;
+  return ((fds[1].revents | fds[2].revents) & POLLIN) != 0;
 }
 
 // Reads what poll() found waiting; never blocks, since at least one byte is there.

@@ -56,7 +56,7 @@ TerminalOutput::~TerminalOutput() {
   close(fd_);
 }
 
-bool TerminalOutput::send(std::string_view bytes, int signal_fd, int limit_ms) {
+bool TerminalOutput::send(std::string_view bytes, std::array<int, 2> wake, int limit_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(limit_ms < 0 ? 0 : limit_ms);
   while (!bytes.empty()) {
@@ -73,10 +73,10 @@ bool TerminalOutput::send(std::string_view bytes, int signal_fd, int limit_ms) {
       if (left.count() <= 0) return false;
       timeout = static_cast<int>(left.count());
     }
-    pollfd fds[2] = {{fd_, POLLOUT, 0}, {signal_fd, POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout);
+    pollfd fds[3] = {{fd_, POLLOUT, 0}, {wake[0], POLLIN, 0}, {wake[1], POLLIN, 0}};
+    const int ready = poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) return false;
-    if (fds[1].revents & POLLIN) return false;
+    if ((fds[1].revents | fds[2].revents) & POLLIN) return false;
     if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
   }
   return true;

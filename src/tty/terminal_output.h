@@ -4,6 +4,7 @@
 // descriptor, shared with the shell, keeps its flags.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace tabscope {
@@ -18,11 +19,11 @@ class TerminalOutput {
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
-  // Writes all of `bytes`, waiting for room in poll() together with `signal_fd`. Gives
-  // up, false, when a signal waits to be read first (the rest is dropped), when
-  // `limit_ms` (if not negative) passes, or when the terminal is gone. True once all is
-  // written.
-  bool send(std::string_view bytes, int signal_fd, int limit_ms = -1);
+  // Writes all of `bytes`, waiting for room in poll() together with `wake` (descriptors
+  // of signals, -1 for none). Gives up, false, when one of them is readable first (the
+  // rest is dropped), when `limit_ms` (if not negative) passes, or when the terminal is
+  // gone. True once all is written.
+  bool send(std::string_view bytes, std::array<int, 2> wake, int limit_ms = -1);
 
  private:
   int fd_ = -1;

@@ -36,7 +36,7 @@ Frame notice_frame(WindowSize size) {
 }
 }  // namespace
 
-TerminalPainter::TerminalPainter(TerminalCaps caps, ColorMode mode, bool utf8)
+TerminalPainter::TerminalPainter(TerminalCaps&& caps, ColorMode mode, bool utf8)
     : engine_(std::move(caps), mode, utf8, one_column) {}
 
 std::string_view TerminalPainter::present(const CellGrid& cells, Cursor cursor, WindowSize size) {

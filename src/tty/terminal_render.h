@@ -17,7 +17,7 @@ namespace tabscope {
 class TerminalPainter {
  public:
   // `caps`: the terminal's entry (the engine keeps it); `utf8`: whether the locale is UTF-8.
-  TerminalPainter(TerminalCaps caps, ColorMode mode, bool utf8);
+  TerminalPainter(TerminalCaps&& caps, ColorMode mode, bool utf8);
 
   // What sets the terminal up for drawing, and what puts it back (tty/output_engine.h).
   std::string start() { return engine_.start(); }

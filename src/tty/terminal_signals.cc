@@ -1,6 +1,6 @@
 #include "tty/terminal_signals.h"
 
-#include <sys/epoll.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -46,9 +46,22 @@ bool left_out(int sig) {
   }
 }
 
+// Whether a signal the system has ends the program in order.
+bool ends_in_order(int sig) {
+  return !default_keeps_process(sig) && !left_out(sig);
+}
+
 bool ignored(int sig) {
   struct sigaction action {};
   return sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// 0, or -1 with errno when the system refuses.
+int set_action(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  return sigaction(sig, &action, nullptr);
 }
 
 [[noreturn]] void refused(const char* what) {
@@ -69,8 +82,10 @@ sigset_t just(int sig) {
 sigset_t read_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
-    if (is_ending_signal(sig)) sigaddset(&set, sig);
+  const int last = SIGRTMAX;
+  for (int sig = 1; sig <= last; ++sig) {
+    // sigaddset refuses the numbers the C library keeps for itself.
+    if (ends_in_order(sig)) sigaddset(&set, sig);
   }
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
@@ -97,7 +112,7 @@ bool is_ending_signal(int sig) {
   sigemptyset(&probe);
   // Numbers the C library keeps for itself (its threads' signals) are refused here.
   if (sig < 1 || sig > SIGRTMAX || sigaddset(&probe, sig) != 0) return false;
-  return !default_keeps_process(sig) && !left_out(sig);
+  return ends_in_order(sig);
 }
 
 SignalSource::SignalSource() {
@@ -114,15 +129,8 @@ SignalSource::SignalSource() {
     const sigset_t stops = just(SIGTSTP);
     if (takes_stops) stop_fd_ = signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
     if (takes_stops && stop_fd_ < 0) refused("signalfd");
-    wake_fd_ = epoll_create1(EPOLL_CLOEXEC);
-    if (wake_fd_ < 0) refused("epoll_create1");
-    for (const int fd : {fd_, stop_fd_}) {
-      epoll_event event{};
-      event.events = EPOLLIN;
-      if (fd >= 0 && epoll_ctl(wake_fd_, EPOLL_CTL_ADD, fd, &event) != 0) refused("epoll_ctl");
-    }
   } catch (...) {
-    for (const int fd : {fd_, stop_fd_, wake_fd_}) {
+    for (const int fd : {fd_, stop_fd_}) {
       if (fd >= 0) close(fd);
     }
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
@@ -131,14 +139,15 @@ SignalSource::SignalSource() {
 }
 
 SignalSource::~SignalSource() {
-  // A signal still pending would otherwise strike the moment it is unblocked.
-  drain(fd_, [](int) {});
-  close(wake_fd_);
-  close(fd_);
-  if (stop_fd_ >= 0) {
-    drain(stop_fd_, [](int) {});
-    close(stop_fd_);
+  // A signal still pending would otherwise strike the moment it is unblocked. Mostly
+  // none is: one look at both descriptors tells, and they are read only when one is.
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+  if (poll(fds, 2, 0) != 0) {
+    drain(fd_, [](int) {});
+    if (stop_fd_ >= 0) drain(stop_fd_, [](int) {});
   }
+  close(fd_);
+  if (stop_fd_ >= 0) close(stop_fd_);
   sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
@@ -165,18 +174,18 @@ void SignalSource::stop() {
   if (sigprocmask(SIG_BLOCK, &stops, nullptr) != 0) refused("sigprocmask");
 }
 
+void ignore_signal(int sig) {
+  if (set_action(sig, SIG_IGN) != 0) refused("sigaction");
+}
+
 void die_by_signal(int sig) {
   std::fflush(nullptr);
   // Everything is put right already: a core of that would only be a file left behind.
-  rlimit core{};
-  if (getrlimit(RLIMIT_CORE, &core) == 0) {
-    core.rlim_cur = 0;
-    setrlimit(RLIMIT_CORE, &core);
-  }
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
+  // The process ends here, so the hard limit may go too; should the system refuse,
+  // the signal ends it all the same.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  set_action(sig, SIG_DFL);
   const sigset_t set = just(sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);

@@ -3,6 +3,7 @@
 // can wait on together with the terminal, so nothing runs inside a signal handler.
 #pragma once
 
+#include <array>
 #include <csignal>
 #include <optional>
 
@@ -16,6 +17,9 @@ struct SignalEvents {
   bool resized = false;       // SIGWINCH came
 };
 
+// Descriptors that poll() waits on beside the terminal, for POLLIN.
+using WakeFds = std::array<int, 2>;
+
 class SignalSource {
  public:
   // Blocks the ending signals (is_ending_signal; those ignored when the program started
@@ -27,11 +31,12 @@ class SignalSource {
   SignalSource(const SignalSource&) = delete;
   SignalSource& operator=(const SignalSource&) = delete;
 
-  // The descriptor to poll for POLLIN: readable while anything waits to be taken.
-  int fd() const { return wake_fd_; }
-  // Readable while anything but a stop waits: for what must still go out to the
+  // The descriptors to poll for POLLIN, -1 where there is none (which poll() passes
+  // over): the first readable while a signal but a stop waits to be taken, the second
+  // while a stop is pending. The first alone serves what must still go out to the
   // terminal before the stop (the terminal put back), or an ending signal cut short.
-  int fd_without_stop() const { return fd_; }
+  WakeFds fds() const { return {fd_, stop_fd_}; }
+  WakeFds fds_without_stop() const { return {fd_, -1}; }
   // What arrived since the last call; never waits. A stop followed by a SIGCONT is no
   // stop: the kernel drops a pending stop when SIGCONT comes.
   SignalEvents take();
@@ -44,7 +49,6 @@ class SignalSource {
  private:
   int fd_ = -1;       // the signals read
   int stop_fd_ = -1;  // readable while a SIGTSTP is pending; never read but to discard it
-  int wake_fd_ = -1;  // an epoll set of both
   sigset_t old_mask_{};
 };
 
@@ -53,6 +57,11 @@ class SignalSource {
 // a write past the file size limit fails) and the signals of a program fault (ILL, TRAP,
 // ABRT, BUS, FPE, SEGV, SYS), after which nothing is safe to run.
 bool is_ending_signal(int sig);
+
+// Ignores `sig` from now on, as a process started with it ignored would (SIGXFSZ, so
+// that a write past the file size limit fails with EFBIG instead of ending the program).
+// Throws std::system_error when the system refuses.
+void ignore_signal(int sig);
 
 // Ends the process by `sig` as its default action does (without a core dump), so that
 // the parent sees a death by that signal. For after the terminal and the files are put

@@ -21,61 +21,59 @@ bool present(const char* value) {
 }
 
 // An absent or cancelled string is empty.
-std::string string_value(const char* value) {
-  return present(value) ? value : std::string();
+std::string text(const char* value) {
+  return present(value) ? std::string(value) : std::string();
 }
 
 TerminalCaps caps_of_current() {
-  TerminalCaps c;
   // By the entry's own places (term.h's names for them), as tigetstr would find them by
-  // name, without a lookup by name for each.
-  const std::pair<std::string*, const char*> strings[] = {
-      {&c.cup, cursor_address},
-      {&c.home, cursor_home},
-      {&c.cr, carriage_return},
-      {&c.cud1, cursor_down},
-      {&c.cuu1, cursor_up},
-      {&c.cuf1, cursor_right},
-      {&c.cub1, cursor_left},
-      {&c.cud, parm_down_cursor},
-      {&c.cuu, parm_up_cursor},
-      {&c.cuf, parm_right_cursor},
-      {&c.cub, parm_left_cursor},
-      {&c.hpa, column_address},
-      {&c.vpa, row_address},
-      {&c.clear, clear_screen},
-      {&c.el, clr_eol},
-      {&c.ech, erase_chars},
-      {&c.rep, repeat_char},
-      {&c.sgr0, exit_attribute_mode},
-      {&c.bold, enter_bold_mode},
-      {&c.smul, enter_underline_mode},
-      {&c.rev, enter_reverse_mode},
-      {&c.smso, enter_standout_mode},
-      {&c.setaf, set_a_foreground},
-      {&c.setab, set_a_background},
-      {&c.smacs, enter_alt_charset_mode},
-      {&c.rmacs, exit_alt_charset_mode},
-      {&c.enacs, ena_acs},
-      {&c.acsc, acs_chars},
-      {&c.smir, enter_insert_mode},
-      {&c.rmir, exit_insert_mode},
-      {&c.ich, parm_ich},
-      {&c.ich1, insert_character},
-      {&c.smcup, enter_ca_mode},
-      {&c.rmcup, exit_ca_mode},
-      {&c.smkx, keypad_xmit},
-      {&c.rmkx, keypad_local},
-      {&c.cnorm, cursor_normal},
+  // name, without a lookup by name for each; each string is made where it stays.
+  return {
+      .cup = text(cursor_address),
+      .home = text(cursor_home),
+      .cr = text(carriage_return),
+      .cud1 = text(cursor_down),
+      .cuu1 = text(cursor_up),
+      .cuf1 = text(cursor_right),
+      .cub1 = text(cursor_left),
+      .cud = text(parm_down_cursor),
+      .cuu = text(parm_up_cursor),
+      .cuf = text(parm_right_cursor),
+      .cub = text(parm_left_cursor),
+      .hpa = text(column_address),
+      .vpa = text(row_address),
+      .clear = text(clear_screen),
+      .el = text(clr_eol),
+      .ech = text(erase_chars),
+      .rep = text(repeat_char),
+      .sgr0 = text(exit_attribute_mode),
+      .bold = text(enter_bold_mode),
+      .smul = text(enter_underline_mode),
+      .rev = text(enter_reverse_mode),
+      .smso = text(enter_standout_mode),
+      .setaf = text(set_a_foreground),
+      .setab = text(set_a_background),
+      .smacs = text(enter_alt_charset_mode),
+      .rmacs = text(exit_alt_charset_mode),
+      .enacs = text(ena_acs),
+      .acsc = text(acs_chars),
+      .smir = text(enter_insert_mode),
+      .rmir = text(exit_insert_mode),
+      .ich = text(parm_ich),
+      .ich1 = text(insert_character),
+      .smcup = text(enter_ca_mode),
+      .rmcup = text(exit_ca_mode),
+      .smkx = text(keypad_xmit),
+      .rmkx = text(keypad_local),
+      .cnorm = text(cursor_normal),
+      .am = auto_right_margin > 0,  // as tigetflag's value: neither absent nor cancelled
+      .xenl = eat_newline_glitch > 0,
+      .bce = back_color_erase > 0,
+      .msgr = move_standout_mode > 0,
+      // By its place too: the first lookup by name would build the library's table of
+      // names.
+      .colors = max_colors > 0 ? max_colors : 0,
   };
-  for (const auto& [field, value] : strings) *field = string_value(value);
-  c.am = auto_right_margin > 0;  // as tigetflag's value: neither absent nor cancelled
-  c.xenl = eat_newline_glitch > 0;
-  c.bce = back_color_erase > 0;
-  c.msgr = move_standout_mode > 0;
-  // By its place too: the first lookup by name would build the library's table of names.
-  c.colors = max_colors > 0 ? max_colors : 0;
-  return c;
 }
 
 // Where a key sequence goes in a table of kSlots places, by its FNV-1a hash.

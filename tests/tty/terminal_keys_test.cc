@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/keys.h"
@@ -42,6 +43,50 @@ TEST(Utf8Keys, BytesMakeCodePage437KeysAndBrokenSequencesAreDropped) {
     }
     EXPECT_EQ(got, c.codes) << testing::PrintToString(c.bytes);
   }
+}
+
+// The key capabilities with a code of their own, the keypad's corners as the keys they
+// stand for, and the function keys by number; every other name, or a near miss of one,
+// is some other key.
+TEST(TerminalKeys, KeyCapabilitiesGiveTheirCodes) {
+  const std::pair<const char*, int> cases[] = {
+      {"kcuu1", kKeyUp},
+      {"kcud1", kKeyDown},
+      {"kcub1", kKeyLeft},
+      {"kcuf1", kKeyRight},
+      {"kent", kKeyEnter},
+      {"kpp", kKeyPageUp},
+      {"ka3", kKeyPageUp},
+      {"knp", kKeyPageDown},
+      {"kc3", kKeyPageDown},
+      {"khome", kKeyHome},
+      {"ka1", kKeyHome},
+      {"kend", kKeyEnd},
+      {"kc1", kKeyEnd},
+      {"kich1", kKeyInsert},
+      {"kdch1", kKeyDelete},
+      {"kbs", kKeyBackspace},
+      {"kf1", kKeyFunction + 1},
+      {"kf9", kKeyFunction + 9},
+      {"kf10", kKeyFunction + 10},
+      {"kf63", kKeyFunction + 63},
+      {"kf0", kKeyOther},
+      {"kf64", kKeyOther},
+      {"kf01", kKeyOther},
+      {"kf100", kKeyOther},
+      {"kf1a", kKeyOther},
+      {"kf", kKeyOther},
+      {"kcuu", kKeyOther},
+      {"kcuu11", kKeyOther},
+      {"kb2", kKeyOther},
+      {"kmous", kKeyOther},
+      {"kclr", kKeyOther},
+      {"cuu1", kKeyOther},
+      {"k", kKeyOther},
+      {"", kKeyOther},
+      {"kcuu1kcuu1", kKeyOther},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(special_key_code(name), code) << name;
 }
 
 // A character already decoded (a byte outside UTF-8, a whole UTF-8 character), in either
