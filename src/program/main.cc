@@ -12,10 +12,20 @@
 #include "program/cli.h"
 #include "program/start_place.h"
 #include "program/tabscope.h"
+#include "program/terminate_report.h"
 #include "runtime/program_exit.h"
 #include "screen/screen.h"
 #include "tty/terminal.h"
 #include "tty/terminal_signals.h"
+
+// The C++ runtime's handler for std::terminate, which it declares and sets itself unless
+// the program gives it a value of its own (the runtime's part that does is then left out
+// of the link). Its own verbose handler would bring the runtime's demangler, with three
+// more C library functions to bind and two hundred relocations at every start; this one
+// says the same but the type's name. Writable, as std::set_terminate would change it.
+namespace __cxxabiv1 {
+std::terminate_handler __terminate_handler = tabscope::report_terminate;
+}  // namespace __cxxabiv1
 
 namespace {
 

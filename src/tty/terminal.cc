@@ -72,8 +72,11 @@ termios check_terminals() {
   }
   // Under setsid the terminal is nobody's: Ctrl-C, Ctrl-Z and resizes would never come,
   // and the shell that owns it would read the same keys.
+  // (TIOCGSID is what tcgetsid asks.)
   const pid_t session = getsid(0);
-  if (session < 0 || tcgetsid(STDIN_FILENO) != session) {
+  pid_t terminal_session = -1;
+  if (session < 0 || ioctl(STDIN_FILENO, TIOCGSID, &terminal_session) != 0 ||
+      terminal_session != session) {
     throw TerminalError("standard input is not the controlling terminal");
   }
   return modes;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -38,12 +37,11 @@ int open_as_output(const char* name) {
 
 // The terminal of standard output opened anew (an open file description of our own),
 // or -1. It is nearly always the controlling terminal, which /dev/tty opens at once;
-// asking /proc for another one's name costs more than the rest of the start.
+// another one is opened through standard output's own link in /proc (what ttyname()
+// would read to find its name), which is only looked at then.
 int open_again() {
   if (const int fd = open_as_output("/dev/tty"); fd >= 0) return fd;
-  std::array<char, 256> name{};
-  if (ttyname_r(STDOUT_FILENO, name.data(), name.size()) != 0) return -1;
-  return open_as_output(name.data());
+  return open_as_output("/proc/self/fd/1");
 }
 }  // namespace
 

@@ -82,8 +82,7 @@ sigset_t just(int sig) {
 sigset_t read_signals() {
   sigset_t set;
   sigemptyset(&set);
-  const int last = SIGRTMAX;
-  for (int sig = 1; sig <= last; ++sig) {
+  for (int sig = 1; sig < NSIG; ++sig) {
     // sigaddset refuses the numbers the C library keeps for itself.
     if (ends_in_order(sig)) sigaddset(&set, sig);
   }
@@ -110,8 +109,9 @@ void drain(int fd, Take take) {
 bool is_ending_signal(int sig) {
   sigset_t probe;
   sigemptyset(&probe);
-  // Numbers the C library keeps for itself (its threads' signals) are refused here.
-  if (sig < 1 || sig > SIGRTMAX || sigaddset(&probe, sig) != 0) return false;
+  // Numbers past the last signal, and those the C library keeps for itself (its threads'
+  // signals), are refused here.
+  if (sig < 1 || sigaddset(&probe, sig) != 0) return false;
   return ends_in_order(sig);
 }
 
@@ -162,8 +162,9 @@ SignalEvents SignalSource::take() {
       events.ending = sig;
     }
   });
-  sigset_t pending;
-  events.stop = stop_fd_ >= 0 && sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP) == 1;
+  // Its descriptor is readable exactly while a SIGTSTP is pending.
+  pollfd stop{stop_fd_, POLLIN, 0};
+  events.stop = stop_fd_ >= 0 && poll(&stop, 1, 0) == 1 && (stop.revents & POLLIN) != 0;
   return events;
 }
 
