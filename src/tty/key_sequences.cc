@@ -94,10 +94,25 @@ constexpr std::size_t kX10MouseLength = 6;
 bool is_control_byte(unsigned char c) {
   return c < 0x20 || c == 0x7F;
 }
+
+// Where a control byte's code stands in a table of them.
+std::size_t control_slot(unsigned char c) {
+  return c == 0x7F ? 32 : c;
+}
 }  // namespace
 
 KeySequences::KeySequences(std::vector<NamedSequence> named, bool utf8)
-    : named_(std::move(named)), utf8_(utf8), x10_mouse_(code_of(kX10Mouse) == kKeyOther) {}
+    : named_(std::move(named)), utf8_(utf8), x10_mouse_(true) {
+  control_codes_.fill(kKeyOther);
+  // The first of the table's entries for a sequence names it, as code_of() finds it.
+  for (auto n = named_.rbegin(); n != named_.rend(); ++n) {
+    if (n->bytes.size() == 1 && is_control_byte(at(n->bytes, 0))) {
+      control_codes_[control_slot(at(n->bytes, 0))] = n->code;
+    } else if (n->bytes == kX10Mouse) {
+      x10_mouse_ = n->code == kKeyOther;  // ESC [ M as a key of its own
+    }
+  }
+}
 
 void KeySequences::feed(std::string_view bytes, std::vector<InputPiece>& out) {
   pending_.append(bytes);
@@ -119,9 +134,10 @@ void KeySequences::split(std::vector<InputPiece>& out, bool final) {
   while (done < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(done);
     if (rest[0] != kEsc) {
-      const int code = is_control_byte(at(rest, 0)) ? code_of(rest.substr(0, 1)) : kKeyOther;
+      const unsigned char c = at(rest, 0);
+      const int code = is_control_byte(c) ? control_codes_[control_slot(c)] : kKeyOther;
       out.push_back(code != kKeyOther ? InputPiece{InputPiece::kKey, code}
-                                      : InputPiece{InputPiece::kByte, at(rest, 0)});
+                                      : InputPiece{InputPiece::kByte, c});
       ++done;
       continue;
     }

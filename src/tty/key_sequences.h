@@ -13,6 +13,7 @@
 // kMaxKept keeps only what tells where it ends.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ class KeySequences {
   int code_of(std::string_view sequence) const;
 
   std::vector<NamedSequence> named_;
+  // The code of each single control byte the table names (00h-1Fh, then 7Fh), or
+  // kKeyOther: a typed control key is looked up, not searched for.
+  std::array<int, 33> control_codes_;
   bool utf8_;
   bool x10_mouse_;           // ESC [ M begins a mouse report
   std::string pending_;      // the bytes of an unfinished sequence, or none

@@ -40,9 +40,18 @@ TerminalPainter::TerminalPainter(TerminalCaps&& caps, ColorMode mode, bool utf8)
     : engine_(std::move(caps), mode, utf8, one_column) {}
 
 std::string_view TerminalPainter::present(const CellGrid& cells, Cursor cursor, WindowSize size) {
-  model_.cells = cells;
-  model_.cursor = cursor;
+  if (model_) {
+    model_->cells = cells;
+    model_->cursor = cursor;
+  } else {
+    model_.emplace(cells, kRows, kCols, cursor);
+  }
   return update(size);
+}
+
+const Frame& TerminalPainter::model() {
+  if (!model_) model_.emplace();
+  return *model_;
 }
 
 std::string_view TerminalPainter::redraw(WindowSize size) {
@@ -51,19 +60,21 @@ std::string_view TerminalPainter::redraw(WindowSize size) {
 }
 
 bool TerminalPainter::notice_shown(WindowSize size) const {
-  return view_for(size.rows, size.cols, model_.cursor.row).kind == TerminalView::kNotice;
+  const int cursor_row = model_ ? model_->cursor.row : 0;
+  return view_for(size.rows, size.cols, cursor_row).kind == TerminalView::kNotice;
 }
 
 std::string_view TerminalPainter::update(WindowSize size) {
-  const TerminalView view = view_for(size.rows, size.cols, model_.cursor.row);
-  if (view.kind == TerminalView::kWhole) return engine_.update(model_, size);
+  const Frame& whole = model();
+  const TerminalView view = view_for(size.rows, size.cols, whole.cursor.row);
+  if (view.kind == TerminalView::kWhole) return engine_.update(whole, size);
   if (view.kind == TerminalView::kNotice) return engine_.update(notice_frame(size), size);
   Frame frame;
   frame.rows = view.rows;
   frame.cols = kCols;
-  std::copy(model_.cells.begin() + view.top * kCols,
-            model_.cells.begin() + (view.top + view.rows) * kCols, frame.cells.begin());
-  frame.cursor = {model_.cursor.row - view.top, model_.cursor.col};
+  std::copy(whole.cells.begin() + view.top * kCols,
+            whole.cells.begin() + (view.top + view.rows) * kCols, frame.cells.begin());
+  frame.cursor = {whole.cursor.row - view.top, whole.cursor.col};
   return engine_.update(frame, size);
 }
 

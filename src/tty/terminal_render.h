@@ -4,6 +4,7 @@
 // Pure code: the size is handed in, the bytes handed out.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,12 @@ class TerminalPainter {
  private:
   std::string_view update(WindowSize size);
 
+  // The model shown last, whole (the frame on a terminal of 25 rows or more); made from
+  // the first one, so that its cells are written once; blank should anything come first.
+  const Frame& model();
+
   OutputEngine engine_;
-  Frame model_;  // the whole model, which is the frame on a terminal of 25 rows or more
+  std::optional<Frame> model_;
 };
 
 }  // namespace tabscope

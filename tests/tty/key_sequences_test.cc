@@ -107,6 +107,43 @@ TEST(KeySequences, EveryBurstThatBeginsWithEscapeIsOneKey) {
   }
 }
 
+// A control byte is a key only where the table names it with a code (the first entry
+// for it counts); ESC [ M begins a mouse report unless the table gives it a code of its
+// own.
+TEST(KeySequences, TheTableDecidesControlBytesAndTheMouseOpening) {
+  struct TableCase {
+    const char* name;
+    std::vector<NamedSequence> table;
+    std::string read;
+    std::vector<InputPiece> want;
+  };
+  const TableCase cases[] = {
+      {"ControlBytes",
+       {{"\x08", kKeyBackspace}, {"\x08", kKeyLeft}, {"\x1f", kKeyOther}, {"\x01", kKeyHome}},
+       "\x08\x1f\x7f\x01\x02",
+       std::vector{key(kKeyBackspace)} + bytes("\x1f\x7f") + std::vector{key(kKeyHome)} +
+           bytes("\x02")},
+      {"MouseOpeningAsAKey",
+       {{"\x1b[M", kKeyInsert}},
+       "\x1b[Mabc",
+       std::vector{key(kKeyInsert)} + bytes("abc")},
+      {"MouseOpeningNamedWithoutACode",
+       {{"\x1b[M", kKeyOther}},
+       "\x1b[Mabcd",
+       std::vector{key(kKeyOther)} + bytes("d")},
+      {"FirstEntryOfTheMouseOpening",
+       {{"\x1b[M", kKeyOther}, {"\x1b[M", kKeyInsert}},
+       "\x1b[Mabcd",
+       std::vector{key(kKeyOther)} + bytes("d")},
+  };
+  for (const TableCase& c : cases) {
+    KeySequences keys(c.table, true);
+    std::vector<InputPiece> got;
+    keys.feed(c.read, got);
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
 TEST(KeySequences, BytesThatMayGrowWaitAndNothingComesOutMeanwhile) {
   KeySequences keys(table(), true);
   std::vector<InputPiece> got;
