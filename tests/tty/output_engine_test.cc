@@ -377,6 +377,37 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The bytes of one update may be many times a usual screen's (every cell in a colour of
+// its own and a glyph of three bytes, then every cell changed again): the engine's buffer
+// grows as they come, and every byte of them arrives, on a terminal with the longest
+// strings of those tested and on the plainest.
+TEST_F(OutputEngineTerms, AnUpdateFarLongerThanAScreenArrivesWhole) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  for (const char* term : {"rxvt-unicode", "vt100"}) {
+    const TerminalCaps caps = caps_of(term);
+    const ColorMode mode = mode_for(caps, false);
+    Emulator emulator({25, 80});
+    OutputEngine engine(caps, mode, true, one_column);
+    emulator.feed(engine.start());
+    Frame frame;
+    std::size_t longest = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int i = 0; i < kRows * kCols; ++i) {
+        // Neighbours never alike: no run, and a new pen for each cell.
+        frame.cells[i] = {static_cast<uint8_t>(0xB0 + (i + pass) % 48),
+                          static_cast<uint8_t>((i * 7 + pass * 13) % 256)};
+      }
+      frame.cursor = {pass, 79 - pass};
+      const std::string_view bytes = engine.update(frame, {25, 80});
+      longest = std::max(longest, bytes.size());
+      emulator.feed(bytes);
+      ASSERT_EQ(difference(emulator, frame, {25, 80}, caps, mode, true), "")
+          << term << ", pass " << pass;
+    }
+    EXPECT_GT(longest, 3 * 4096U) << term;  // past the buffer's first size, thrice
+  }
+}
+
 // Only the frame is drawn, and nothing else grows with the window: a huge one costs what
 // a slightly larger one does, but for the digits of its moves.
 TEST_F(OutputEngineTerms, AHugeWindowCostsNoMoreThanTheScreen) {
