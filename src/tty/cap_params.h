@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -38,14 +39,19 @@ class ParamCap {
   // several of them.
   [[gnu::always_inline]] std::size_t length(int a, int b = 0) const {
     if (!simple_) return general_length(a, b);
-    std::size_t n = text_size_;
-    for (uint8_t i = 0; i < slot_count_; ++i) {
-      n += slots_[i].character ? 1 : decimal_length(value(slots_[i], a, b));
-    }
+    // The moves have one parameter or two: those without a loop.
+    if (slot_count_ == 0) return text_size_;
+    std::size_t n = text_size_ + slot_length(slots_[0], a, b);
+    if (slot_count_ == 1) return n;
+    n += slot_length(slots_[1], a, b);
+    for (uint8_t i = 2; i < slot_count_; ++i) n += slot_length(slots_[i], a, b);
     return n;
   }
-  // The most bytes write() makes, whatever the parameters.
-  static constexpr std::size_t kMostWritten = 24 + 4 * 11;
+  // The fewest bytes any expansion takes (each parameter puts in one at least); 1 for a
+  // string of the other kind, which may take any number.
+  std::size_t least_length() const { return simple_ ? text_size_ + slot_count_ : 1; }
+  // The room write() needs, whatever the parameters.
+  static constexpr std::size_t kMostWritten = 24 + 4 * 11 + 8;
   // A simple string's expansion for `a` and `b` written at `out`, which has room for
   // kMostWritten bytes; where it ends.
   [[gnu::always_inline]] char* write(char* out, int a, int b = 0) const {
@@ -77,7 +83,10 @@ class ParamCap {
   };
   static constexpr std::size_t kMostText = 24;
   static constexpr std::size_t kMostSlots = 4;
-  static_assert(kMostWritten >= kMostText + kMostSlots * 11);
+  // A piece of text goes out as one word of 8 bytes where it fits: write() may store up
+  // to 8 bytes past the expansion's end, and text_ holds 8 bytes more than its text.
+  static constexpr std::size_t kOverhang = 8;
+  static_assert(kMostWritten >= kMostText + kMostSlots * 11 + kOverhang);
 
   bool compile(std::string_view cap);
   bool compile_slot(std::string_view cap, std::size_t& at, int added);
@@ -85,21 +94,40 @@ class ParamCap {
   [[gnu::always_inline]] static int value(const Slot& slot, int a, int b) {
     return (slot.param == 0 ? a : slot.param == 1 ? b : 0) + slot.added;
   }
+  [[gnu::always_inline]] static std::size_t slot_length(const Slot& slot, int a, int b) {
+    return slot.character ? 1 : decimal_length(value(slot, a, b));
+  }
   [[gnu::always_inline]] char* copy_text(char* out, uint8_t from, uint8_t to) const {
+    if (to - from <= static_cast<int>(kOverhang)) {
+      std::memcpy(out, text_.data() + from, kOverhang);
+      return out + (to - from);
+    }
     for (uint8_t i = from; i < to; ++i) *out++ = text_[i];
     return out;
   }
-  // How many characters `value` takes in decimal.
+  // How many characters `value` takes in decimal; the few digits of a screen's numbers
+  // without a loop.
   [[gnu::always_inline]] static std::size_t decimal_length(int value) {
-    unsigned magnitude =
-        value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    auto magnitude = static_cast<unsigned>(value);
+    if (magnitude < 10) return 1;
+    if (magnitude < 100) return 2;
     std::size_t n = value < 0 ? 2 : 1;
+    if (value < 0) magnitude = 0U - magnitude;
     for (; magnitude >= 10; magnitude /= 10) ++n;
     return n;
   }
   // `value` in decimal at `out` (at most 11 characters); where it ends.
   [[gnu::always_inline]] static char* write_decimal(char* out, int value) {
-    unsigned magnitude = static_cast<unsigned>(value);
+    auto magnitude = static_cast<unsigned>(value);
+    if (magnitude < 10) {
+      *out = static_cast<char>('0' + magnitude);
+      return out + 1;
+    }
+    if (magnitude < 100) {
+      out[0] = static_cast<char>('0' + magnitude / 10);
+      out[1] = static_cast<char>('0' + magnitude % 10);
+      return out + 2;
+    }
     if (value < 0) {
       *out++ = '-';
       magnitude = 0U - magnitude;
@@ -116,7 +144,7 @@ class ParamCap {
 
   std::string_view general_;  // the string, when it is not of the simple kind
   bool simple_ = false;
-  std::array<char, kMostText> text_{};  // the plain text, padding dropped
+  std::array<char, kMostText + kOverhang> text_{};  // the plain text, padding dropped
   uint8_t text_size_ = 0;
   std::array<Slot, kMostSlots> slots_{};
   uint8_t slot_count_ = 0;

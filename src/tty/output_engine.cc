@@ -66,6 +66,24 @@ OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*
   rev_ = make_sgr(caps_.rev.empty() ? caps_.smso : caps_.rev);
   out_.resize(4096);  // a whole screen, mostly: the buffer is kept from one update to the next
   sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
+  fewest_move_bytes_ = fewest_rightward_bytes();
+}
+
+// The fewest bytes a move to the right along the cursor's row can take, whatever its
+// length; 0 where a move may take none (without a simple cup, cheapest_move may return
+// an empty one).
+std::size_t OutputEngine::fewest_rightward_bytes() const {
+  const ParamCap& cup = params_[kCup];
+  if (!cup.simple() || cup.empty()) return 0;
+  const auto least = [](const ParamCap& cap) {
+    return cap.empty() ? SIZE_MAX : cap.least_length();
+  };
+  std::size_t fewest = std::min({cup.least_length(), least(params_[kHpa]), least(params_[kCuf])});
+  if (!caps_.cuf1.empty()) fewest = std::min(fewest, caps_.cuf1.size());
+  if (!caps_.cr.empty() && !params_[kCuf].empty()) {
+    fewest = std::min(fewest, caps_.cr.size() + params_[kCuf].least_length());
+  }
+  return fewest;
 }
 
 OutputEngine::Sgr OutputEngine::make_sgr(std::string text) {
@@ -292,9 +310,10 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
       // A run of one look, four cells at a time as two words.
       const uint64_t two = static_cast<uint64_t>(look) << 32 | look;
       for (++col; col + 4 <= frame.cols; col += 4) {
-        uint64_t x[2];
-        std::memcpy(x, looks + col, sizeof x);
-        if ((x[0] ^ two) | (x[1] ^ two)) break;
+        uint64_t x0, x1;
+        std::memcpy(&x0, looks + col, sizeof x0);
+        std::memcpy(&x1, looks + col + 2, sizeof x1);
+        if ((x0 ^ two) | (x1 ^ two)) break;
       }
       while (col < frame.cols && looks[col] == look) ++col;
       if (erasable(look)) count[look & kAttrBits] += col - from;
@@ -313,11 +332,14 @@ namespace {
 // cells at a time, as two words each.
 [[gnu::always_inline]] inline int first_difference(const uint32_t* a, const uint32_t* b, int col,
                                                    int end) {
+  // (Words, not arrays: an array would cost the stack's guard in every caller.)
   for (; col + 4 <= end; col += 4) {
-    uint64_t x[2], y[2];
-    std::memcpy(x, a + col, sizeof x);
-    std::memcpy(y, b + col, sizeof y);
-    if (((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0) break;
+    uint64_t x0, x1, y0, y1;
+    std::memcpy(&x0, a + col, sizeof x0);
+    std::memcpy(&x1, a + col + 2, sizeof x1);
+    std::memcpy(&y0, b + col, sizeof y0);
+    std::memcpy(&y1, b + col + 2, sizeof y1);
+    if (((x0 ^ y0) | (x1 ^ y1)) != 0) break;
   }
   while (col < end && a[col] == b[col]) ++col;
   return col;
@@ -366,17 +388,40 @@ int OutputEngine::write_streak(int row, int col, int end) {
   const Look* want = &want_[row * kCols];
   Look* shown = &shown_[row * kCols];
   room(static_cast<std::size_t>(end - col));
+  // Locals: a byte stored through the buffer could be any member, to the compiler.
+  char* at = at_;
+  const Look pen = pen_key_;
   for (; col < end; ++col) {
     const Look look = want[col];
-    if (shown[col] == look || (look & (kAttrBits | kAcsBit | kWideBit)) != pen_key_ ||
+    if (shown[col] == look || (look & (kAttrBits | kAcsBit | kWideBit)) != pen ||
         want[col + 1] == look) {
       break;
     }
-    *at_++ = static_cast<char>(look >> kByteShift);
+    *at++ = static_cast<char>(look >> kByteShift);
     shown[col] = look;
   }
+  at_ = at;
   col_ = col;
   return col;
+}
+
+// How many cells from `col` (before `end`) look as the one there does, and how many of
+// those `shown` does not show yet: two cells at a time, as a word.
+std::pair<int, int> OutputEngine::measure_run(const Look* want, const Look* shown, int col,
+                                              int end) {
+  const Look look = want[col];
+  const uint64_t two = static_cast<uint64_t>(look) << 32 | look;
+  int c = col;
+  int changed = 0;
+  for (; c + 2 <= end; c += 2) {
+    uint64_t w, s;
+    std::memcpy(&w, want + c, sizeof w);
+    if (w != two) break;
+    std::memcpy(&s, shown + c, sizeof s);
+    if (s != two) changed += (shown[c] != look) + (shown[c + 1] != look);
+  }
+  for (; c < end && want[c] == look; ++c) changed += shown[c] != look;
+  return {c - col, changed};
 }
 
 // A run of cells that look alike from (row, col), erased or repeated where that is
@@ -388,12 +433,7 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
   // Neither erased nor repeated whatever the run: not worth measuring.
   const bool repeatable = !params_[kRep].empty() && !(want & kWideBit) && byte < 0x80;
   if (!repeatable && !erasable(want)) return 0;
-  int length = 0;
-  int changed = 0;
-  for (int c = col; c < frame.cols && want_[first + c] == want; ++c) {
-    ++length;
-    if (shown_[first + c] != want) ++changed;
-  }
+  const auto [length, changed] = measure_run(&want_[first], &shown_[first], col, frame.cols);
   if (changed < 4) return 0;
   // An erasure (el, or ech by its length), or a repetition.
   enum { kNothing, kErase, kEraseBy, kRepeat } how = kNothing;
@@ -474,10 +514,13 @@ void OutputEngine::write_last_cell(int row, int col) {
 void OutputEngine::skip_to(int row, int col) {
   if (cursor_known_ && pen_known_ && row_ == row && col_ < col && col - col_ <= kMostRepeats) {
     if (const int between = rewrite_length(row, col); between >= 0) {
-      const Move move = cheapest_move(row, col);
-      if (static_cast<std::size_t>(between) > move.length) {
-        take(move, row, col);
-        return;
+      // No move is shorter than the fewest bytes a move takes: not worth weighing.
+      if (static_cast<std::size_t>(between) > fewest_move_bytes_) {
+        const Move move = cheapest_move(row, col);
+        if (static_cast<std::size_t>(between) > move.length) {
+          take(move, row, col);
+          return;
+        }
       }
       room(kMostRepeats * 4);
       for (int c = col_; c < col; ++c) {
@@ -577,7 +620,8 @@ void OutputEngine::put_times(const std::string& text, int times) {
   if (!in_range(which == kCup, a, b)) return 0;
   uint16_t& known = which == kCup ? cup_length_[a * kCols + b] : line_length_[which][a];
   if (known == 0) {
-    known = static_cast<uint16_t>((params_[which].empty() ? 0 : params_[which].length(a, b)) + 1);
+    const ParamCap& cap = params_[which];
+    known = static_cast<uint16_t>((cap.empty() ? 0 : cap.length(a, b)) + 1);
   }
   return known - 1U;
 }
@@ -603,14 +647,10 @@ OutputEngine::Move OutputEngine::cheapest_move(int row, int col) const {
 }
 
 namespace {
-// Which of the candidates' lengths (0: none) is the first shortest; -1 when all are none.
-template <std::size_t N>
-int first_shortest(const std::size_t (&lengths)[N]) {
-  int pick = -1;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (lengths[i] > 0 && (pick < 0 || lengths[i] < lengths[pick])) pick = static_cast<int>(i);
-  }
-  return pick;
+// Whether candidate `length` (0: none) beats the shortest so far, `best` (0: none): the
+// first shortest wins.
+[[gnu::always_inline]] inline bool shorter(std::size_t length, std::size_t best) {
+  return length - 1 < best - 1;  // 0 wraps to the largest: none beats nothing
 }
 }  // namespace
 
@@ -620,14 +660,18 @@ int first_shortest(const std::size_t (&lengths)[N]) {
 std::size_t OutputEngine::vertical_move(int row, Move& move) const {
   const int down = row - row_;
   const int n = down > 0 ? down : -down;
-  const std::string& one = down > 0 ? caps_.cud1 : caps_.cuu1;
-  const std::size_t lengths[3] = {param_length(kVpa, row), param_length(down > 0 ? kCud : kCuu, n),
-                                  n <= kMostRepeats ? one.size() * n : 0};
-  const int pick = first_shortest(lengths);
-  if (pick < 0) return 0;
-  static constexpr Way kWays[3] = {Way::kVpa, Way::kBy, Way::kOnes};
-  move.vertical = kWays[pick];
-  return lengths[pick];
+  std::size_t best = param_length(kVpa, row);
+  move.vertical = Way::kVpa;
+  if (const std::size_t by = param_length(down > 0 ? kCud : kCuu, n); shorter(by, best)) {
+    best = by;
+    move.vertical = Way::kBy;
+  }
+  const std::size_t ones = n <= kMostRepeats ? (down > 0 ? caps_.cud1 : caps_.cuu1).size() * n : 0;
+  if (shorter(ones, best)) {
+    best = ones;
+    move.vertical = Way::kOnes;
+  }
+  return best;
 }
 
 // From the cursor's column to `col`, in its row: hpa, cuf or cub, cuf1 or cub1 a few
@@ -636,17 +680,25 @@ std::size_t OutputEngine::vertical_move(int row, Move& move) const {
 std::size_t OutputEngine::horizontal_move(int col, Move& move) const {
   const int right = col - col_;
   const int n = right > 0 ? right : -right;
-  const std::string& one = right > 0 ? caps_.cuf1 : caps_.cub1;
-  const bool from_start = !caps_.cr.empty() && (col == 0 || !caps_.cuf.empty());
-  const std::size_t lengths[4] = {
-      param_length(kHpa, col), param_length(right > 0 ? kCuf : kCub, n),
-      n <= kMostRepeats ? one.size() * n : 0,
-      from_start ? caps_.cr.size() + (col == 0 ? 0 : param_length(kCuf, col)) : 0};
-  const int pick = first_shortest(lengths);
-  if (pick < 0) return 0;
-  static constexpr Way kWays[3] = {Way::kHpa, Way::kBy, Way::kOnes};
-  move.horizontal = pick < 3 ? kWays[pick] : col == 0 ? Way::kCr : Way::kCrCuf;
-  return lengths[pick];
+  std::size_t best = param_length(kHpa, col);
+  move.horizontal = Way::kHpa;
+  if (const std::size_t by = param_length(right > 0 ? kCuf : kCub, n); shorter(by, best)) {
+    best = by;
+    move.horizontal = Way::kBy;
+  }
+  const std::size_t ones = n <= kMostRepeats ? (right > 0 ? caps_.cuf1 : caps_.cub1).size() * n : 0;
+  if (shorter(ones, best)) {
+    best = ones;
+    move.horizontal = Way::kOnes;
+  }
+  if (!caps_.cr.empty() && (col == 0 || !caps_.cuf.empty())) {
+    const std::size_t from_start = caps_.cr.size() + (col == 0 ? 0 : param_length(kCuf, col));
+    if (shorter(from_start, best)) {
+      best = from_start;
+      move.horizontal = col == 0 ? Way::kCr : Way::kCrCuf;
+    }
+  }
+  return best;
 }
 
 // Colour `c` of `cap` (setaf or setab), expanded when first used.

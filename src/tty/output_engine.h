@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "screen/screen.h"
 #include "tty/cap_params.h"
@@ -127,6 +128,7 @@ class OutputEngine {
   Look most_common_blank(const Frame& frame) const;
   void update_row(const Frame& frame, int row);
   int try_run(const Frame& frame, int row, int col);
+  static std::pair<int, int> measure_run(const Look* want, const Look* shown, int col, int end);
   int write_streak(int row, int col, int end);
   [[gnu::always_inline]] void write_cell(int row, int col, Look look);  // where the cursor stands
   void write_last_cell(int row, int col);
@@ -142,6 +144,7 @@ class OutputEngine {
   void put_param(Param which, int a, int b = 0);
   void put_times(const std::string& text, int times);
   Move cheapest_move(int row, int col) const;
+  std::size_t fewest_rightward_bytes() const;
   std::size_t vertical_move(int row, Move& move) const;
   std::size_t horizontal_move(int col, Move& move) const;
   const Sgr& color(std::array<Sgr, 16>& known, const std::string& cap, int c);
@@ -186,7 +189,8 @@ class OutputEngine {
   // and column, the others by their one parameter.
   mutable std::array<uint16_t, kRows * kCols> cup_length_{};
   mutable std::array<std::array<uint16_t, kCols + 1>, kParams> line_length_{};
-  bool sgr0_ends_acs_ = false;  // sgr0 leaves the line-drawing set too
+  bool sgr0_ends_acs_ = false;         // sgr0 leaves the line-drawing set too
+  std::size_t fewest_move_bytes_ = 0;  // fewest_rightward_bytes()
 
   // What the terminal shows.
   bool valid_ = false;
