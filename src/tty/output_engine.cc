@@ -654,43 +654,40 @@ namespace {
 }
 }  // namespace
 
-// From the cursor's row to `row`, in its column: vpa, cud or cuu, or cud1 or cuu1 a few
-// times, the first shortest, as `move`'s vertical part; its length, 0 when the terminal
-// has none of them.
-std::size_t OutputEngine::vertical_move(int row, Move& move) const {
-  const int down = row - row_;
-  const int n = down > 0 ? down : -down;
-  std::size_t best = param_length(kVpa, row);
-  move.vertical = Way::kVpa;
-  if (const std::size_t by = param_length(down > 0 ? kCud : kCuu, n); shorter(by, best)) {
-    best = by;
-    move.vertical = Way::kBy;
+// Along a line to `to`, `by` cells on: the absolute string, the parameterized one
+// forward or back, or the one-cell string forward or back a few times, the first
+// shortest, as `way`; its length, 0 when the terminal has none of them.
+[[gnu::always_inline]] inline std::size_t OutputEngine::line_move(
+    int to, int by, const std::array<Param, 3>& params, const std::string& one_forward,
+    const std::string& one_back, Way& way) const {
+  const int n = by > 0 ? by : -by;
+  std::size_t best = param_length(params[0], to);
+  way = params[0] == kVpa ? Way::kVpa : Way::kHpa;
+  if (const std::size_t step = param_length(by > 0 ? params[1] : params[2], n);
+      shorter(step, best)) {
+    best = step;
+    way = Way::kBy;
   }
-  const std::size_t ones = n <= kMostRepeats ? (down > 0 ? caps_.cud1 : caps_.cuu1).size() * n : 0;
+  const std::size_t ones = n <= kMostRepeats ? (by > 0 ? one_forward : one_back).size() * n : 0;
   if (shorter(ones, best)) {
     best = ones;
-    move.vertical = Way::kOnes;
+    way = Way::kOnes;
   }
   return best;
+}
+
+// From the cursor's row to `row`, in its column: vpa, cud or cuu, or cud1 or cuu1 a few
+// times, as `move`'s vertical part; its length, 0 when the terminal has none of them.
+std::size_t OutputEngine::vertical_move(int row, Move& move) const {
+  return line_move(row, row - row_, {kVpa, kCud, kCuu}, caps_.cud1, caps_.cuu1, move.vertical);
 }
 
 // From the cursor's column to `col`, in its row: hpa, cuf or cub, cuf1 or cub1 a few
 // times, or a carriage return and forward from the first column, the first shortest, as
 // `move`'s horizontal part; its length, 0 when the terminal has none of them.
 std::size_t OutputEngine::horizontal_move(int col, Move& move) const {
-  const int right = col - col_;
-  const int n = right > 0 ? right : -right;
-  std::size_t best = param_length(kHpa, col);
-  move.horizontal = Way::kHpa;
-  if (const std::size_t by = param_length(right > 0 ? kCuf : kCub, n); shorter(by, best)) {
-    best = by;
-    move.horizontal = Way::kBy;
-  }
-  const std::size_t ones = n <= kMostRepeats ? (right > 0 ? caps_.cuf1 : caps_.cub1).size() * n : 0;
-  if (shorter(ones, best)) {
-    best = ones;
-    move.horizontal = Way::kOnes;
-  }
+  std::size_t best =
+      line_move(col, col - col_, {kHpa, kCuf, kCub}, caps_.cuf1, caps_.cub1, move.horizontal);
   if (!caps_.cr.empty() && (col == 0 || !caps_.cuf.empty())) {
     const std::size_t from_start = caps_.cr.size() + (col == 0 ? 0 : param_length(kCuf, col));
     if (shorter(from_start, best)) {

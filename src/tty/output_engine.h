@@ -145,6 +145,9 @@ class OutputEngine {
   void put_times(const std::string& text, int times);
   Move cheapest_move(int row, int col) const;
   std::size_t fewest_rightward_bytes() const;
+  std::size_t line_move(int to, int by, const std::array<Param, 3>& params,
+                        const std::string& one_forward, const std::string& one_back,
+                        Way& way) const;
   std::size_t vertical_move(int row, Move& move) const;
   std::size_t horizontal_move(int col, Move& move) const;
   const Sgr& color(std::array<Sgr, 16>& known, const std::string& cap, int c);
