@@ -1,7 +1,9 @@
 #include "screen/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace tabscope {
 
@@ -11,7 +13,23 @@ bool on_screen(int row, int col) {
 }
 }  // namespace
 
-Screen::Screen(bool color_display) : color_display_(color_display) {}
+namespace {
+// A blank screen as words of four blank cells (little-endian: the byte, then the
+// attribute), which the compiler turns into a few wide stores instead of one for each
+// cell.
+constexpr uint64_t kFourBlanks = 0x0720072007200720;
+static_assert(sizeof(CellGrid) % sizeof(uint64_t) == 0 && std::is_trivially_copyable_v<Cell>);
+constexpr auto kBlankWords = [] {
+  std::array<uint64_t, sizeof(CellGrid) / sizeof(uint64_t)> words{};
+  words.fill(kFourBlanks);
+  return words;
+}();
+// The cells' layout that this and fill()'s words rely on (a cell is trivially copyable).
+static_assert(std::bit_cast<CellGrid>(kBlankWords) == CellGrid{}, "four blank cells a word");
+}  // namespace
+
+Screen::Screen(bool color_display)
+    : color_display_(color_display), cells_(std::bit_cast<CellGrid>(kBlankWords)) {}
 
 void Screen::set_cursor(Cursor c) {
   cursor_ = {std::clamp(c.row, 0, kRows - 1), std::clamp(c.col, 0, kCols - 1)};
@@ -34,10 +52,13 @@ void Screen::fill(int top, int left, int bottom, int right, Cell c) {
   const int from = std::max(top, 0);
   const int to = std::min(bottom, kRows - 1);
   if (from > to) return;
-  // The first row's span cell by cell, the others copied from it whole.
+  // The first row's span four cells a word, the others copied from it whole.
   const std::size_t width = static_cast<std::size_t>(last - first + 1);
   Cell* const span = &cells_[from * kCols + first];
-  std::fill_n(span, width, c);
+  const uint64_t four = (c.ch | uint64_t{c.attr} << 8) * 0x0001000100010001;
+  std::size_t k = 0;
+  for (; k + 4 <= width; k += 4) std::memcpy(static_cast<void*>(span + k), &four, sizeof four);
+  std::fill_n(span + k, width - k, c);
   for (int r = from + 1; r <= to; ++r) {
     std::memcpy(&cells_[r * kCols + first], span, width * sizeof(Cell));
   }

@@ -82,7 +82,7 @@ class Screen {
   void fill(int top, int left, int bottom, int right, Cell c);
 
   bool color_display_;
-  CellGrid cells_{};
+  CellGrid cells_;
   Cursor cursor_{};
   ColorSettings colors_ = kStartColors;
   // The attribute of colors_.standard, which every drawing call writes in, kept with it.
