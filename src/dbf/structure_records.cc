@@ -1,7 +1,6 @@
 #include "dbf/structure_records.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace tabscope {
 
@@ -11,13 +10,38 @@ constexpr int64_t kReservedRecords = 4096;
 }  // namespace
 
 int64_t leading_number(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return 0;
-  text.remove_prefix(start);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int64_t value = 0;
-  const std::errc err = std::from_chars(text.data(), text.data() + text.size(), value).ec;
-  return err == std::errc() ? value : 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end && *at == ' ') ++at;
+  if (at != end && *at == '+') ++at;
+  const bool negative = at != end && *at == '-';
+  if (negative) ++at;
+  // Digit by digit (a structure table's numbers have three), the magnitude kept within
+  // what int64_t holds of its sign.
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  const char* const digits = at;
+  uint64_t value = 0;
+  for (; at != end && *at >= '0' && *at <= '9'; ++at) {
+    if (__builtin_mul_overflow(value, 10, &value)) return 0;
+    value += static_cast<uint64_t>(*at - '0');
+    if (value > limit) return 0;
+  }
+  if (at == digits) return 0;
+  return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+}
+
+StructureRecord structure_record(int64_t recno, std::string_view name, std::string_view type,
+                                 int64_t len, int64_t dec) {
+  StructureRecord r;
+  r.recno = recno;
+  r.field_name.fill(' ');
+  std::copy_n(name.data(), std::min(name.size(), kStructureNameWidth), r.field_name.begin());
+  // Our text comparison: a type equals a letter when it begins with it, so its first
+  // byte is all that anyone compares.
+  if (!type.empty()) r.field_type = type.front();
+  r.field_len = len;
+  r.field_dec = dec;
+  return r;
 }
 
 std::vector<StructureRecord> structure_records(const TableFile& table) {
@@ -32,10 +56,9 @@ std::vector<StructureRecord> structure_records(const TableFile& table) {
   for (int64_t recno = 1; recno <= count; ++recno) {
     // The record is read once for its four fields.
     const std::span<const uint8_t> record = table.record_bytes(recno);
-    records.push_back({recno, std::string(table.field_in(record, name)),
-                       std::string(table.field_in(record, type)),
-                       leading_number(table.field_in(record, len)),
-                       leading_number(table.field_in(record, dec))});
+    records.push_back(structure_record(
+        recno, table.field_in(record, name), table.field_in(record, type),
+        leading_number(table.field_in(record, len)), leading_number(table.field_in(record, dec))));
   }
   return records;
 }

@@ -16,8 +16,6 @@ Result<TableFile> TableFile::take(Result<TableHeader> header, const std::string&
   TableFile table;
   table.name_ = name;
   table.header_ = std::move(*header);
-  table.names_.reserve(table.header_.fields.size());
-  for (const TableField& f : table.header_.fields) table.names_.push_back(dbase3_name(f));
   return table;
 }
 
@@ -68,8 +66,13 @@ bool same_name(std::string_view name, std::string_view field) {
 }  // namespace
 
 int TableFile::find_field(std::string_view field) const {
-  for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (same_name(names_[i], field)) return static_cast<int>(i);
+  for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+    // The screens' name is the stored one's first bytes upper-cased, and the comparison
+    // ignores case already.
+    const std::string_view stored(header_.fields[i].stored_name);
+    if (same_name(stored.substr(0, kDbfNameBytes), field)) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -94,16 +97,6 @@ std::span<const uint8_t> TableFile::record_bytes(int64_t recno) const {
   return record_;
 }
 
-std::string_view TableFile::field_in(std::span<const uint8_t> record, int index) const {
-  if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
-  const TableField& field = header_.fields[index];
-  const auto width = static_cast<std::size_t>(field.size);
-  const auto start = static_cast<std::size_t>(field.offset);
-  // A field reaching past the record length belongs to a malformed header.
-  if (start + width > header_.record_length || start + width > record.size()) return {};
-  return {reinterpret_cast<const char*>(record.data()) + start, width};
-}
-
 std::string_view TableFile::field_view(int64_t recno, int index) const {
   if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
   return field_in(record_bytes(recno), index);
@@ -111,6 +104,15 @@ std::string_view TableFile::field_view(int64_t recno, int index) const {
 
 std::string TableFile::read_field(int64_t recno, int index) const {
   return std::string(field_view(recno, index));
+}
+
+std::vector<DbfField> field_descriptors(const TableFile& table) {
+  std::vector<DbfField> fields;
+  fields.reserve(table.header().fields.size());
+  for (const TableField& f : table.header().fields) {
+    fields.push_back({dbase3_name(f), f.type, f.length, f.decimals_byte});
+  }
+  return fields;
 }
 
 }  // namespace tabscope

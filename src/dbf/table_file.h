@@ -11,6 +11,7 @@
 
 #include "base/posix_file.h"
 #include "base/status.h"
+#include "dbf/dbf_writer.h"
 #include "dbf/table_header.h"
 
 namespace tabscope {
@@ -31,11 +32,8 @@ class TableFile {
 
   const std::string& name() const { return name_; }
   const TableHeader& header() const { return header_; }
-  // Each field's name as the screens know it (see dbase3_name), in the order of the
-  // header's fields.
-  const std::vector<std::string>& names() const { return names_; }
-
-  // The index of the field called `field` (either case), or -1.
+  // The index of the field called `field` (either case) by the name the screens know
+  // it by (see dbase3_name), or -1.
   int find_field(std::string_view field) const;
   // The stored bytes of field `index` of record `recno` (from 1); "" when the record or
   // field lies outside the table or the read fails. A record is read from the file
@@ -50,7 +48,16 @@ class TableFile {
   std::span<const uint8_t> record_bytes(int64_t recno) const;
   // The bytes of field `index` within `record` (as record_bytes gives it); "" when the
   // field is not there or `record` is too short for it.
-  std::string_view field_in(std::span<const uint8_t> record, int index) const;
+  // Inline: the structure records take four fields of every record through it.
+  std::string_view field_in(std::span<const uint8_t> record, int index) const {
+    if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
+    const TableField& field = header_.fields[static_cast<std::size_t>(index)];
+    const auto width = static_cast<std::size_t>(field.size);
+    const auto start = static_cast<std::size_t>(field.offset);
+    // A field reaching past the record length belongs to a malformed header.
+    if (start + width > header_.record_length || start + width > record.size()) return {};
+    return {reinterpret_cast<const char*>(record.data()) + start, width};
+  }
 
  private:
   TableFile() = default;
@@ -61,12 +68,15 @@ class TableFile {
   UniqueFd fd_;
   UniqueFd memo_;
   TableHeader header_;
-  std::vector<std::string> names_;
   // The whole file, for a table read whole.
   std::optional<std::vector<uint8_t>> whole_;
   // The record last read (as much of it as the file holds), and its number (0: none).
   mutable std::vector<uint8_t> record_;
   mutable int64_t record_recno_ = 0;
 };
+
+// The descriptors of `table`'s fields as the screens know them, which the scratch table
+// copies: each name as dbase3_name gives it, the type, and the length and decimals bytes.
+std::vector<DbfField> field_descriptors(const TableFile& table);
 
 }  // namespace tabscope

@@ -34,18 +34,6 @@ Status put_table(WorkArea& area, Result<TableFile> opened) {
   return no_dbf ? Status::ok() : s;
 }
 
-// The descriptors the scratch table copies: each field's name as the screens know it,
-// its type and its length and decimals bytes.
-std::vector<DbfField> descriptors(const TableFile& table) {
-  std::vector<DbfField> fields;
-  fields.reserve(table.names().size());
-  for (std::size_t i = 0; i < table.names().size(); ++i) {
-    const TableField& f = table.header().fields[i];
-    fields.push_back({table.names()[i], f.type, f.length, f.decimals_byte});
-  }
-  return fields;
-}
-
 }  // namespace
 
 struct Tables::Impl {
@@ -91,7 +79,7 @@ Status Tables::copy_structure() {
   if (!area.table) return Status::database(kNoDbf);
   // One scratch table at a time: a new copy replaces the one left from before.
   erase_scratch();
-  Result<ScratchFile> made = create_scratch_table(descriptors(*area.table));
+  Result<ScratchFile> made = create_scratch_table(field_descriptors(*area.table));
   if (!made.is_ok()) return made.status();
   impl_->scratch = std::move(*made);
   return Status::ok();

@@ -31,9 +31,8 @@ void summary_line(Screen& screen, const ColorScheme& scheme, const Summary& s) {
 RecordBytes structure_bytes(std::span<const StructureRecord> records) {
   RecordBytes bytes;
   for (const StructureRecord& r : records) {
-    const char letter = r.field_type.empty() ? ' ' : r.field_type[0];
-    (is_memo_type(Dialect::kDbase3, letter) ? bytes.memo : bytes.used) +=
-        field_size(letter, r.field_len, r.field_dec);
+    (is_memo_type(Dialect::kDbase3, r.field_type) ? bytes.memo : bytes.used) +=
+        field_size(r.field_type, r.field_len, r.field_dec);
   }
   return bytes;
 }

@@ -1,17 +1,14 @@
 #include "report/compose.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tabscope {
 
 namespace {
 
-// The colour string for a type, or kOtherTypeColor when the type has none of its own.
-const ColorString& type_color(const ColorScheme& scheme, std::string_view type) {
-  // Our text comparison: a type equals a letter when it begins with it, so its first
-  // byte decides.
-  switch (type.empty() ? ' ' : type.front()) {
+// The colour string for a type letter, or kOtherTypeColor when it has none of its own.
+const ColorString& type_color(const ColorScheme& scheme, char type) {
+  switch (type) {
     case 'C':
       return scheme.c_magenta;
     case 'D':
@@ -46,7 +43,6 @@ void put_number(char* out, int64_t value, int width) {
 
 // The line's columns: the number, the name, the type letter, the length, the decimals.
 constexpr int kNameAt = 4;
-constexpr std::size_t kNameWidth = 10;
 constexpr int kTypeAt = 15;
 constexpr int kLenAt = 18;
 constexpr int kDecAt = 22;
@@ -60,9 +56,8 @@ FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme) {
   char* const text = line.text.data();
   std::memset(text, ' ', kFieldLineWidth);
   put_number(text, record.recno, 3);
-  std::memcpy(text + kNameAt, record.field_name.data(),
-              std::min(record.field_name.size(), kNameWidth));
-  if (!record.field_type.empty()) text[kTypeAt] = record.field_type.front();
+  std::memcpy(text + kNameAt, record.field_name.data(), kStructureNameWidth);
+  text[kTypeAt] = record.field_type;
   put_number(text + kLenAt, record.field_len, 3);
   put_number(text + kDecAt, record.field_dec, 2);
   return line;

@@ -34,9 +34,7 @@ struct FieldLine {
 
 // The line for `record`: number, name, type letter, length and decimals, numbers too
 // wide shown as asterisks; and the colour string for the type (C c_magenta, D c_green,
-// L c_cyan, M c_red, N c_yellow) or kOtherTypeColor for any other type. The name takes
-// its ten columns as stored (a structure table's names are ten wide: a shorter one is
-// blank-filled, a longer one cut), the type its one (blank for none). Pure.
+// L c_cyan, M c_red, N c_yellow) or kOtherTypeColor for any other type. Pure.
 FieldLine field_line(const StructureRecord& record, const ColorScheme& scheme);
 
 // The field line of record `recno` (from 1) of the structure table `records`; past its

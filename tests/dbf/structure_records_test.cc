@@ -12,10 +12,23 @@ using test::ScopedChdir;
 using test::TempDir;
 
 TEST(LeadingNumber, TheWholeNumberANumericFieldBeginsWith) {
-  const std::pair<std::string_view, int64_t> cases[] = {
-      {"  12", 12},  {"+7 ", 7}, {" -3", -3},
-      {"19.99", 19}, {"", 0},    {"   ", 0},
-      {"abc", 0},    {"+", 0},   {"99999999999999999999", 0}};
+  const std::pair<std::string_view, int64_t> cases[] = {{"  12", 12},
+                                                        {"+7 ", 7},
+                                                        {" -3", -3},
+                                                        {"19.99", 19},
+                                                        {"", 0},
+                                                        {"   ", 0},
+                                                        {"abc", 0},
+                                                        {"+", 0},
+                                                        {"99999999999999999999", 0},
+                                                        {"+-5", -5},
+                                                        {"-+5", 0},
+                                                        {"--5", 0},
+                                                        {"- 5", 0},
+                                                        {"9223372036854775807", INT64_MAX},
+                                                        {"9223372036854775808", 0},
+                                                        {"-9223372036854775808", INT64_MIN},
+                                                        {"-9223372036854775809", 0}};
   for (const auto& [text, value] : cases) EXPECT_EQ(leading_number(text), value) << text;
 }
 
@@ -45,14 +58,25 @@ TEST_F(StructureRecordsTest, FieldsFoundOnceInEitherCaseAndWhereverTheyStand) {
   const std::vector<StructureRecord> records = structure_records(*table);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].recno, 1);
-  EXPECT_EQ(records[0].field_name, "WIDE      ");
-  EXPECT_EQ(records[0].field_type, "C");
+  EXPECT_EQ(records[0].name(), "WIDE      ");
+  EXPECT_EQ(records[0].field_type, 'C');
   EXPECT_EQ(records[0].field_len, 1000);
   EXPECT_EQ(records[0].field_dec, 0);
   EXPECT_EQ(records[1].recno, 2);
-  EXPECT_EQ(records[1].field_name, "DAY       ");
+  EXPECT_EQ(records[1].name(), "DAY       ");
+  EXPECT_EQ(records[1].field_type, 'D');
   EXPECT_EQ(records[1].field_len, 8);
   EXPECT_EQ(records[1].field_dec, 12);
+}
+
+TEST(StructureRecord, TakesTheStructureTablesWidths) {
+  const StructureRecord cut = structure_record(3, "ELEVENCHARS", "CX", 10, 2);
+  EXPECT_EQ(cut.name(), "ELEVENCHAR");
+  EXPECT_EQ(cut.field_type, 'C');
+  const StructureRecord none = structure_record(4, "AB", "", 1, 0);
+  EXPECT_EQ(none.name(), "AB        ");
+  EXPECT_EQ(none.field_type, ' ');
+  EXPECT_EQ(none.recno, 4);
 }
 
 TEST_F(StructureRecordsTest, AMissingFieldOrRecordGivesBlankValues) {
@@ -63,12 +87,12 @@ TEST_F(StructureRecordsTest, AMissingFieldOrRecordGivesBlankValues) {
   ASSERT_TRUE(table.is_ok());
   const std::vector<StructureRecord> records = structure_records(*table);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].field_name, "A         ");
+  EXPECT_EQ(records[0].name(), "A         ");
   EXPECT_EQ(records[0].field_len, 5);
   EXPECT_EQ(records[0].field_dec, 0);
   EXPECT_EQ(records[1].recno, 2);
-  EXPECT_EQ(records[1].field_name, "");
-  EXPECT_EQ(records[1].field_type, "");
+  EXPECT_EQ(records[1].name(), "          ");
+  EXPECT_EQ(records[1].field_type, ' ');
   EXPECT_EQ(records[1].field_len, 0);
 }
 

@@ -44,16 +44,6 @@ std::string in_dir(std::string text, const TempDir& dir) {
   return text;
 }
 
-// The descriptors of an open table as the screens know its fields.
-std::vector<DbfField> descriptors(const TableFile& t) {
-  std::vector<DbfField> fields;
-  for (std::size_t i = 0; i < t.names().size(); ++i) {
-    const TableField& f = t.header().fields[i];
-    fields.push_back({t.names()[i], f.type, f.length, f.decimals_byte});
-  }
-  return fields;
-}
-
 // A Unix socket bound at `path`; it stays when the descriptor goes.
 void make_socket(const std::string& path) {
   sockaddr_un address{};
@@ -121,7 +111,7 @@ TEST(TableOpen, OpeningGivesTheScreensWordsAndWhy) {
     EXPECT_EQ(t.is_ok(), c.error.empty());
     if (t.is_ok()) {
       EXPECT_EQ(t->header().record_count, 3u);
-      EXPECT_EQ(descriptors(*t), kTwo);
+      EXPECT_EQ(field_descriptors(*t), kTwo);
     }
   }
 }

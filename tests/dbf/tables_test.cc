@@ -201,8 +201,8 @@ TEST_F(TablesTest, CopyStructureMakesAReadableScratchTable) {
   // Read at once, the records are those the walk reads one field at a time.
   std::vector<std::string> read_once;
   for (const StructureRecord& r : tables.structure_records()) {
-    read_once.push_back(r.field_name + "|" + r.field_type + "|" + std::to_string(r.field_len) +
-                        "|" + std::to_string(r.field_dec));
+    read_once.push_back(std::string(r.name()) + "|" + r.field_type + "|" +
+                        std::to_string(r.field_len) + "|" + std::to_string(r.field_dec));
   }
   EXPECT_EQ(read_once, rows);
   tables.close();

@@ -64,23 +64,23 @@ TEST(Compose, NumbersWidthsAndOtherTypesWithoutATable) {
     std::string line;
     const char* color;
   } cases[] = {
-      {{1, "F         ", "F", 4, 0}, "  1 F          F    4  0", " "},
-      {{2, "LOWER     ", "c", 10, 0}, "  2 LOWER      c   10  0", " "},
-      {{3, "WIDE      ", "C", 1000, 0}, "  3 WIDE       C  ***  0", "RB+/N"},
-      {{4, "DECS      ", "N", 20, 100}, "  4 DECS       N   20 **", "GR+/N"},
-      {{5, "BOTH      ", "N", 9999, 999}, "  5 BOTH       N  *** **", "GR+/N"},
-      {{10, "TEN       ", "D", 8, 0}, " 10 TEN        D    8  0", "G+/N"},
-      {{99, "NINETYNINE", "L", 1, 0}, " 99 NINETYNINE L    1  0", "BG+/N,N/BG"},
-      {{128, "LAST      ", "M", 10, 0}, "128 LAST       M   10  0", "R+/N"},
-      {{1000, "MANY      ", "M", 10, 0}, "*** MANY       M   10  0", "R+/N"},
+      {structure_record(1, "F         ", "F", 4, 0), "  1 F          F    4  0", " "},
+      {structure_record(2, "LOWER     ", "c", 10, 0), "  2 LOWER      c   10  0", " "},
+      {structure_record(3, "WIDE      ", "C", 1000, 0), "  3 WIDE       C  ***  0", "RB+/N"},
+      {structure_record(4, "DECS      ", "N", 20, 100), "  4 DECS       N   20 **", "GR+/N"},
+      {structure_record(5, "BOTH      ", "N", 9999, 999), "  5 BOTH       N  *** **", "GR+/N"},
+      {structure_record(10, "TEN       ", "D", 8, 0), " 10 TEN        D    8  0", "G+/N"},
+      {structure_record(99, "NINETYNINE", "L", 1, 0), " 99 NINETYNINE L    1  0", "BG+/N,N/BG"},
+      {structure_record(128, "LAST      ", "M", 10, 0), "128 LAST       M   10  0", "R+/N"},
+      {structure_record(1000, "MANY      ", "M", 10, 0), "*** MANY       M   10  0", "R+/N"},
       // Numbers a hand-made table may hold: signs count in the width.
-      {{11, "NEG       ", "N", -5, -15}, " 11 NEG        N   -5 **", "GR+/N"},
-      {{12, "NEG       ", "N", -99, -1}, " 12 NEG        N  -99 -1", "GR+/N"},
-      {{13, "NEG       ", "N", -100, 0}, " 13 NEG        N  ***  0", "GR+/N"},
+      {structure_record(11, "NEG       ", "N", -5, -15), " 11 NEG        N   -5 **", "GR+/N"},
+      {structure_record(12, "NEG       ", "N", -99, -1), " 12 NEG        N  -99 -1", "GR+/N"},
+      {structure_record(13, "NEG       ", "N", -100, 0), " 13 NEG        N  ***  0", "GR+/N"},
       // A name takes its ten columns whatever its length, a type its one.
-      {{14, "SHORT", "C", 1, 0}, " 14 SHORT      C    1  0", "RB+/N"},
-      {{15, "ELEVENCHARS", "CX", 1, 0}, " 15 ELEVENCHAR C    1  0", "RB+/N"},
-      {{16, "", "", 0, 0}, " 16" + std::string(17, ' ') + "0  0", " "},
+      {structure_record(14, "SHORT", "C", 1, 0), " 14 SHORT      C    1  0", "RB+/N"},
+      {structure_record(15, "ELEVENCHARS", "CX", 1, 0), " 15 ELEVENCHAR C    1  0", "RB+/N"},
+      {structure_record(16, "", "", 0, 0), " 16" + std::string(17, ' ') + "0  0", " "},
   };
   for (const auto& c : cases) {
     const FieldLine got = field_line(c.record, scheme);
@@ -94,7 +94,9 @@ TEST(Compose, MonochromeColoursByType) {
   const std::pair<const char*, const char*> cases[] = {{"C", "W/N"}, {"D", "W/N"}, {"L", "W/N,N/W"},
                                                        {"M", "W/N"}, {"N", "W/N"}, {"X", " "}};
   for (const auto& [type, color] : cases) {
-    EXPECT_EQ(field_line({1, "A         ", type, 1, 0}, mono).fld_col().text(), color) << type;
+    EXPECT_EQ(field_line(structure_record(1, "A         ", type, 1, 0), mono).fld_col().text(),
+              color)
+        << type;
   }
 }
 
