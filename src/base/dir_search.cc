@@ -1,14 +1,12 @@
 #include "base/dir_search.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "base/dos_pattern.h"
-#include "base/posix_file.h"
 #include "base/text.h"
 
 namespace tabscope {
@@ -21,22 +19,11 @@ struct DirCloser {
 };
 using DirStream = std::unique_ptr<DIR, DirCloser>;
 
-// Opens `path` as a directory without blocking (O_DIRECTORY refuses a FIFO before it
-// is opened); null on any failure, with errno telling why.
+// Opens `path` as a directory without blocking; null on any failure, with errno telling
+// why. The C library opens it as the search needs (O_DIRECTORY, which refuses a FIFO
+// before it is opened, O_NONBLOCK and O_CLOEXEC) and asks no more of the descriptor.
 DirStream open_directory(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) return nullptr;
-  DIR* dir = ::fdopendir(fd.get());
-  if (dir == nullptr) {
-    // fdopendir failed: the descriptor is still ours, and closing it must not change
-    // errno.
-    const int why = errno;
-    fd.reset();
-    errno = why;
-    return nullptr;
-  }
-  fd.release();  // the stream owns it now
-  return DirStream(dir);
+  return DirStream(::opendir(path.c_str()));
 }
 
 enum class EntryKind { kListed, kSkipped, kFailed };
