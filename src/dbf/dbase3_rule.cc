@@ -27,8 +27,15 @@ std::string field_type_reason(std::size_t number, const TableField& f) {
 
 }  // namespace
 
+std::size_t put_dbase3_name(const TableField& f, char* out) {
+  const std::string_view name = std::string_view(f.stored_name).substr(0, kDbfNameBytes);
+  for (std::size_t k = 0; k < name.size(); ++k) out[k] = ascii_upper(name[k]);
+  return name.size();
+}
+
 std::string dbase3_name(const TableField& f) {
-  return ascii_upper(std::string_view(f.stored_name).substr(0, kDbfNameBytes));
+  char name[kDbfNameBytes];
+  return std::string(name, put_dbase3_name(f, name));
 }
 
 Status dbase3_status(const TableHeader& header) {

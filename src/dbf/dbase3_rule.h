@@ -20,5 +20,7 @@ Status dbase3_status(const TableHeader& header);
 // The name field `f` is known by on the screens: its stored name's first 10 bytes at
 // most, ASCII letters upper-cased.
 std::string dbase3_name(const TableField& f);
+// Writes dbase3_name(f) at `out`, which has room for its 10 bytes, and gives its length.
+std::size_t put_dbase3_name(const TableField& f, char* out);
 
 }  // namespace tabscope

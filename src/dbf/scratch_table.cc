@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbf/dbase3_rule.h"
 #include "dbf/dbf_format.h"
 
 namespace tabscope {
@@ -31,19 +32,20 @@ uint8_t* put_number(uint8_t* at, uint8_t value) {
 }
 
 // Writes the record of `f` at `at`; gives the byte after it.
-uint8_t* put_record(uint8_t* at, const DbfField& f) {
+uint8_t* put_record(uint8_t* at, const TableField& f) {
   *at++ = kDbfLiveRecord;
-  const std::size_t name = std::min(f.name.size(), kNameWidth);
-  std::memcpy(at, f.name.data(), name);
-  std::memset(at + name, ' ', kNameWidth - name);
+  char name[kNameWidth];
+  const std::size_t size = put_dbase3_name(f, name);
+  std::memcpy(at, name, size);
+  std::memset(at + size, ' ', kNameWidth - size);
   at += kNameWidth;
   *at++ = static_cast<uint8_t>(f.type);
   at = put_number(at, f.length);
-  return put_number(at, f.type == 'C' || f.type == 'N' ? f.decimals : 0);
+  return put_number(at, f.type == 'C' || f.type == 'N' ? f.decimals_byte : 0);
 }
 }  // namespace
 
-std::vector<uint8_t> structure_table_bytes(const std::vector<DbfField>& fields) {
+std::vector<uint8_t> structure_table_bytes(std::span<const TableField> fields) {
   // The header as the writer makes it for no records, then the records in its place:
   // sized once and written in place.
   std::vector<uint8_t> out = encode_dbf(structure_fields(), {}, today_utc_dbf_date());
@@ -51,7 +53,7 @@ std::vector<uint8_t> structure_table_bytes(const std::vector<DbfField>& fields) 
   const std::size_t header = out.size() - 1;  // without the end marker, which follows
   out.resize(header + fields.size() * kRecordLength + 1);
   uint8_t* at = out.data() + header;
-  for (const DbfField& f : fields) at = put_record(at, f);
+  for (const TableField& f : fields) at = put_record(at, f);
   *at = kDbfFileEnd;
   return out;
 }
@@ -60,7 +62,7 @@ std::string scratch_candidate(int n) {
   return n == 0 ? "TEMP.DBF" : "TEMP" + std::to_string(n) + ".DBF";
 }
 
-Result<ScratchFile> create_scratch_table(const std::vector<DbfField>& fields) {
+Result<ScratchFile> create_scratch_table(std::span<const TableField> fields) {
   const std::vector<uint8_t> bytes = structure_table_bytes(fields);
   Status taken;
   for (int n = 0; n <= kLastScratchNumber; ++n) {

@@ -3,12 +3,14 @@
 // name of "TEMP.DBF", "TEMP1.DBF", "TEMP2.DBF" ... in the current directory.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/posix_file.h"
 #include "base/status.h"
 #include "dbf/dbf_writer.h"
+#include "dbf/table_header.h"
 
 namespace tabscope {
 
@@ -18,12 +20,12 @@ inline constexpr int kLastScratchNumber = 9999;
 // The four fields of the structure table.
 const std::vector<DbfField>& structure_fields();
 
-// The structure table of `fields` as a whole file, as encode_dbf writes it with
-// structure_fields(): one record a field, with the name, the type letter, the length
-// byte, and the decimals byte for C and N fields (0 for D, L and M); dated today in UTC
-// (no time zone is read for a table shown to nobody). Made straight into the bytes, as
-// every table shown makes one.
-std::vector<uint8_t> structure_table_bytes(const std::vector<DbfField>& fields);
+// The structure table of `fields` (an open table's) as a whole file, as encode_dbf writes
+// it with structure_fields(): one record a field, with the name as the screens know it
+// (dbase3_name), the type letter, the length byte, and the decimals byte for C and N
+// fields (0 for D, L and M); dated today in UTC (no time zone is read for a table shown
+// to nobody). Made straight into the bytes, as every table shown makes one.
+std::vector<uint8_t> structure_table_bytes(std::span<const TableField> fields);
 
 // The n-th scratch name: "TEMP.DBF" for 0, "TEMP<n>.DBF" after.
 std::string scratch_candidate(int n);
@@ -47,7 +49,7 @@ inline constexpr mode_t kScratchMode = 0600;
 // exist (as anything, a symlink included), created new with kScratchMode and kept open
 // for reading and writing. On failure nothing is left and the DOS error names the file
 // tried.
-Result<ScratchFile> create_scratch_table(const std::vector<DbfField>& fields);
+Result<ScratchFile> create_scratch_table(std::span<const TableField> fields);
 
 // Erases the scratch table if its name still refers to it, then forgets it.
 void erase_scratch_table(ScratchFile& made);

@@ -106,13 +106,4 @@ std::string TableFile::read_field(int64_t recno, int index) const {
   return std::string(field_view(recno, index));
 }
 
-std::vector<DbfField> field_descriptors(const TableFile& table) {
-  std::vector<DbfField> fields;
-  fields.reserve(table.header().fields.size());
-  for (const TableField& f : table.header().fields) {
-    fields.push_back({dbase3_name(f), f.type, f.length, f.decimals_byte});
-  }
-  return fields;
-}
-
 }  // namespace tabscope

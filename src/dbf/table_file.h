@@ -11,7 +11,6 @@
 
 #include "base/posix_file.h"
 #include "base/status.h"
-#include "dbf/dbf_writer.h"
 #include "dbf/table_header.h"
 
 namespace tabscope {
@@ -74,9 +73,5 @@ class TableFile {
   mutable std::vector<uint8_t> record_;
   mutable int64_t record_recno_ = 0;
 };
-
-// The descriptors of `table`'s fields as the screens know them, which the scratch table
-// copies: each name as dbase3_name gives it, the type, and the length and decimals bytes.
-std::vector<DbfField> field_descriptors(const TableFile& table);
 
 }  // namespace tabscope

@@ -79,7 +79,7 @@ Status Tables::copy_structure() {
   if (!area.table) return Status::database(kNoDbf);
   // One scratch table at a time: a new copy replaces the one left from before.
   erase_scratch();
-  Result<ScratchFile> made = create_scratch_table(field_descriptors(*area.table));
+  Result<ScratchFile> made = create_scratch_table(area.table->header().fields);
   if (!made.is_ok()) return made.status();
   impl_->scratch = std::move(*made);
   return Status::ok();

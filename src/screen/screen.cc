@@ -69,10 +69,23 @@ void Screen::put_text(int row, int col, std::string_view text, uint8_t attr) {
   // Clipped once: the part of the text that lies on the row.
   const int64_t begin = std::max<int64_t>(col, 0);
   const int64_t end = std::min<int64_t>(int64_t{col} + static_cast<int64_t>(text.size()), kCols);
-  for (int64_t c = begin; c < end; ++c) {
-    cells_[row * kCols + c] =
-        Cell{static_cast<uint8_t>(text[static_cast<std::size_t>(c - col)]), attr};
+  if (begin >= end) return;
+  const char* in = text.data() + (begin - col);
+  Cell* out = &cells_[row * kCols + begin];
+  const auto count = static_cast<std::size_t>(end - begin);
+  // Four cells a word: the four bytes spread to every other byte, the attribute between.
+  const uint64_t attrs = uint64_t{attr} * 0x0100010001000100;
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, in + k, sizeof bytes);
+    uint64_t word = bytes;
+    word = (word | word << 16) & 0x0000FFFF0000FFFF;
+    word = (word | word << 8) & 0x00FF00FF00FF00FF;
+    word |= attrs;
+    std::memcpy(static_cast<void*>(out + k), &word, sizeof word);
   }
+  for (; k < count; ++k) out[k] = Cell{static_cast<uint8_t>(in[k]), attr};
 }
 
 void Screen::say(int row, int col, std::string_view text) {

@@ -18,16 +18,22 @@ using test::read_bytes;
 using test::ScopedChdir;
 using test::TempDir;
 
+// The fields of a table made with `fields`, as an open table holds them.
+std::vector<TableField> table_fields(const std::vector<DbfField>& fields) {
+  const std::vector<uint8_t> bytes = encode_dbf(fields, {});
+  return decode_table_header(bytes, bytes.size())->fields;
+}
+
 TEST(ScratchTable, RecordsDescribeEachField) {
   const std::vector<DbfField> fields = {
       {"NAME", 'C', 10, 0},       {"PRICE", 'N', 8, 2},  {"PAID", 'L', 1, 7},
-      {"DUE", 'D', 8, 3},         {"NOTES", 'M', 10, 4}, test::wide_char_field("BIG", 300),
+      {"DUE", 'D', 8, 3},         {"notes", 'M', 10, 4}, test::wide_char_field("BIG", 300),
       {"TENLETTERS", 'N', 19, 15}};
   const std::vector<DbfRecord> expected = {{"NAME", "C", "10", "0"},       {"PRICE", "N", "8", "2"},
                                            {"PAID", "L", "1", "0"},        {"DUE", "D", "8", "0"},
                                            {"NOTES", "M", "10", "0"},      {"BIG", "C", "44", "1"},
                                            {"TENLETTERS", "N", "19", "15"}};
-  EXPECT_EQ(structure_table_bytes(fields),
+  EXPECT_EQ(structure_table_bytes(table_fields(fields)),
             encode_dbf(structure_fields(), expected, today_utc_dbf_date()));
   EXPECT_EQ(structure_table_bytes({}), encode_dbf(structure_fields(), {}, today_utc_dbf_date()));
   EXPECT_EQ(scratch_candidate(0), "TEMP.DBF");
@@ -46,7 +52,7 @@ TEST(ScratchTable, TakesTheFirstFreeNameAndTouchesNothingElse) {
   struct stat before {};
   ASSERT_EQ(::stat("TEMP.DBF", &before), 0);
 
-  const Result<ScratchFile> created = create_scratch_table({{"A", 'C', 1, 0}});
+  const Result<ScratchFile> created = create_scratch_table(table_fields({{"A", 'C', 1, 0}}));
   ASSERT_TRUE(created.is_ok());
   const ScratchFile& made = *created;
   EXPECT_EQ(made.name, "TEMP4.DBF");
@@ -70,11 +76,11 @@ TEST(ScratchTable, TriesTheNamesUpToTemp9999AndNoFurther) {
   TempDir dir;
   ScopedChdir in(dir.path());
   for (int n = 0; n < kLastScratchNumber; ++n) test::write_bytes(scratch_candidate(n), {});
-  Result<ScratchFile> last = create_scratch_table({{"A", 'C', 1, 0}});
+  Result<ScratchFile> last = create_scratch_table(table_fields({{"A", 'C', 1, 0}}));
   ASSERT_TRUE(last.is_ok()) << last.status().text();
   EXPECT_EQ(last->name, "TEMP9999.DBF");
 
-  const Result<ScratchFile> none = create_scratch_table({{"A", 'C', 1, 0}});
+  const Result<ScratchFile> none = create_scratch_table(table_fields({{"A", 'C', 1, 0}}));
   EXPECT_EQ(none.status().text(), "DOS error 80, TEMP9999.DBF");
   EXPECT_FALSE(exists("TEMP10000.DBF"));
   erase_scratch_table(*last);
@@ -90,7 +96,7 @@ TEST(ScratchTable, FileSizeLimitIsDosError29AndLeavesNothing) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{300, 300};  // the header fits, the records do not
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
-    const Result<ScratchFile> made = create_scratch_table(fields);
+    const Result<ScratchFile> made = create_scratch_table(table_fields(fields));
     const Status& s = made.status();
     return s.dos_code() == 29 && s.detail() == "TEMP.DBF" && !made.is_ok() ? 0 : 1;
   });
@@ -107,7 +113,7 @@ TEST(ScratchTable, OtherReadersOpenIt) {
                                         {"BALANCE", 'N', 12, 2},
                                         {"NOTES", 'M', 10, 0},
                                         {"ACTIVE", 'L', 1, 0}};
-  const Result<ScratchFile> made = create_scratch_table(fields);
+  const Result<ScratchFile> made = create_scratch_table(table_fields(fields));
   ASSERT_TRUE(made.is_ok());
   const std::string script =
       "import sys, dbfread\n"

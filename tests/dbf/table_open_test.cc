@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "dbf/dbase3_rule.h"
 #include "dbf/memo_file.h"
 #include "dbf/table_lookup.h"
 #include "support/dbf_fixture.h"
@@ -42,6 +43,15 @@ struct OpenCase {
 std::string in_dir(std::string text, const TempDir& dir) {
   for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path());
   return text;
+}
+
+// The descriptors of an open table as the screens know its fields.
+std::vector<DbfField> field_descriptors(const TableFile& t) {
+  std::vector<DbfField> fields;
+  for (const TableField& f : t.header().fields) {
+    fields.push_back({dbase3_name(f), f.type, f.length, f.decimals_byte});
+  }
+  return fields;
 }
 
 // A Unix socket bound at `path`; it stays when the descriptor goes.

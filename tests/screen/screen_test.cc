@@ -26,6 +26,27 @@ TEST(Screen, SayIsCutAtTheRightEdge) {
   EXPECT_EQ(s.cursor(), (Cursor{3, 79}));
 }
 
+TEST(Screen, TextOfEveryLengthLandsWhollyInItsCellsAndNoOthers) {
+  // Every byte value (so that none is taken for a sign), at the row's edges and inside,
+  // in lengths that leave each remainder of four, against the cell-by-cell rule.
+  std::string bytes(96, '\0');
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(0x80 + k * 7);
+  for (const int col : {-9, -1, 0, 1, 37, 75, 79}) {
+    for (std::size_t length = 0; length <= 87; length += (length < 9 ? 1 : 13)) {
+      Screen s;
+      s.put_text(7, col, std::string_view(bytes).substr(0, length), 0x9E);
+      for (int c = 0; c < kCols; ++c) {
+        const int64_t at = c - col;
+        const bool written = at >= 0 && at < static_cast<int64_t>(length);
+        const Cell want = written ? Cell{static_cast<uint8_t>(bytes[at]), 0x9E} : Cell{};
+        ASSERT_EQ(s.cell(7, c), want) << "col " << col << ", length " << length << ", cell " << c;
+      }
+      ASSERT_EQ(s.cell(6, 79), Cell{});
+      ASSERT_EQ(s.cell(8, 0), Cell{});
+    }
+  }
+}
+
 TEST(Screen, ClearingUsesTheStandardColour) {
   Screen s;
   s.say(0, 0, "xxxxxxxx");
