@@ -375,34 +375,60 @@ void OutputEngine::update_row(const Frame& frame, int row) {
     }
     if (!cursor_known_ || row_ != row || col_ != col) skip_to(row, col);
     write_cell(row, col, look);
-    col = write_streak(row, col + 1, streak_end);
+    col = write_streak(row, col + 1, streak_end, frame.cols);
   }
 }
 
-// The cells from `col` that changed and go out as they are, the cursor standing there:
-// one byte each in the pen's style and the line-drawing set as it is, none the first of
-// a run, none at `end` or beyond (the row's last column and the one that scrolls). Where
-// they end.
-int OutputEngine::write_streak(int row, int col, int end) {
+// The cells from `col` that changed and go out as they are, the cursor standing there,
+// the pen changed where they need it: none the first of a run of the row's `cols` that
+// may be erased or repeated, none at `end` or beyond (the row's last column and the one
+// that scrolls). Where they end.
+int OutputEngine::write_streak(int row, int col, int end, int cols) {
   if (!cursor_known_ || row_ != row || col_ != col || col >= end) return col;
   const Look* want = &want_[row * kCols];
   Look* shown = &shown_[row * kCols];
-  room(static_cast<std::size_t>(end - col));
+  room(4 * static_cast<std::size_t>(end - col));
   // Locals: a byte stored through the buffer could be any member, to the compiler.
   char* at = at_;
-  const Look pen = pen_key_;
+  Look pen = pen_key_;
   for (; col < end; ++col) {
     const Look look = want[col];
-    if (shown[col] == look || (look & (kAttrBits | kAcsBit | kWideBit)) != pen ||
-        want[col + 1] == look) {
+    if (shown[col] == look) break;
+    // The first of four alike may start a run (update_row's test, in the same order).
+    if (want[col + 1] == look && col + 3 < cols && want[col + 2] == look && want[col + 3] == look &&
+        may_run(look)) {
       break;
     }
-    *at++ = static_cast<char>(look >> kByteShift);
+    if ((look & (kAttrBits | kAcsBit)) != pen) {
+      at_ = at;
+      switch_pen(static_cast<uint8_t>(look & kAttrBits), (look & kAcsBit) != 0);
+      room(4 * static_cast<std::size_t>(end - col));
+      at = at_;
+      pen = pen_key_;
+    }
+    if (!(look & kWideBit)) {
+      *at++ = static_cast<char>(look >> kByteShift);
+    } else {
+      const GlyphBytes& glyph = glyph_bytes_[glyph_of(look)];
+      std::memcpy(at, glyph.bytes.data(), 4);
+      at += glyph.size;
+    }
     shown[col] = look;
   }
   at_ = at;
   col_ = col;
   return col;
+}
+
+// The cells `shown` has from `from` to `to` written again at `at`, which has room for
+// them; where they end.
+char* OutputEngine::rewrite(char* at, const Look* shown, int from, int to) const {
+  for (int c = from; c < to; ++c) {
+    const GlyphBytes& glyph = glyph_bytes_[glyph_of(shown[c])];
+    std::memcpy(at, glyph.bytes.data(), 4);
+    at += glyph.size;
+  }
+  return at;
 }
 
 // How many cells from `col` (before `end`) look as the one there does, and how many of
@@ -431,8 +457,8 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
   const Look want = want_[first + col];
   const auto byte = static_cast<uint8_t>(want >> kByteShift);
   // Neither erased nor repeated whatever the run: not worth measuring.
-  const bool repeatable = !params_[kRep].empty() && !(want & kWideBit) && byte < 0x80;
-  if (!repeatable && !erasable(want)) return 0;
+  if (!may_run(want)) return 0;
+  const bool repeatable = may_repeat(want);
   const auto [length, changed] = measure_run(&want_[first], &shown_[first], col, frame.cols);
   if (changed < 4) return 0;
   // An erasure (el, or ech by its length), or a repetition.
@@ -513,7 +539,7 @@ void OutputEngine::write_last_cell(int row, int col) {
 // cells that already show what they should, in the pen's style.
 void OutputEngine::skip_to(int row, int col) {
   if (cursor_known_ && pen_known_ && row_ == row && col_ < col && col - col_ <= kMostRepeats) {
-    if (const int between = rewrite_length(row, col); between >= 0) {
+    if (const int between = rewrite_length(row, col_, col); between >= 0) {
       // No move is shorter than the fewest bytes a move takes: not worth weighing.
       if (static_cast<std::size_t>(between) > fewest_move_bytes_) {
         const Move move = cheapest_move(row, col);
@@ -523,11 +549,7 @@ void OutputEngine::skip_to(int row, int col) {
         }
       }
       room(kMostRepeats * 4);
-      for (int c = col_; c < col; ++c) {
-        const GlyphBytes& glyph = glyph_bytes_[glyph_of(shown_[row * kCols + c])];
-        std::memcpy(at_, glyph.bytes.data(), 4);
-        at_ += glyph.size;
-      }
+      at_ = rewrite(at_, &shown_[row * kCols], col_, col);
       col_ = col;
       return;
     }
@@ -535,12 +557,12 @@ void OutputEngine::skip_to(int row, int col) {
   move_to(row, col);
 }
 
-// The bytes that write the cells from the cursor to (row, col) again as they show, or -1
+// The bytes that write the cells of `row` from `from` to `to` again as they show, or -1
 // when one of them is unknown or would need another pen.
-int OutputEngine::rewrite_length(int row, int col) const {
+int OutputEngine::rewrite_length(int row, int from, int to) const {
   if (acs_ == Acs::kUnknown) return -1;
   int length = 0;
-  for (int c = col_; c < col; ++c) {
+  for (int c = from; c < to; ++c) {
     const Look look = shown_[row * kCols + c];
     if (look == kUnknown || !same_pen(styles_.style[look & kAttrBits], pen_) ||
         ((look & kAcsBit) != 0) != (acs_ == Acs::kOn)) {

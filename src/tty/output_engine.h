@@ -118,6 +118,15 @@ class OutputEngine {
   [[gnu::always_inline]] static bool erasable(Look look) {
     return (look & (kBlankBit | kErasingBit)) == (kBlankBit | kErasingBit);
   }
+  // Whether a run of `look` could go out as one repetition: an ASCII glyph, on a
+  // terminal that repeats.
+  [[gnu::always_inline]] bool may_repeat(Look look) const {
+    return !params_[kRep].empty() && !(look & kWideBit) && (look >> kByteShift) < 0x80;
+  }
+  // Whether a run of `look` could be erased or repeated at all.
+  [[gnu::always_inline]] bool may_run(Look look) const {
+    return erasable(look) || may_repeat(look);
+  }
   [[gnu::always_inline]] static uint8_t glyph_of(Look look) {
     return static_cast<uint8_t>(look >> kGlyphShift);
   }
@@ -129,11 +138,12 @@ class OutputEngine {
   void update_row(const Frame& frame, int row);
   int try_run(const Frame& frame, int row, int col);
   static std::pair<int, int> measure_run(const Look* want, const Look* shown, int col, int end);
-  int write_streak(int row, int col, int end);
+  int write_streak(int row, int col, int end, int cols);
   [[gnu::always_inline]] void write_cell(int row, int col, Look look);  // where the cursor stands
   void write_last_cell(int row, int col);
   void skip_to(int row, int col);
-  int rewrite_length(int row, int col) const;
+  int rewrite_length(int row, int from, int to) const;
+  char* rewrite(char* at, const Look* shown, int from, int to) const;
   [[gnu::always_inline]] void move_to(int row, int col) {
     if (!cursor_known_ || row_ != row || col_ != col) take(cheapest_move(row, col), row, col);
   }
