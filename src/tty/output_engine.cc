@@ -205,45 +205,67 @@ void OutputEngine::grow(std::size_t n) {
 std::string_view OutputEngine::update(const Frame& frame, WindowSize size) {
   at_ = out_.data();
   end_ = at_ + out_.size();
-  work_out_looks(frame);
-  if (!valid_ || size != size_) clear_all(frame, size);
+  const bool clearing = !valid_ || size != size_;
+  // A terminal cleared whole is cleared in the blank most cells need: counted while the
+  // looks are worked out, where every row is.
+  Blanks blanks;
+  const bool covers = frame.rows == size.rows && frame.cols == size.cols;
+  const bool counted = work_out_looks(frame, clearing && covers ? &blanks : nullptr);
+  if (clearing) {
+    if (covers && !counted) count_blanks(frame, blanks);
+    clear_all(size, covers ? most_common(blanks) : look_of(Cell{}));
+  }
   for (int row = 0; row < frame.rows; ++row) update_row(frame, row);
   move_to(frame.cursor.row, frame.cursor.col);
   return {out_.data(), used()};
 }
 
-// The looks of a row's `cols` cells. Cells come in runs: each look is worked out once a
-// run, and a run goes on two cells at a time.
-void OutputEngine::work_out_row(const Cell* cells, Look* want, int cols) const {
+// The looks of a row's `cols` cells, and with `blanks` the erasable blanks among them
+// counted. Cells come in runs: each look is worked out once a run, and a run goes on two
+// cells at a time.
+void OutputEngine::work_out_row(const Cell* cells, Look* want, int cols, Blanks* blanks) const {
   static_assert(sizeof(Cell) == 2);
   uint16_t last;
   std::memcpy(&last, cells, sizeof last);
   Look look = look_of(cells[0]);
+  int run = 0;  // cells of `look` so far, for `blanks`
+  const auto count = [&](Look counted, int cells_of_it) {
+    if (blanks && erasable(counted)) blanks->add(counted & kAttrBits, cells_of_it);
+  };
   int col = 0;
   for (; col + 2 <= cols; col += 2) {
     uint32_t two;
     std::memcpy(&two, cells + col, sizeof two);
     if (two == last * 0x10001U) {
       want[col] = want[col + 1] = look;
+      run += 2;
       continue;
     }
     for (int c = col; c < col + 2; ++c) {
       uint16_t one;
       std::memcpy(&one, cells + c, sizeof one);
       if (one != last) {
+        count(look, run);
+        run = 0;
         last = one;
         look = look_of(cells[c]);
       }
       want[c] = look;
+      ++run;
     }
   }
-  if (col < cols) want[col] = look_of(cells[col]);
+  count(look, run);
+  if (col < cols) {
+    want[col] = look_of(cells[col]);
+    count(want[col], 1);
+  }
 }
 
 // What each cell of the frame is to show; only the cells that changed since they were
 // last worked out, as most updates change a few rows, and most rows keep most cells.
-void OutputEngine::work_out_looks(const Frame& frame) {
+bool OutputEngine::work_out_looks(const Frame& frame, Blanks* blanks) {
   if (frame.cols != want_cols_) want_rows_ = 0;
+  if (want_rows_ > 0) blanks = nullptr;  // not every row is worked out again
   const std::size_t row_bytes = static_cast<std::size_t>(frame.cols) * sizeof(Cell);
   for (int row = 0; row < frame.rows; ++row) {
     const int first = row * kCols;
@@ -251,13 +273,14 @@ void OutputEngine::work_out_looks(const Frame& frame) {
     uint16_t* known = &want_cells_[first];
     if (row >= want_rows_) {
       std::memcpy(known, cells, row_bytes);
-      work_out_row(cells, &want_[first], frame.cols);
+      work_out_row(cells, &want_[first], frame.cols, blanks);
     } else if (std::memcmp(cells, known, row_bytes) != 0) {
       work_out_changes(cells, known, &want_[first], frame.cols);
     }
   }
   want_rows_ = std::max(want_rows_, frame.rows);
   want_cols_ = frame.cols;
+  return blanks != nullptr;
 }
 
 // The looks of the cells of a row worked out before (from `known`) that changed since,
@@ -278,12 +301,11 @@ void OutputEngine::work_out_changes(const Cell* cells, uint16_t* known, Look* wa
   for (; col < cols; ++col) want[col] = look_of(cells[col]);
 }
 
-void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
+// The terminal cleared in `fill` (the blank most cells of a frame that covers it need;
+// else the model's own blank, which the cells beyond the frame show).
+void OutputEngine::clear_all(WindowSize size, Look fill) {
   size_ = size;
   valid_ = true;
-  // Cleared in the blank that most cells need; beyond the frame, the model's own blank.
-  const bool covers = frame.rows == size.rows && frame.cols == size.cols;
-  const Look fill = covers ? most_common_blank(frame) : look_of(Cell{});
   set_pen(static_cast<uint8_t>(fill & kAttrBits), false);
   put(caps_.cnorm);  // whatever ran meanwhile may have hidden the cursor
   if (!caps_.clear.empty()) {
@@ -298,10 +320,8 @@ void OutputEngine::clear_all(const Frame& frame, WindowSize size) {
   shown_.fill(outside_);
 }
 
-// The erasable blank that most cells of the frame show, the lowest attribute of those
-// most common (light grey on black if none).
-OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
-  std::array<int, 256> count{};  // erasable blanks by attribute
+// The erasable blanks of the frame's cells, counted by attribute.
+void OutputEngine::count_blanks(const Frame& frame, Blanks& blanks) const {
   for (int row = 0; row < frame.rows; ++row) {
     const Look* looks = &want_[row * kCols];
     for (int col = 0; col < frame.cols;) {
@@ -316,15 +336,23 @@ OutputEngine::Look OutputEngine::most_common_blank(const Frame& frame) const {
         if ((x0 ^ two) | (x1 ^ two)) break;
       }
       while (col < frame.cols && looks[col] == look) ++col;
-      if (erasable(look)) count[look & kAttrBits] += col - from;
+      if (erasable(look)) blanks.add(look & kAttrBits, col - from);
     }
   }
+}
+
+// The erasable blank of the most cells counted, the lowest attribute of those most
+// common (light grey on black if none).
+OutputEngine::Look OutputEngine::most_common(const Blanks& blanks) const {
   int most = -1;
-  for (int attr = 0; attr < 256; ++attr) {
-    if ((attr_look_[attr] & kErasingBit) && (most < 0 || count[attr] > count[most])) most = attr;
+  for (int i = 0; i < blanks.kinds; ++i) {
+    const int attr = blanks.seen[i];
+    if (most < 0 || blanks.count[attr] > blanks.count[most] ||
+        (blanks.count[attr] == blanks.count[most] && attr < most)) {
+      most = attr;
+    }
   }
-  if (most < 0 || count[most] == 0) return look_of(Cell{});
-  return look_of({' ', static_cast<uint8_t>(most)});
+  return look_of({' ', most < 0 ? Cell{}.attr : static_cast<uint8_t>(most)});
 }
 
 namespace {

@@ -130,11 +130,23 @@ class OutputEngine {
   [[gnu::always_inline]] static uint8_t glyph_of(Look look) {
     return static_cast<uint8_t>(look >> kGlyphShift);
   }
-  void work_out_looks(const Frame& frame);
-  void work_out_row(const Cell* cells, Look* want, int cols) const;
+  // Erasable blanks counted by attribute, and the attributes seen (`kinds` of them).
+  struct Blanks {
+    std::array<int, 256> count{};
+    std::array<uint8_t, 256> seen;
+    int kinds = 0;
+    void add(Look attr, int cells) {
+      if (cells == 0) return;
+      if (count[attr] == 0) seen[kinds++] = static_cast<uint8_t>(attr);
+      count[attr] += cells;
+    }
+  };
+  bool work_out_looks(const Frame& frame, Blanks* blanks);
+  void work_out_row(const Cell* cells, Look* want, int cols, Blanks* blanks) const;
   void work_out_changes(const Cell* cells, uint16_t* known, Look* want, int cols) const;
-  void clear_all(const Frame& frame, WindowSize size);
-  Look most_common_blank(const Frame& frame) const;
+  void clear_all(WindowSize size, Look fill);
+  void count_blanks(const Frame& frame, Blanks& blanks) const;
+  Look most_common(const Blanks& blanks) const;
   void update_row(const Frame& frame, int row);
   int try_run(const Frame& frame, int row, int col);
   static std::pair<int, int> measure_run(const Look* want, const Look* shown, int col, int end);
