@@ -22,9 +22,10 @@ int64_t leading_number(std::string_view text) {
   const char* const digits = at;
   uint64_t value = 0;
   for (; at != end && *at >= '0' && *at <= '9'; ++at) {
-    if (__builtin_mul_overflow(value, 10, &value)) return 0;
-    value += static_cast<uint64_t>(*at - '0');
-    if (value > limit) return 0;
+    if (__builtin_mul_overflow(value, 10, &value) ||
+        __builtin_add_overflow(value, static_cast<uint64_t>(*at - '0'), &value) || value > limit) {
+      return 0;
+    }
   }
   if (at == digits) return 0;
   return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
@@ -45,10 +46,11 @@ StructureRecord structure_record(int64_t recno, std::string_view name, std::stri
 }
 
 std::vector<StructureRecord> structure_records(const TableFile& table) {
-  const int name = table.find_field("FIELD_NAME");
-  const int type = table.find_field("FIELD_TYPE");
-  const int len = table.find_field("FIELD_LEN");
-  const int dec = table.find_field("FIELD_DEC");
+  using Place = TableFile::FieldPlace;
+  const Place name = table.place_of(table.find_field("FIELD_NAME"));
+  const Place type = table.place_of(table.find_field("FIELD_TYPE"));
+  const Place len = table.place_of(table.find_field("FIELD_LEN"));
+  const Place dec = table.place_of(table.find_field("FIELD_DEC"));
   const int64_t count = table.header().record_count;
   std::vector<StructureRecord> records;
   // A header that claims more records than a structure table can have reserves no more.
@@ -56,9 +58,10 @@ std::vector<StructureRecord> structure_records(const TableFile& table) {
   for (int64_t recno = 1; recno <= count; ++recno) {
     // The record is read once for its four fields.
     const std::span<const uint8_t> record = table.record_bytes(recno);
-    records.push_back(structure_record(
-        recno, table.field_in(record, name), table.field_in(record, type),
-        leading_number(table.field_in(record, len)), leading_number(table.field_in(record, dec))));
+    records.push_back(structure_record(recno, TableFile::field_at(record, name),
+                                       TableFile::field_at(record, type),
+                                       leading_number(TableFile::field_at(record, len)),
+                                       leading_number(TableFile::field_at(record, dec))));
   }
   return records;
 }

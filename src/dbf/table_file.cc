@@ -98,8 +98,9 @@ std::span<const uint8_t> TableFile::record_bytes(int64_t recno) const {
 }
 
 std::string_view TableFile::field_view(int64_t recno, int index) const {
-  if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
-  return field_in(record_bytes(recno), index);
+  const FieldPlace place = place_of(index);
+  if (!place.found) return {};
+  return field_at(record_bytes(recno), place);
 }
 
 std::string TableFile::read_field(int64_t recno, int index) const {

@@ -45,17 +45,29 @@ class TableFile {
   // The bytes of record `recno` (from 1) that the file holds: fewer when it is cut short,
   // none outside the table or when the read fails. Valid as field_view's.
   std::span<const uint8_t> record_bytes(int64_t recno) const;
-  // The bytes of field `index` within `record` (as record_bytes gives it); "" when the
-  // field is not there or `record` is too short for it.
-  // Inline: the structure records take four fields of every record through it.
-  std::string_view field_in(std::span<const uint8_t> record, int index) const {
+  // Where a field lies in every record: from `start`, `width` bytes; not `found` when
+  // there is no such field or the header puts it past the record length.
+  struct FieldPlace {
+    std::size_t start = 0;
+    std::size_t width = 0;
+    bool found = false;
+  };
+  // The place of field `index`.
+  FieldPlace place_of(int index) const {
     if (index < 0 || index >= static_cast<int>(header_.fields.size())) return {};
     const TableField& field = header_.fields[static_cast<std::size_t>(index)];
     const auto width = static_cast<std::size_t>(field.size);
     const auto start = static_cast<std::size_t>(field.offset);
     // A field reaching past the record length belongs to a malformed header.
-    if (start + width > header_.record_length || start + width > record.size()) return {};
-    return {reinterpret_cast<const char*>(record.data()) + start, width};
+    if (start + width > header_.record_length) return {};
+    return {start, width, true};
+  }
+  // The bytes at `place` within `record` (as record_bytes gives it); "" when the field is
+  // not there or `record` is too short for it. Inline: the structure records take four
+  // fields of every record through it.
+  static std::string_view field_at(std::span<const uint8_t> record, FieldPlace place) {
+    if (!place.found || place.start + place.width > record.size()) return {};
+    return {reinterpret_cast<const char*>(record.data()) + place.start, place.width};
   }
 
  private:

@@ -12,23 +12,27 @@ using test::ScopedChdir;
 using test::TempDir;
 
 TEST(LeadingNumber, TheWholeNumberANumericFieldBeginsWith) {
-  const std::pair<std::string_view, int64_t> cases[] = {{"  12", 12},
-                                                        {"+7 ", 7},
-                                                        {" -3", -3},
-                                                        {"19.99", 19},
-                                                        {"", 0},
-                                                        {"   ", 0},
-                                                        {"abc", 0},
-                                                        {"+", 0},
-                                                        {"99999999999999999999", 0},
-                                                        {"+-5", -5},
-                                                        {"-+5", 0},
-                                                        {"--5", 0},
-                                                        {"- 5", 0},
-                                                        {"9223372036854775807", INT64_MAX},
-                                                        {"9223372036854775808", 0},
-                                                        {"-9223372036854775808", INT64_MIN},
-                                                        {"-9223372036854775809", 0}};
+  const std::pair<std::string_view, int64_t> cases[] = {
+      {"  12", 12},
+      {"+7 ", 7},
+      {" -3", -3},
+      {"19.99", 19},
+      {"", 0},
+      {"   ", 0},
+      {"abc", 0},
+      {"+", 0},
+      {"99999999999999999999", 0},
+      {"+-5", -5},
+      {"-+5", 0},
+      {"--5", 0},
+      {"- 5", 0},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", 0},
+      {"-9223372036854775808", INT64_MIN},
+      {"-9223372036854775809", 0},
+      // Past 2^64 by less than a digit, and more digits than fit, most of them zeros.
+      {"18446744073709551619", 0},
+      {"000000000000000000000042", 42}};
   for (const auto& [text, value] : cases) EXPECT_EQ(leading_number(text), value) << text;
 }
 
