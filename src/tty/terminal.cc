@@ -71,8 +71,7 @@ termios check_terminals() {
     throw TerminalError("standard output is not a terminal");
   }
   // Under setsid the terminal is nobody's: Ctrl-C, Ctrl-Z and resizes would never come,
-  // and the shell that owns it would read the same keys.
-  // (TIOCGSID is what tcgetsid asks.)
+  // and the shell that owns it would read the same keys. TIOCGSID is tcgetsid's question.
   const pid_t session = getsid(0);
   pid_t terminal_session = -1;
   if (session < 0 || ioctl(STDIN_FILENO, TIOCGSID, &terminal_session) != 0 ||

@@ -162,7 +162,7 @@ SignalEvents SignalSource::take() {
       events.ending = sig;
     }
   });
-  // Its descriptor is readable exactly while a SIGTSTP is pending.
+  // The stop's descriptor is readable exactly while a SIGTSTP is pending.
   pollfd stop{stop_fd_, POLLIN, 0};
   events.stop = stop_fd_ >= 0 && poll(&stop, 1, 0) == 1 && (stop.revents & POLLIN) != 0;
   return events;
