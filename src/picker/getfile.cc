@@ -1,6 +1,7 @@
 #include "picker/getfile.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,11 +31,15 @@ int inner_width(const PickerBox& f) {
   return std::max(f.rcol - f.lcol - 1, 0);
 }
 
-// The list line of a name: a blank, the name as shown, blanks to the frame's inner width.
-std::string list_line(const PickerBox& f, const std::string& name) {
-  std::string line = " " + display_name(name, inner_width(f) - 1);
-  line.resize(static_cast<std::size_t>(inner_width(f)), ' ');
-  return line;
+// The list line of a name: a blank, the name as shown, blanks to the frame's inner width
+// (at most the screen's), made in `room` and viewed from there.
+std::string_view list_line(const PickerBox& f, const std::string& name,
+                           std::array<char, kCols>& room) {
+  const auto width = static_cast<std::size_t>(std::min(inner_width(f), kCols));
+  room.fill(' ');
+  const std::string shown = display_name(name, inner_width(f) - 1);
+  std::copy_n(shown.begin(), std::min(shown.size(), width > 0 ? width - 1 : 0), room.begin() + 1);
+  return {room.data(), width};
 }
 
 // Every matching name in the search's order, or nothing when there are too many to list.
@@ -92,7 +97,8 @@ class NameList {
  private:
   int count() const { return static_cast<int>(names_.size()); }
   void write(int row, int entry) {
-    screen_.say(row, f_.lcol + 1, list_line(f_, names_[static_cast<std::size_t>(entry)]));
+    std::array<char, kCols> room;
+    screen_.say(row, f_.lcol + 1, list_line(f_, names_[static_cast<std::size_t>(entry)], room));
   }
   void highlight() {
     screen_.set_color(scheme_.r_cyan);

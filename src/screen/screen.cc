@@ -110,10 +110,8 @@ void Screen::box(int top, int left, int bottom, int right, std::string_view fram
   if (frame.size() < 8) return;
   const uint8_t a = standard_attr();
   auto ch = [&](std::size_t i) { return Cell{static_cast<uint8_t>(frame[i]), a}; };
-  for (int c = left + 1; c < right; ++c) {
-    set_cell(top, c, ch(1));
-    set_cell(bottom, c, ch(5));
-  }
+  fill(top, left + 1, top, right - 1, ch(1));
+  fill(bottom, left + 1, bottom, right - 1, ch(5));
   for (int r = top + 1; r < bottom; ++r) {
     set_cell(r, right, ch(3));
     set_cell(r, left, ch(7));
