@@ -28,7 +28,8 @@ std::string field_type_reason(std::size_t number, const TableField& f) {
 }  // namespace
 
 std::size_t put_dbase3_name(const TableField& f, char* out) {
-  const std::string_view name = std::string_view(f.stored_name).substr(0, kDbfNameBytes);
+  const std::size_t size = std::min(f.stored_name.size(), kDbfNameBytes);
+  const std::string_view name(f.stored_name.data(), size);
   for (std::size_t k = 0; k < name.size(); ++k) out[k] = ascii_upper(name[k]);
   return name.size();
 }

@@ -59,15 +59,19 @@ std::array<uint8_t, kDbfDescriptorSize> encode_descriptor(const DbfField& field)
 
 std::vector<uint8_t> encode_dbf(const std::vector<DbfField>& fields,
                                 const std::vector<DbfRecord>& records, DbfDate date) {
-  std::vector<uint8_t> out(kDbfPrefixSize, 0);
+  int record_length = 1;
+  for (const DbfField& f : fields) record_length += field_width(f);
+  std::vector<uint8_t> out;
+  // Sized once: the header, the records and the end marker.
+  out.reserve(kDbfPrefixSize + fields.size() * kDbfDescriptorSize + 2 +
+              records.size() * static_cast<std::size_t>(record_length));
+  out.resize(kDbfPrefixSize, 0);
   for (const DbfField& f : fields) {
     const auto d = encode_descriptor(f);
     out.insert(out.end(), d.begin(), d.end());
   }
   out.push_back(kDbfDescriptorEnd);
 
-  int record_length = 1;
-  for (const DbfField& f : fields) record_length += field_width(f);
   out[kDbfVersionAt] = std::ranges::any_of(fields, [](const DbfField& f) { return f.type == 'M'; })
                            ? kDbfVersionWithMemo
                            : kDbfVersion;
