@@ -603,8 +603,10 @@ int OutputEngine::rewrite_length(int row, int from, int to) const {
 
 // One part of a move to `to` along a line, `by` cells on: the absolute string, the
 // parameterized one forward or back, or the one-cell string forward or back `by` times.
-void OutputEngine::put_axis(Way way, int to, int by, const std::array<Param, 3>& params,
-                            const std::string& one_forward, const std::string& one_back) {
+[[gnu::always_inline]] inline void OutputEngine::put_axis(Way way, int to, int by,
+                                                          const std::array<Param, 3>& params,
+                                                          const std::string& one_forward,
+                                                          const std::string& one_back) {
   const int n = by > 0 ? by : -by;
   if (way == Way::kVpa || way == Way::kHpa) {
     put_param(params[0], to);
