@@ -54,9 +54,9 @@ bool plain_sgr(std::string_view s) {
 }  // namespace
 
 OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*fits)(char32_t))
-    : caps_(std::move(caps)), styles_(style_table(mode)) {
+    : caps_(std::move(caps)), utf8_(utf8), fits_(fits), styles_(style_table(mode)) {
   drop_padding(caps_);
-  make_glyph_tables(utf8, fits, mode);
+  make_attr_table(mode);
   const std::string* strings[kParams] = {&caps_.cup, &caps_.hpa, &caps_.vpa, &caps_.cud, &caps_.cuu,
                                          &caps_.cuf, &caps_.cub, &caps_.ech, &caps_.rep};
   for (int p = 0; p < kParams; ++p) params_[p] = ParamCap(*strings[p]);
@@ -98,66 +98,61 @@ OutputEngine::Sgr OutputEngine::make_sgr(std::string text) {
   return sgr;
 }
 
-// Each byte's part of a look: the lowest byte of its glyph (the others are code page
-// 437's own, each drawn by one byte alone), the line-drawing set, the bytes sent; and
-// each attribute's: the lowest attribute of its style, and whether erasing can leave
-// blanks of it (a plain style, on a terminal whose erasure takes the background colour,
-// or without colours).
-void OutputEngine::make_glyph_tables(bool utf8, bool (*fits)(char32_t), ColorMode mode) {
-  std::array<char, 256> letters{};  // what each line-drawing letter is sent as, from acsc
-  for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
-    letters[static_cast<unsigned char>(caps_.acsc[i])] = caps_.acsc[i + 1];
-  }
-  std::array<int16_t, 512> first_glyph;
-  first_glyph.fill(-1);
-  std::array<bool, 256> acs{};
-  for (int b = 0; b < 256; ++b) {
-    // Printable ASCII is itself in every locale: only the others are asked about.
-    const Glyph glyph = b >= 0x20 && b < 0x7F ? Glyph{static_cast<char32_t>(b), false}
-                                              : glyph_for(static_cast<uint8_t>(b), utf8, fits);
-    GlyphBytes& out = glyph_bytes_[b];
-    if (glyph.line_drawing) {
-      const char letter = static_cast<char>(glyph.ch);
-      const char sent = letters[static_cast<unsigned char>(letter)];
-      acs[b] = !caps_.smacs.empty() && sent != '\0';
-      out.bytes[0] = acs[b] ? sent : plain_line(letter);
-      out.size = 1;
-    } else if (!utf8 || glyph.ch < 0x80) {
-      out.bytes[0] = static_cast<char>(glyph.ch);
-      out.size = 1;
-    } else if (glyph.ch < 0x800) {  // code page 437's glyphs take two bytes or three
-      out.bytes = {static_cast<char>(0xC0 | glyph.ch >> 6),
-                   static_cast<char>(0x80 | (glyph.ch & 0x3F))};
-      out.size = 2;
-    } else if (glyph.ch < 0xD800) {
-      out.bytes = {static_cast<char>(0xE0 | glyph.ch >> 12),
-                   static_cast<char>(0x80 | ((glyph.ch >> 6) & 0x3F)),
-                   static_cast<char>(0x80 | (glyph.ch & 0x3F))};
-      out.size = 3;
-    } else {
-      const std::string encoded = utf8_encode(glyph.ch);
-      out.size = static_cast<uint8_t>(encoded.copy(out.bytes.data(), out.bytes.size()));
-    }
-    int lowest = b;
-    Look look = out.size == 1
-                    ? static_cast<Look>(static_cast<unsigned char>(out.bytes[0])) << kByteShift
-                    : kWideBit;
-    if (out.size == 1) {
-      const int key = static_cast<unsigned char>(out.bytes[0]) | acs[b] << 8;
-      if (first_glyph[key] < 0) first_glyph[key] = static_cast<int16_t>(b);
-      lowest = first_glyph[key];
-    }
-    glyph_look_[b] = look | static_cast<Look>(lowest) << kGlyphShift | (acs[b] ? kAcsBit : 0);
-  }
-  const Look blank = glyph_look_[' '];
-  for (Look& look : glyph_look_) {
-    if (look == blank) look |= kBlankBit;
-  }
+// Each attribute's part of a look: the lowest attribute of its style, and whether
+// erasing can leave blanks of it (a plain style, on a terminal whose erasure takes the
+// background colour, or without colours). Each byte's part is worked out when a cell
+// first shows it (glyph_look).
+void OutputEngine::make_attr_table(ColorMode mode) {
+  const Look erasing = mode == ColorMode::kMono || caps_.bce ? kErasingBit : 0;
   for (int a = 0; a < 256; ++a) {
-    const bool erasing =
-        !has_attributes(styles_.style[a]) && (mode == ColorMode::kMono || caps_.bce);
-    attr_look_[a] = styles_.first_alike[a] | (erasing ? kErasingBit : 0);
+    attr_look_[a] = styles_.first_alike[a] | (styles_.plain[a] ? erasing : 0);
   }
+}
+
+// Byte `b`'s part of a look, and what it is sent as: a glyph of one byte is known by that
+// byte and the line-drawing set (all bytes that send it look alike), one of several bytes
+// by `b`, as code page 437 draws each of those with one byte alone.
+OutputEngine::Look OutputEngine::work_out_glyph(uint8_t b) const {
+  GlyphBytes& out = glyph_bytes_[b];
+  bool acs = false;
+  // Printable ASCII is itself in every locale: only the others are asked about.
+  const Glyph glyph =
+      b >= 0x20 && b < 0x7F ? Glyph{static_cast<char32_t>(b), false} : glyph_for(b, utf8_, fits_);
+  if (glyph.line_drawing) {
+    const auto letter = static_cast<char>(glyph.ch);
+    char sent = '\0';  // the letter's own in the entry's set, from acsc
+    for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+      if (caps_.acsc[i] == letter) sent = caps_.acsc[i + 1];
+    }
+    acs = !caps_.smacs.empty() && sent != '\0';
+    out.bytes[0] = acs ? sent : plain_line(letter);
+    out.size = 1;
+  } else if (!utf8_ || glyph.ch < 0x80) {
+    out.bytes[0] = static_cast<char>(glyph.ch);
+    out.size = 1;
+  } else if (glyph.ch < 0x800) {  // code page 437's glyphs take two bytes or three
+    out.bytes = {static_cast<char>(0xC0 | glyph.ch >> 6),
+                 static_cast<char>(0x80 | (glyph.ch & 0x3F))};
+    out.size = 2;
+  } else if (glyph.ch < 0xD800) {
+    out.bytes = {static_cast<char>(0xE0 | glyph.ch >> 12),
+                 static_cast<char>(0x80 | ((glyph.ch >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (glyph.ch & 0x3F))};
+    out.size = 3;
+  } else {
+    const std::string encoded = utf8_encode(glyph.ch);
+    out.size = static_cast<uint8_t>(encoded.copy(out.bytes.data(), out.bytes.size()));
+  }
+  Look look;
+  if (out.size > 1) {
+    look = kWideBit | static_cast<Look>(b) << kGlyphShift;
+  } else {
+    const auto sent = static_cast<Look>(static_cast<unsigned char>(out.bytes[0]));
+    look = sent << kByteShift | sent << kGlyphShift | (acs ? kAcsBit : 0) |
+           (sent == ' ' && !acs ? kBlankBit : 0);
+  }
+  glyph_look_[b] = look;
+  return look;
 }
 
 void OutputEngine::forget() {
@@ -434,13 +429,7 @@ int OutputEngine::write_streak(int row, int col, int end, int cols) {
       at = at_;
       pen = pen_key_;
     }
-    if (!(look & kWideBit)) {
-      *at++ = static_cast<char>(look >> kByteShift);
-    } else {
-      const GlyphBytes& glyph = glyph_bytes_[glyph_of(look)];
-      std::memcpy(at, glyph.bytes.data(), 4);
-      at += glyph.size;
-    }
+    at = put_glyph(at, look);
     shown[col] = look;
   }
   at_ = at;
@@ -451,11 +440,7 @@ int OutputEngine::write_streak(int row, int col, int end, int cols) {
 // The cells `shown` has from `from` to `to` written again at `at`, which has room for
 // them; where they end.
 char* OutputEngine::rewrite(char* at, const Look* shown, int from, int to) const {
-  for (int c = from; c < to; ++c) {
-    const GlyphBytes& glyph = glyph_bytes_[glyph_of(shown[c])];
-    std::memcpy(at, glyph.bytes.data(), 4);
-    at += glyph.size;
-  }
+  for (int c = from; c < to; ++c) at = put_glyph(at, shown[c]);
   return at;
 }
 
@@ -528,13 +513,7 @@ int OutputEngine::try_run(const Frame& frame, int row, int col) {
 inline void OutputEngine::write_cell(int row, int col, Look look) {
   set_pen(static_cast<uint8_t>(look & kAttrBits), (look & kAcsBit) != 0);
   room(4);
-  if (!(look & kWideBit)) {  // most are
-    *at_++ = static_cast<char>(look >> kByteShift);
-  } else {
-    const GlyphBytes& glyph = glyph_bytes_[glyph_of(look)];
-    std::memcpy(at_, glyph.bytes.data(), 4);
-    at_ += glyph.size;
-  }
+  at_ = put_glyph(at_, look);
   shown_[row * kCols + col] = look;
   // In the last column the cursor waits to wrap, or has wrapped: unknown either way.
   if (++col_ >= size_.cols) cursor_known_ = false;
@@ -596,7 +575,7 @@ int OutputEngine::rewrite_length(int row, int from, int to) const {
         ((look & kAcsBit) != 0) != (acs_ == Acs::kOn)) {
       return -1;
     }
-    length += glyph_bytes_[glyph_of(look)].size;
+    length += look & kWideBit ? glyph_bytes_[glyph_of(look)].size : 1;
   }
   return length;
 }

@@ -66,11 +66,11 @@ class OutputEngine {
   void forget();
 
  private:
-  // What a cell shows, as a number: the lowest byte of its glyph and the lowest attribute
-  // of its style (two cells that look alike have the same), and beside them what follows
-  // from those two alone, so that the diff asks one table nothing more: whether the glyph
-  // is in the line-drawing set, takes more than one byte, is the blank's, whether erasing
-  // leaves the style, and the one byte the glyph is sent as.
+  // What a cell shows, as a number: its glyph (the byte it is sent as, or for a glyph of
+  // several bytes the cell's byte) and the lowest attribute of its style (two cells that
+  // look alike have the same), and beside them what follows from those two alone, so that the diff
+  // asks one table nothing more: whether the glyph is in the line-drawing set, takes more than one
+  // byte, is the blank's, whether erasing leaves the style, and the one byte the glyph is sent as.
   using Look = uint32_t;
   static constexpr Look kAttrBits = 0xFF;
   static constexpr int kGlyphShift = 8;
@@ -82,6 +82,7 @@ class OutputEngine {
   // No look has bits 20 to 23: neither value below is one.
   static constexpr Look kUnknown = 0xFFFFFFFF;
   static constexpr Look kNoPen = 0xFFFFFFFF;
+  static constexpr Look kNoGlyph = 0;      // no glyph's part: each has its byte or kWideBit
   enum class Acs { kOff, kOn, kUnknown };  // the line-drawing set in or out
   enum Param { kCup, kHpa, kVpa, kCud, kCuu, kCuf, kCub, kEch, kRep, kParams };
   // How a move goes: `vertical` then `horizontal` (or `absolute` alone), `length` bytes.
@@ -108,12 +109,25 @@ class OutputEngine {
   };
   static Sgr make_sgr(std::string text);
 
-  void make_glyph_tables(bool utf8, bool (*fits)(char32_t), ColorMode mode);
+  void make_attr_table(ColorMode mode);
+  Look work_out_glyph(uint8_t b) const;
   // The steps each cell takes (always_inline) stay inline where the layer is built for
   // size: called apart, they cost a fifth of the instructions of an update.
   [[gnu::always_inline]] Look look_of(Cell cell) const {
     const uint8_t byte = styles_.blank[cell.attr] ? ' ' : cell.ch;
-    return glyph_look_[byte] | attr_look_[cell.attr];
+    Look glyph = glyph_look_[byte];
+    if (__builtin_expect(glyph == kNoGlyph, 0)) glyph = work_out_glyph(byte);
+    return glyph | attr_look_[cell.attr];
+  }
+  // The glyph of `look` at `at`, which has room for 4 bytes; where it ends.
+  [[gnu::always_inline]] char* put_glyph(char* at, Look look) const {
+    if (!(look & kWideBit)) {  // most are
+      *at = static_cast<char>(look >> kByteShift);
+      return at + 1;
+    }
+    const GlyphBytes& glyph = glyph_bytes_[glyph_of(look)];
+    std::memcpy(at, glyph.bytes.data(), 4);
+    return at + glyph.size;
   }
   [[gnu::always_inline]] static bool erasable(Look look) {
     return (look & (kBlankBit | kErasingBit)) == (kBlankBit | kErasingBit);
@@ -203,11 +217,14 @@ class OutputEngine {
 
   // Strings without parameters, padding dropped, and the parameterized ones as they are.
   TerminalCaps caps_;
-  std::array<ParamCap, kParams> params_;     // the moves, ech and rep, made ready
-  std::array<GlyphBytes, 256> glyph_bytes_;  // what each byte is sent as
-  std::array<Look, 256> glyph_look_{};       // each byte's part of a look
-  std::array<Look, 256> attr_look_{};        // each attribute's part
-  const StyleTable& styles_;                 // how each attribute is drawn
+  std::array<ParamCap, kParams> params_;  // the moves, ech and rep, made ready
+  // What each byte is sent as, and its part of a look (kNoGlyph until a cell shows it).
+  bool utf8_;
+  bool (*fits_)(char32_t);
+  mutable std::array<GlyphBytes, 256> glyph_bytes_;
+  mutable std::array<Look, 256> glyph_look_{};
+  std::array<Look, 256> attr_look_{};  // each attribute's part
+  const StyleTable& styles_;           // how each attribute is drawn
   Sgr sgr0_, bold_, smul_, rev_;
   std::array<Sgr, 16> setaf_, setab_;  // each colour, expanded when first used
   // The length of each move's expansion (plus one; 0 until first weighed): cup by row

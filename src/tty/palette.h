@@ -57,11 +57,13 @@ constexpr CellStyle style_for(uint8_t attr, ColorMode mode) {
   return s;
 }
 
-// Every attribute's style in one mode, whether it shows its glyph, and the lowest
-// attribute of the same style (which a cell of either attribute can be drawn as).
+// Every attribute's style in one mode, whether it shows its glyph, whether it is plain
+// (colours alone: no bold, underline or reverse), and the lowest attribute of the same
+// style (which a cell of either attribute can be drawn as).
 struct StyleTable {
   std::array<CellStyle, 256> style{};
   std::array<bool, 256> blank{};
+  std::array<bool, 256> plain{};
   std::array<uint8_t, 256> first_alike{};
 };
 

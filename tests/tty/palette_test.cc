@@ -36,5 +36,22 @@ TEST(Palette, EachModeRendersAttributesByItsRules) {
   }
 }
 
+// The compiler's table of each mode says of every attribute what its style says: whether
+// it hides its glyph, whether it is plain, and the lowest attribute of the same style.
+TEST(Palette, TheTablesAgreeWithTheStyles) {
+  for (const ColorMode mode : {ColorMode::kSixteen, ColorMode::kEight, ColorMode::kMono}) {
+    const StyleTable& table = style_table(mode);
+    for (int a = 0; a < 256; ++a) {
+      const CellStyle s = style_for(static_cast<uint8_t>(a), mode);
+      EXPECT_EQ(table.style[a], s) << a;
+      EXPECT_EQ(table.blank[a], s.blank) << a;
+      EXPECT_EQ(table.plain[a], !s.bold && !s.underline && !s.reverse) << a;
+      int first = 0;
+      while (!(style_for(static_cast<uint8_t>(first), mode) == s)) ++first;
+      EXPECT_EQ(table.first_alike[a], first) << a;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabscope
