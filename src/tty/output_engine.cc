@@ -717,6 +717,13 @@ std::size_t OutputEngine::vertical_move(int row, Move& move) const {
 // times, or a carriage return and forward from the first column, the first shortest, as
 // `move`'s horizontal part; its length, 0 when the terminal has none of them.
 std::size_t OutputEngine::horizontal_move(int col, Move& move) const {
+  // The rows of a screen repeat their columns: the same moves come again, row after row.
+  KnownMove& known = known_moves_[(col_ * 7 + col) % known_moves_.size()];
+  const auto key = static_cast<uint16_t>(col_ << 8 | col);
+  if (known.key == key) {
+    move.horizontal = known.way;
+    return known.length;
+  }
   std::size_t best =
       line_move(col, col - col_, {kHpa, kCuf, kCub}, caps_.cuf1, caps_.cub1, move.horizontal);
   if (!caps_.cr.empty() && (col == 0 || !caps_.cuf.empty())) {
@@ -726,6 +733,7 @@ std::size_t OutputEngine::horizontal_move(int col, Move& move) const {
       move.horizontal = col == 0 ? Way::kCr : Way::kCrCuf;
     }
   }
+  if (best <= UINT8_MAX) known = {key, move.horizontal, static_cast<uint8_t>(best)};
   return best;
 }
 

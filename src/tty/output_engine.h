@@ -231,6 +231,14 @@ class OutputEngine {
   // and column, the others by their one parameter.
   mutable std::array<uint16_t, kRows * kCols> cup_length_{};
   mutable std::array<std::array<uint16_t, kCols + 1>, kParams> line_length_{};
+  // Horizontal moves weighed before, from one column to another (`key`: the two, 0xFFFF
+  // for none, as no column is 255), by a hash of the two.
+  struct KnownMove {
+    uint16_t key = 0xFFFF;
+    Way way = Way::kNone;
+    uint8_t length = 0;
+  };
+  mutable std::array<KnownMove, 64> known_moves_{};
   bool sgr0_ends_acs_ = false;         // sgr0 leaves the line-drawing set too
   std::size_t fewest_move_bytes_ = 0;  // fewest_rightward_bytes()
 
