@@ -59,6 +59,15 @@ void Screen::fill(int top, int left, int bottom, int right, Cell c) {
   std::size_t k = 0;
   for (; k + 4 <= width; k += 4) std::memcpy(static_cast<void*>(span + k), &four, sizeof four);
   std::fill_n(span + k, width - k, c);
+  if (width == kCols) {
+    // Whole rows lie end to end: the filled part doubles until it covers them all.
+    const auto total = static_cast<std::size_t>(to - from + 1) * kCols;
+    for (std::size_t done = kCols; done < total; done *= 2) {
+      std::memcpy(static_cast<void*>(span + done), span,
+                  std::min(done, total - done) * sizeof(Cell));
+    }
+    return;
+  }
   for (int r = from + 1; r <= to; ++r) {
     std::memcpy(&cells_[r * kCols + first], span, width * sizeof(Cell));
   }

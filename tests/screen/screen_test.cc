@@ -66,6 +66,26 @@ TEST(Screen, ClearingUsesTheStandardColour) {
   EXPECT_EQ(s.cursor(), (Cursor{0, 0}));
 }
 
+TEST(Screen, ClearingTheRestBlanksExactlyItsRectangle) {
+  // From every row, the whole width (rows end to end) and parts of it, over marked cells.
+  for (int row = -1; row <= kRows; ++row) {
+    for (const int col : {-2, 0, 1, 79}) {
+      Screen s;
+      for (int r = 0; r < kRows; ++r) s.put_text(r, 0, std::string(kCols, 'm'), 0x1F);
+      s.set_color("GR+/B");
+      s.clear_rest(row, col);
+      for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+          const bool blanked = r >= row && c >= col;
+          const Cell want = blanked ? Cell{' ', 0x1E} : Cell{'m', 0x1F};
+          ASSERT_EQ(s.cell(r, c), want)
+              << "from " << row << "," << col << ": cell " << r << "," << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(Screen, BoxDrawsCornersEdgesAndFill) {
   Screen s;
   for (int r = 0; r < kRows; ++r) s.say(r, 0, std::string(80, '.'));
