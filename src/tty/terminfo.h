@@ -15,6 +15,15 @@ namespace tabscope {
 // The capabilities the engine uses, as the entry has them, padding left in; an empty
 // string where the entry has none.
 struct TerminalCaps {
+  TerminalCaps() = default;
+  TerminalCaps(const TerminalCaps&) = default;
+  TerminalCaps& operator=(const TerminalCaps&) = default;
+  // A move goes through the strings in a loop: the member-wise one the compiler writes
+  // is some 5 kB of code at the start, run once.
+  TerminalCaps(TerminalCaps&& other) noexcept;
+  TerminalCaps& operator=(TerminalCaps&& other) noexcept;
+  ~TerminalCaps() = default;
+
   // Cursor movement.
   std::string cup, home, cr, cud1, cuu1, cuf1, cub1, cud, cuu, cuf, cub, hpa, vpa;
   // Clearing and repeating.

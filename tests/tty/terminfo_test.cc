@@ -16,6 +16,7 @@
 #include "runtime/keys.h"
 #include "support/dbf_fixture.h"
 #include "tty/terminal_keys.h"
+#include "tty/terminfo_key_places.h"
 
 namespace tabscope {
 namespace {
@@ -33,7 +34,11 @@ TEST(Terminfo, EveryCapabilityIsTheOneOfItsName) {
   for (const char* term : terms) {
     const std::optional<TerminfoEntry> entry = load_terminfo(term);
     ASSERT_TRUE(entry) << term;
-    const TerminalCaps& c = entry->caps;
+    // Copied and moved both ways on the way, which must carry every capability.
+    TerminalCaps copy = entry->caps;
+    TerminalCaps moved(std::move(copy));
+    TerminalCaps c;
+    c = std::move(moved);
     const std::pair<const std::string*, const char*> strings[] = {
         {&c.cup, "cup"},     {&c.home, "home"},   {&c.cr, "cr"},       {&c.cud1, "cud1"},
         {&c.cuu1, "cuu1"},   {&c.cuf1, "cuf1"},   {&c.cub1, "cub1"},   {&c.cud, "cud"},
@@ -77,6 +82,22 @@ TEST(Terminfo, EveryCapabilityIsTheOneOfItsName) {
     }
     del_curterm(cur_term);
   }
+}
+
+// The keys are read by their places: each is the place of its name in the library's
+// table, and every key capability the library knows is among them.
+TEST(Terminfo, TheKeysPlacesAreTheLibrarysOwn) {
+  for (const KeyPlace& key : kKeyPlaces) {
+    ASSERT_LT(key.place, STRCOUNT) << key.name;
+    EXPECT_EQ(strnames[key.place], key.name) << key.place;
+  }
+  std::vector<std::string> known;
+  for (int i = 0; i < STRCOUNT; ++i) {
+    if (strnames[i][0] == 'k') known.push_back(strnames[i]);
+  }
+  std::vector<std::string> listed;
+  for (const KeyPlace& key : kKeyPlaces) listed.emplace_back(key.name);
+  EXPECT_EQ(listed, known);
 }
 
 // Where several key capabilities name one sequence, it keeps the first code of our own
