@@ -102,14 +102,43 @@ std::size_t control_slot(unsigned char c) {
 }  // namespace
 
 KeySequences::KeySequences(std::vector<NamedSequence> named, bool utf8)
-    : named_(std::move(named)), utf8_(utf8), x10_mouse_(true) {
+    : named_(std::move(named)), chain_next_(named_.size(), -1), utf8_(utf8), x10_mouse_(true) {
   control_codes_.fill(kKeyOther);
-  // The first of the table's entries for a sequence names it, as code_of() finds it.
-  for (auto n = named_.rbegin(); n != named_.rend(); ++n) {
-    if (n->bytes.size() == 1 && is_control_byte(at(n->bytes, 0))) {
-      control_codes_[control_slot(at(n->bytes, 0))] = n->code;
-    } else if (n->bytes == kX10Mouse) {
-      x10_mouse_ = n->code == kKeyOther;  // ESC [ M as a key of its own
+  chain_heads_.fill(-1);
+  // The first of the table's entries for a sequence names it, as code_of() finds it:
+  // taken last to first, each goes in front of its chain.
+  for (std::size_t i = named_.size(); i-- > 0;) {
+    const std::string_view bytes = named_[i].bytes;
+    if (bytes.size() == 1 && is_control_byte(at(bytes, 0))) {
+      control_codes_[control_slot(at(bytes, 0))] = named_[i].code;
+    } else if (bytes == kX10Mouse) {
+      x10_mouse_ = named_[i].code == kKeyOther;  // ESC [ M as a key of its own
+    }
+    if (bytes.empty() || bytes[0] != kEsc) continue;
+    const std::size_t chain = bytes.size() < 3 ? kShortChain : chain_of(bytes);
+    chain_next_[i] = chain_heads_[chain];
+    chain_heads_[chain] = static_cast<int32_t>(i);
+  }
+}
+
+std::size_t KeySequences::chain_of(std::string_view s) {
+  return (at(s, 1) * 31U + at(s, 2)) % kChains;
+}
+
+// A sequence of three bytes or more that begins `s` or that `s` begins shares its two
+// bytes after ESC, and so its chain; shorter ones are few, and a short `s` is rare
+// (an Escape alone, or a key split between reads): it looks at them all.
+template <class Visit>
+void KeySequences::visit_candidates(std::string_view s, Visit visit) const {
+  if (s.size() < 3) {
+    for (const NamedSequence& n : named_) {
+      if (!n.bytes.empty() && n.bytes[0] == kEsc && visit(n)) return;
+    }
+    return;
+  }
+  for (const std::size_t chain : {kShortChain, chain_of(s)}) {
+    for (int i = chain_heads_[chain]; i >= 0; i = chain_next_[i]) {
+      if (visit(named_[i])) return;
     }
   }
 }
@@ -170,15 +199,15 @@ std::size_t KeySequences::escape_length(std::string_view s, bool final) {
   }
   std::size_t named = 0;
   bool may_grow = false;  // the input so far begins a longer named sequence
-  for (const NamedSequence& n : named_) {
+  visit_candidates(s, [&](const NamedSequence& n) {
     const std::string_view bytes = n.bytes;
-    if (bytes.empty() || bytes[0] != kEsc) continue;
     if (s.substr(0, bytes.size()) == bytes) {
       named = std::max(named, bytes.size());
     } else if (bytes.size() > s.size() && bytes.substr(0, s.size()) == s) {
       may_grow = true;
     }
-  }
+    return false;
+  });
   const std::size_t shape = shape_length(s, utf8_, scanned_);
   if (shape == 0) scanned_ = s.size();
   if (may_grow && !final) return 0;
@@ -189,10 +218,13 @@ std::size_t KeySequences::escape_length(std::string_view s, bool final) {
 }
 
 int KeySequences::code_of(std::string_view sequence) const {
-  for (const NamedSequence& n : named_) {
-    if (n.bytes == sequence) return n.code;
-  }
-  return sequence == std::string_view(&kEsc, 1) ? kKeyEscape : kKeyOther;
+  int code = sequence == std::string_view(&kEsc, 1) ? kKeyEscape : kKeyOther;
+  visit_candidates(sequence, [&](const NamedSequence& n) {
+    if (n.bytes != sequence) return false;
+    code = n.code;
+    return true;
+  });
+  return code;
 }
 
 }  // namespace tabscope

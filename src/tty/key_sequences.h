@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,21 @@ class KeySequences {
   // of an unfinished one was scanned.
   std::size_t escape_length(std::string_view s, bool final);
   int code_of(std::string_view sequence) const;
+  // Calls `visit` with each named sequence that begins with ESC and may begin `s` or be
+  // begun by it, in the table's order within a chain, until it returns true.
+  template <class Visit>
+  void visit_candidates(std::string_view s, Visit visit) const;
+
+  // Chains of the table's sequences that begin with ESC: those of three bytes or more
+  // by their two bytes after ESC, the shorter ones in a chain of their own; so a key
+  // looks at the few sequences it may be, not the hundred an entry names.
+  static constexpr std::size_t kChains = 256;
+  static constexpr std::size_t kShortChain = kChains;
+  static std::size_t chain_of(std::string_view s);
 
   std::vector<NamedSequence> named_;
+  std::array<int32_t, kChains + 1> chain_heads_;  // each chain's first, -1 where empty
+  std::vector<int32_t> chain_next_;               // each sequence's next in its chain, or -1
   // The code of each single control byte the table names (00h-1Fh, then 7Fh), or
   // kKeyOther: a typed control key is looked up, not searched for.
   std::array<int, 33> control_codes_;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/keys.h"
+#include "tty/terminfo.h"
 
 namespace tabscope {
 
@@ -185,6 +187,29 @@ TEST(KeySequences, AnOverlongSequenceIsOneKeyKeptShort) {
     keys.feed(c.end.substr(1) + "z", got);
     EXPECT_FALSE(keys.waiting()) << c.name;
     EXPECT_EQ(got, std::vector{key(kKeyOther)} + bytes("z")) << c.name;
+  }
+}
+
+// The keys of real entries, a hundred in some: each sequence is its own key, with the
+// code the table gives it, and each of its beginnings waits for the rest.
+TEST(KeySequences, EveryKeyOfARealEntryIsFoundAndItsBeginningsWait) {
+  for (const char* term : {"xterm-256color", "screen", "linux", "rxvt-unicode", "vt100"}) {
+    const std::optional<TerminfoEntry> entry = load_terminfo(term);
+    ASSERT_TRUE(entry) << term;
+    for (const NamedSequence& named : entry->keys) {
+      if (named.bytes.size() < 2 || named.bytes[0] != '\x1b') continue;
+      KeySequences keys(entry->keys, true);
+      std::vector<InputPiece> got;
+      for (std::size_t length = 1; length < named.bytes.size(); ++length) {
+        keys.feed(named.bytes.substr(length - 1, 1), got);
+        EXPECT_TRUE(keys.waiting()) << term << " " << named.bytes.substr(1) << " " << length;
+      }
+      keys.feed(named.bytes.substr(named.bytes.size() - 1), got);
+      // A key whose shape is unfinished (the mouse's opening, rxvt's ESC [ 3 $) waits for
+      // the escape delay too.
+      if (keys.waiting()) keys.flush(got);
+      EXPECT_EQ(got, std::vector{key(named.code)}) << term << " " << named.bytes.substr(1);
+    }
   }
 }
 
