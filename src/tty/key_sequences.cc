@@ -102,23 +102,31 @@ std::size_t control_slot(unsigned char c) {
 }  // namespace
 
 KeySequences::KeySequences(std::vector<NamedSequence> named, bool utf8)
-    : named_(std::move(named)), chain_next_(named_.size(), -1), utf8_(utf8), x10_mouse_(true) {
+    : named_(std::move(named)), utf8_(utf8), x10_mouse_(true) {
   control_codes_.fill(kKeyOther);
+  // The first of the table's entries for a sequence names it, as code_of() finds it.
+  for (auto n = named_.rbegin(); n != named_.rend(); ++n) {
+    if (n->bytes.size() == 1 && is_control_byte(at(n->bytes, 0))) {
+      control_codes_[control_slot(at(n->bytes, 0))] = n->code;
+    } else if (n->bytes == kX10Mouse) {
+      x10_mouse_ = n->code == kKeyOther;  // ESC [ M as a key of its own
+    }
+  }
+}
+
+// Taken last to first, each sequence goes in front of its chain: a chain is in the
+// table's order, and the first of its entries for a sequence names it.
+void KeySequences::make_chains() {
   chain_heads_.fill(-1);
-  // The first of the table's entries for a sequence names it, as code_of() finds it:
-  // taken last to first, each goes in front of its chain.
+  chain_next_.assign(named_.size(), -1);
   for (std::size_t i = named_.size(); i-- > 0;) {
     const std::string_view bytes = named_[i].bytes;
-    if (bytes.size() == 1 && is_control_byte(at(bytes, 0))) {
-      control_codes_[control_slot(at(bytes, 0))] = named_[i].code;
-    } else if (bytes == kX10Mouse) {
-      x10_mouse_ = named_[i].code == kKeyOther;  // ESC [ M as a key of its own
-    }
     if (bytes.empty() || bytes[0] != kEsc) continue;
     const std::size_t chain = bytes.size() < 3 ? kShortChain : chain_of(bytes);
     chain_next_[i] = chain_heads_[chain];
     chain_heads_[chain] = static_cast<int32_t>(i);
   }
+  chained_ = true;
 }
 
 std::size_t KeySequences::chain_of(std::string_view s) {
@@ -170,6 +178,7 @@ void KeySequences::split(std::vector<InputPiece>& out, bool final) {
       ++done;
       continue;
     }
+    if (!chained_) make_chains();
     const std::size_t length = escape_length(rest, final);
     if (length == 0) break;
     out.push_back({InputPiece::kKey, overlong_ ? kKeyOther : code_of(rest.substr(0, length))});

@@ -23,6 +23,7 @@ namespace tabscope {
 
 // A sequence the terminal's key table names, and its key code.
 struct NamedSequence {
+  NamedSequence(std::string_view sequence, int key) : bytes(sequence), code(key) {}
   std::string bytes;
   int code;
 };
@@ -74,10 +75,13 @@ class KeySequences {
   static constexpr std::size_t kChains = 256;
   static constexpr std::size_t kShortChain = kChains;
   static std::size_t chain_of(std::string_view s);
+  // Made when the first sequence comes: a run that never sees one pays nothing for them.
+  void make_chains();
 
   std::vector<NamedSequence> named_;
   std::array<int32_t, kChains + 1> chain_heads_;  // each chain's first, -1 where empty
   std::vector<int32_t> chain_next_;               // each sequence's next in its chain, or -1
+  bool chained_ = false;                          // the chains are made
   // The code of each single control byte the table names (00h-1Fh, then 7Fh), or
   // kKeyOther: a typed control key is looked up, not searched for.
   std::array<int, 33> control_codes_;

@@ -146,7 +146,7 @@ std::vector<NamedSequence> keys_of_current() {
     while (slots[slot] >= 0 && keys[slots[slot]].bytes != bytes) slot = (slot + 1) % kSlots;
     if (slots[slot] < 0) {
       slots[slot] = static_cast<int16_t>(keys.size());
-      keys.emplace_back(value, key.code);
+      keys.emplace_back(bytes, key.code);
     } else if (keys[slots[slot]].code == kKeyOther) {
       keys[slots[slot]].code = key.code;
     }
