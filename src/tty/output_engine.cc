@@ -645,15 +645,20 @@ void OutputEngine::put_times(const std::string& text, int times) {
 }
 
 // The length of `which`'s expansion for `a` (and `b`), 0 where there is none or the
-// parameters are beyond the screen; each worked out once.
+// parameters are beyond the screen: a simple string's counted, another's expanded once
+// and kept.
 [[gnu::always_inline]] inline std::size_t OutputEngine::param_length(Param which, int a,
                                                                      int b) const {
   if (!in_range(which == kCup, a, b)) return 0;
-  uint16_t& known = which == kCup ? cup_length_[a * kCols + b] : line_length_[which][a];
-  if (known == 0) {
-    const ParamCap& cap = params_[which];
-    known = static_cast<uint16_t>((cap.empty() ? 0 : cap.length(a, b)) + 1);
-  }
+  const ParamCap& cap = params_[which];
+  if (__builtin_expect(cap.simple(), 1)) return cap.length(a, b);
+  return cap.empty() ? 0 : general_length(which, a, b);
+}
+
+std::size_t OutputEngine::general_length(Param which, int a, int b) const {
+  if (!lengths_) lengths_ = std::make_unique<Lengths>();
+  uint16_t& known = which == kCup ? lengths_->cup[a * kCols + b] : lengths_->line[which][a];
+  if (known == 0) known = static_cast<uint16_t>(params_[which].length(a, b) + 1);
   return known - 1U;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -177,6 +178,7 @@ class OutputEngine {
   void put_axis(Way way, int to, int by, const std::array<Param, 3>& params,
                 const std::string& one_forward, const std::string& one_back);
   std::size_t param_length(Param which, int a, int b = 0) const;
+  std::size_t general_length(Param which, int a, int b) const;
   void put_param(Param which, int a, int b = 0);
   void put_times(const std::string& text, int times);
   Move cheapest_move(int row, int col) const;
@@ -227,10 +229,14 @@ class OutputEngine {
   const StyleTable& styles_;           // how each attribute is drawn
   Sgr sgr0_, bold_, smul_, rev_;
   std::array<Sgr, 16> setaf_, setab_;  // each colour, expanded when first used
-  // The length of each move's expansion (plus one; 0 until first weighed): cup by row
-  // and column, the others by their one parameter.
-  mutable std::array<uint16_t, kRows * kCols> cup_length_{};
-  mutable std::array<std::array<uint16_t, kCols + 1>, kParams> line_length_{};
+  // The length of each expansion of a string that is not simple (plus one; 0 until first
+  // weighed), as each costs a run of the interpreter: cup by row and column, the others
+  // by their one parameter. Made when first needed: most entries have none.
+  struct Lengths {
+    std::array<uint16_t, kRows * kCols> cup{};
+    std::array<std::array<uint16_t, kCols + 1>, kParams> line{};
+  };
+  mutable std::unique_ptr<Lengths> lengths_;
   // Horizontal moves weighed before, from one column to another (`key`: the two, 0xFFFF
   // for none, as no column is 255), by a hash of the two.
   struct KnownMove {

@@ -194,20 +194,25 @@ Frame new_frame(std::mt19937& rng, WindowSize size) {
 // The entries the test compiles for itself: a terminal without bce and without xenl,
 // whose last cell cannot be written straight; one without line drawing; one whose set
 // has lines but no corners; a monochrome one on which the cursor may not move in
-// standout (no msgr).
+// standout (no msgr); one whose moves and erasure give their numbers a width, which only
+// the interpreter expands.
 class OutputEngineTerms : public ::testing::TestWithParam<EngineCase> {
  protected:
   static void SetUpTestSuite() {
     dir_ = new test::TempDir;
     const std::string source = dir_->file("tabscope-test.ti");
-    std::ofstream(source) << "tabscope-nobce|xterm-256color without bce and xenl,\n"
-                             "\tbce@, xenl@, use=xterm-256color,\n"
-                             "tabscope-noacs|xterm-256color without line drawing,\n"
-                             "\tacsc@, smacs@, rmacs@, enacs@, use=xterm-256color,\n"
-                             "tabscope-fewacs|xterm-256color with lines but no corners,\n"
-                             "\tacsc=qqxx, use=xterm-256color,\n"
-                             "tabscope-nomsgr|xterm-mono that may not move in standout,\n"
-                             "\tmsgr@, use=xterm-mono,\n";
+    std::ofstream(source)
+        << "tabscope-nobce|xterm-256color without bce and xenl,\n"
+           "\tbce@, xenl@, use=xterm-256color,\n"
+           "tabscope-noacs|xterm-256color without line drawing,\n"
+           "\tacsc@, smacs@, rmacs@, enacs@, use=xterm-256color,\n"
+           "tabscope-fewacs|xterm-256color with lines but no corners,\n"
+           "\tacsc=qqxx, use=xterm-256color,\n"
+           "tabscope-nomsgr|xterm-mono that may not move in standout,\n"
+           "\tmsgr@, use=xterm-mono,\n"
+           "tabscope-widths|xterm-256color with moves of two digits and more,\n"
+           "\tcup=\\E[%i%p1%02d;%p2%02dH, hpa=\\E[%i%p1%03dG, vpa=\\E[%i%p1%03dd,\n"
+           "\tcuf=\\E[%p1%02dC, cub=\\E[%p1%02dD, ech=\\E[%p1%02dX, use=xterm-256color,\n";
     const std::string tic = "tic -x -o '" + dir_->path() + "' '" + source + "' 2>/dev/null";
     ASSERT_EQ(std::system(tic.c_str()), 0) << "tic could not compile the test entry";
   }
@@ -256,6 +261,7 @@ std::size_t most_bytes(const EngineCase& c) {
       {"tabscope-nomsgr", true, false, 2189023}, {"tabscope-nomsgr", false, false, 1213640},
       {"xterm-256color", false, false, 1020568}, {"vt100", false, false, 1186475},
       {"screen", false, false, 1498772},         {"xterm-256color", true, true, 2020388},
+      {"tabscope-widths", true, false, 2262165},
   };
   for (const auto& f : figures) {
     if (c.term == std::string_view(f.term) && c.utf8 == f.utf8 && c.no_color == f.no_color) {
@@ -366,7 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EngineCase{"tabscope-noacs", false}, EngineCase{"tabscope-fewacs", false},
                       EngineCase{"tabscope-nomsgr"}, EngineCase{"tabscope-nomsgr", false},
                       EngineCase{"xterm-256color", false}, EngineCase{"vt100", false},
-                      EngineCase{"screen", false}, EngineCase{"xterm-256color", true, true}),
+                      EngineCase{"screen", false}, EngineCase{"xterm-256color", true, true},
+                      EngineCase{"tabscope-widths"}),
     [](const auto& info) {
       std::string name = info.param.term;
       for (char& ch : name) {
