@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -23,9 +24,9 @@ bool present(const char* value) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1);
 }
 
-// An absent or cancelled string leaves `s` empty.
-void set(std::string& s, const char* value) {
-  if (present(value)) s = value;
+// An absent or cancelled string is empty.
+std::string text(const char* value) {
+  return present(value) ? std::string(value) : std::string();
 }
 
 // Each string of TerminalCaps, for the moves.
@@ -45,59 +46,6 @@ static_assert(sizeof(TerminalCaps) ==
                   sizeof kStrings / sizeof kStrings[0] * sizeof(std::string) + sizeof(int) * 2,
               "every string of TerminalCaps is moved");
 
-// The strings of the entry into `caps`, by their places (term.h's names for them), as
-// tigetstr would find them by name, without a lookup by name for each.
-void read_strings(TerminalCaps& caps) {
-  set(caps.cup, cursor_address);
-  set(caps.home, cursor_home);
-  set(caps.cr, carriage_return);
-  set(caps.cud1, cursor_down);
-  set(caps.cuu1, cursor_up);
-  set(caps.cuf1, cursor_right);
-  set(caps.cub1, cursor_left);
-  set(caps.cud, parm_down_cursor);
-  set(caps.cuu, parm_up_cursor);
-  set(caps.cuf, parm_right_cursor);
-  set(caps.cub, parm_left_cursor);
-  set(caps.hpa, column_address);
-  set(caps.vpa, row_address);
-  set(caps.clear, clear_screen);
-  set(caps.el, clr_eol);
-  set(caps.ech, erase_chars);
-  set(caps.rep, repeat_char);
-  set(caps.sgr0, exit_attribute_mode);
-  set(caps.bold, enter_bold_mode);
-  set(caps.smul, enter_underline_mode);
-  set(caps.rev, enter_reverse_mode);
-  set(caps.smso, enter_standout_mode);
-  set(caps.setaf, set_a_foreground);
-  set(caps.setab, set_a_background);
-  set(caps.smacs, enter_alt_charset_mode);
-  set(caps.rmacs, exit_alt_charset_mode);
-  set(caps.enacs, ena_acs);
-  set(caps.acsc, acs_chars);
-  set(caps.smir, enter_insert_mode);
-  set(caps.rmir, exit_insert_mode);
-  set(caps.ich, parm_ich);
-  set(caps.ich1, insert_character);
-  set(caps.smcup, enter_ca_mode);
-  set(caps.rmcup, exit_ca_mode);
-  set(caps.smkx, keypad_xmit);
-  set(caps.rmkx, keypad_local);
-  set(caps.cnorm, cursor_normal);
-}
-
-// The capabilities of the entry into `caps`, a new one.
-void read_caps(TerminalCaps& caps) {
-  read_strings(caps);
-  caps.am = auto_right_margin > 0;  // as tigetflag's value: neither absent nor cancelled
-  caps.xenl = eat_newline_glitch > 0;
-  caps.bce = back_color_erase > 0;
-  caps.msgr = move_standout_mode > 0;
-  // By its place too: the first lookup by name would build the library's table of names.
-  caps.colors = max_colors > 0 ? max_colors : 0;
-}
-
 // Each key capability's place with the code the program gives it.
 struct KeyCode {
   uint16_t place;
@@ -116,18 +64,20 @@ static_assert(std::all_of(kKeyCodes.begin(), kKeyCodes.end(),
                           [](KeyCode k) { return k.place < STRCOUNT; }),
               "every key's place is in the library's table");
 
-// Where a key sequence goes in a table of kSlots places, by its FNV-1a hash.
+// Where a key sequence goes in a table of kSlots places: by its length and its last four
+// bytes, where the sequences of one entry differ (ESC [ 1 5 ; 2 ~, ESC [ 1 7 ; 2 ~).
 constexpr std::size_t kSlots = 256;
 static_assert(kKeyCodes.size() < kSlots, "the table of sequences never fills");
 
-// The sequence `value` (not empty) and its place in the table of sequences, in one pass.
-std::pair<std::string_view, std::size_t> sequence_and_slot(const char* value) {
-  uint32_t hash = 2166136261U;
-  std::size_t length = 0;
-  for (; value[length] != '\0'; ++length) {
-    hash = (hash ^ static_cast<unsigned char>(value[length])) * 16777619U;
+std::size_t slot_of(std::string_view bytes) {
+  uint32_t tail = 0;
+  if (bytes.size() >= sizeof tail) {
+    std::memcpy(&tail, bytes.data() + bytes.size() - sizeof tail, sizeof tail);
+  } else {
+    for (const char c : bytes) tail = tail << 8 | static_cast<unsigned char>(c);
   }
-  return {std::string_view(value, length), hash % kSlots};
+  const uint32_t key = tail + static_cast<uint32_t>(bytes.size());
+  return (key * 2654435761U) >> 24;  // the top byte of a golden ratio product
 }
 
 // The key capabilities of the entry, in the order of their places; a sequence that
@@ -136,24 +86,73 @@ std::pair<std::string_view, std::size_t> sequence_and_slot(const char* value) {
 // twice.
 std::vector<NamedSequence> keys_of_current() {
   std::vector<NamedSequence> keys;
-  keys.reserve(kKeyCodes.size());     // one allocation, whatever the entry names
-  std::array<int16_t, kSlots> slots;  // where in keys each sequence is, -1 where none
-  slots.fill(-1);
+  keys.reserve(kKeyCodes.size());       // one allocation, whatever the entry names
+  std::array<uint8_t, kSlots> slots{};  // one past where in keys each sequence is, 0 where none
+  const char* const* const strings = CUR Strings;
   for (const KeyCode key : kKeyCodes) {
-    const char* value = CUR Strings[key.place];
+    const char* value = strings[key.place];
     if (!present(value) || *value == '\0') continue;
-    auto [bytes, slot] = sequence_and_slot(value);
-    while (slots[slot] >= 0 && keys[slots[slot]].bytes != bytes) slot = (slot + 1) % kSlots;
-    if (slots[slot] < 0) {
-      slots[slot] = static_cast<int16_t>(keys.size());
+    const std::string_view bytes = value;
+    std::size_t slot = slot_of(bytes);
+    while (slots[slot] != 0 && keys[slots[slot] - 1].bytes != bytes) slot = (slot + 1) % kSlots;
+    if (slots[slot] == 0) {
       keys.emplace_back(bytes, key.code);
-    } else if (keys[slots[slot]].code == kKeyOther) {
-      keys[slots[slot]].code = key.code;
+      slots[slot] = static_cast<uint8_t>(keys.size());
+    } else if (keys[slots[slot] - 1].code == kKeyOther) {
+      keys[slots[slot] - 1].code = key.code;
     }
   }
   return keys;
 }
 }  // namespace
+
+// By the entry's own places (term.h's names for them), as tigetstr would find them by
+// name, without a lookup by name for each.
+TerminalCaps::TerminalCaps(OfLibraryEntry)
+    : cup(text(cursor_address)),
+      home(text(cursor_home)),
+      cr(text(carriage_return)),
+      cud1(text(cursor_down)),
+      cuu1(text(cursor_up)),
+      cuf1(text(cursor_right)),
+      cub1(text(cursor_left)),
+      cud(text(parm_down_cursor)),
+      cuu(text(parm_up_cursor)),
+      cuf(text(parm_right_cursor)),
+      cub(text(parm_left_cursor)),
+      hpa(text(column_address)),
+      vpa(text(row_address)),
+      clear(text(clear_screen)),
+      el(text(clr_eol)),
+      ech(text(erase_chars)),
+      rep(text(repeat_char)),
+      sgr0(text(exit_attribute_mode)),
+      bold(text(enter_bold_mode)),
+      smul(text(enter_underline_mode)),
+      rev(text(enter_reverse_mode)),
+      smso(text(enter_standout_mode)),
+      setaf(text(set_a_foreground)),
+      setab(text(set_a_background)),
+      smacs(text(enter_alt_charset_mode)),
+      rmacs(text(exit_alt_charset_mode)),
+      enacs(text(ena_acs)),
+      acsc(text(acs_chars)),
+      smir(text(enter_insert_mode)),
+      rmir(text(exit_insert_mode)),
+      ich(text(parm_ich)),
+      ich1(text(insert_character)),
+      smcup(text(enter_ca_mode)),
+      rmcup(text(exit_ca_mode)),
+      smkx(text(keypad_xmit)),
+      rmkx(text(keypad_local)),
+      cnorm(text(cursor_normal)),
+      am(auto_right_margin > 0),  // as tigetflag's value: neither absent nor cancelled
+      xenl(eat_newline_glitch > 0),
+      bce(back_color_erase > 0),
+      msgr(move_standout_mode > 0),
+      // By its place too: the first lookup by name would build the library's table of
+      // names.
+      colors(max_colors > 0 ? max_colors : 0) {}
 
 TerminalCaps::TerminalCaps(TerminalCaps&& other) noexcept
     : am(other.am), xenl(other.xenl), bce(other.bce), msgr(other.msgr), colors(other.colors) {
@@ -180,8 +179,7 @@ std::optional<TerminfoEntry> load_terminfo(const char* term) {
   std::optional<TerminfoEntry> entry;
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) return entry;
-  read_caps(entry.emplace().caps);
-  entry->keys = keys_of_current();
+  entry.emplace(TerminalCaps::OfLibraryEntry{}, keys_of_current());
   del_curterm(cur_term);
   return entry;
 }

@@ -19,10 +19,14 @@ struct TerminalCaps {
   TerminalCaps(const TerminalCaps&) = default;
   TerminalCaps& operator=(const TerminalCaps&) = default;
   // A move goes through the strings in a loop: the member-wise one the compiler writes
-  // is some 5 kB of code at the start, run once.
+  // is some 5 kB of code on the start's path.
   TerminalCaps(TerminalCaps&& other) noexcept;
   TerminalCaps& operator=(TerminalCaps&& other) noexcept;
   ~TerminalCaps() = default;
+  // The capabilities of the entry the terminal library has just read, each string made
+  // where it stays: load_terminfo's own.
+  struct OfLibraryEntry {};
+  TerminalCaps(OfLibraryEntry);  // implicit: an entry's caps are made in place from it
 
   // Cursor movement.
   std::string cup, home, cr, cud1, cuu1, cuf1, cub1, cud, cuu, cuf, cub, hpa, vpa;
