@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 
 namespace tabscope {
@@ -394,6 +395,79 @@ void ParamCap::append_to(std::string& out, int a, int b) const {
   }
   std::array<char, kMostWritten> made;
   out.append(made.data(), write(made.data(), a, b));
+}
+
+namespace {
+// Where "%" `code` is in `s` from `from`, reading it as the language does (a doubled '%'
+// is text); npos if nowhere. For ';', the one that closes the choice open at `from`.
+std::size_t find_code(std::string_view s, char code, std::size_t from = 0) {
+  int depth = 0;
+  for (std::size_t i = from; i + 1 < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    const char c = s[++i];
+    if (code == ';' && c == '?') ++depth;
+    if (c == code && (code != ';' || depth-- == 0)) return i - 1;
+  }
+  return std::string_view::npos;
+}
+}  // namespace
+
+ColorCap::ColorCap(std::string_view cap) {
+  if (!compile(cap)) count_ = 0;
+}
+
+// One choice, for the colours below `below`: its string, the text before and after it
+// with the choice's own between, which must be simple.
+bool ColorCap::add(std::string_view before, std::string_view choice, std::string_view after,
+                   int below) {
+  std::array<char, 64> text;
+  if (count_ == kMostChoices || before.size() + choice.size() + after.size() > text.size()) {
+    return false;
+  }
+  char* end = std::copy(before.begin(), before.end(), text.data());
+  end = std::copy(choice.begin(), choice.end(), end);
+  end = std::copy(after.begin(), after.end(), end);
+  choices_[count_] = ParamCap(std::string_view(text.data(), end - text.data()));
+  if (!choices_[count_].simple()) return false;  // it would keep a view of `text`
+  below_[count_++] = below;
+  return true;
+}
+
+// The pieces of `cap`, each choice checked by ParamCap, which takes no %? %t %e %; in it.
+bool ColorCap::compile(std::string_view cap) {
+  const std::size_t open = find_code(cap, '?');
+  if (open == std::string_view::npos) return add(cap, {}, {}, INT_MAX);
+  const std::string_view before = cap.substr(0, open);
+  std::string_view rest = cap.substr(open + 2);
+  const std::size_t close = find_code(rest, ';');
+  if (close == std::string_view::npos || before.find('%') != std::string_view::npos) return false;
+  const std::string_view after = rest.substr(close + 2);
+  if (after.find('%') != std::string_view::npos) return false;
+  rest = rest.substr(0, close);
+  constexpr std::string_view kTest = "%p1%{";
+  constexpr std::string_view kThen = "}%<%t";
+  int below = 0;
+  while (below < kColors && rest.substr(0, kTest.size()) == kTest) {
+    std::size_t at = kTest.size();
+    for (below = 0; at < rest.size() && at < kTest.size() + 4 && is_digit(rest[at]); ++at) {
+      below = below * 10 + (rest[at] - '0');
+    }
+    if (at == kTest.size() || rest.substr(at, kThen.size()) != kThen) return false;
+    const std::size_t part = at + kThen.size();
+    const std::size_t end = find_code(rest, 'e', part);
+    if (end == std::string_view::npos) return false;
+    if (!add(before, rest.substr(part, end - part), after, below)) return false;
+    rest = rest.substr(end + 2);
+  }
+  // Past a bound of sixteen the rest is for colours never asked for.
+  return below >= kColors || add(before, rest, after, INT_MAX);
+}
+
+std::string ColorCap::expand(int c) const {
+  uint8_t i = 0;
+  while (i + 1 < count_ && c >= below_[i]) ++i;
+  std::array<char, ParamCap::kMostWritten> made;
+  return {made.data(), choices_[i].write(made.data(), c)};
 }
 
 }  // namespace tabscope

@@ -150,4 +150,31 @@ class ParamCap {
   uint8_t slot_count_ = 0;
 };
 
+// A colour string (setaf, setab) made ready for the sixteen colours: one simple string
+// (as ParamCap has it), or a text, a choice among simple strings by
+// "%?%p1%{n}%<%t...%e...%;" (the first whose bound the colour is below, else the last),
+// and a text, as the entries with more than eight colours have it. The choices no colour
+// below sixteen takes are passed over. Any other string is not ready, and goes through
+// expand_cap. The bytes are those of expand_cap(cap, {c}).
+class ColorCap {
+ public:
+  static constexpr int kColors = 16;
+
+  ColorCap() = default;
+  explicit ColorCap(std::string_view cap);
+
+  bool ready() const { return count_ > 0; }
+  // The expansion for colour `c` (0 to 15), when ready().
+  std::string expand(int c) const;
+
+ private:
+  static constexpr std::size_t kMostChoices = 3;
+  bool compile(std::string_view cap);
+  bool add(std::string_view before, std::string_view choice, std::string_view after, int below);
+
+  std::array<ParamCap, kMostChoices> choices_;
+  std::array<int, kMostChoices> below_{};  // choice i serves the colours below below_[i]
+  uint8_t count_ = 0;
+};
+
 }  // namespace tabscope

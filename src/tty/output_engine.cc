@@ -64,6 +64,8 @@ OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*
   bold_ = make_sgr(caps_.bold);
   smul_ = make_sgr(caps_.smul);
   rev_ = make_sgr(caps_.rev.empty() ? caps_.smso : caps_.rev);
+  setaf_ready_ = ColorCap(caps_.setaf);
+  setab_ready_ = ColorCap(caps_.setab);
   out_.resize(4096);  // a whole screen, mostly: the buffer is kept from one update to the next
   sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
   fewest_move_bytes_ = fewest_rightward_bytes();
@@ -742,10 +744,11 @@ std::size_t OutputEngine::horizontal_move(int col, Move& move) const {
   return best;
 }
 
-// Colour `c` of `cap` (setaf or setab), expanded when first used.
-const OutputEngine::Sgr& OutputEngine::color(std::array<Sgr, 16>& known, const std::string& cap,
-                                             int c) {
-  if (!known[c].made) known[c] = make_sgr(expand_cap(cap, {c}));
+// Colour `c` of `cap` (setaf or setab, as `ready` has it made ready), expanded when first
+// used.
+const OutputEngine::Sgr& OutputEngine::color(std::array<Sgr, 16>& known, const ColorCap& ready,
+                                             const std::string& cap, int c) {
+  if (!known[c].made) known[c] = make_sgr(ready.ready() ? ready.expand(c) : expand_cap(cap, {c}));
   return known[c];
 }
 
@@ -775,8 +778,10 @@ void OutputEngine::change_pen(const CellStyle& s) {
   if (s.bold && !pen_.bold) append_sgr(bold_, open);
   if (s.underline && !pen_.underline) append_sgr(smul_, open);
   if (s.reverse && !pen_.reverse) append_sgr(rev_, open);
-  if (s.fg >= 0 && s.fg != pen_.fg) append_sgr(color(setaf_, caps_.setaf, s.fg), open);
-  if (s.bg >= 0 && s.bg != pen_.bg) append_sgr(color(setab_, caps_.setab, s.bg), open);
+  if (s.fg >= 0 && s.fg != pen_.fg)
+    append_sgr(color(setaf_, setaf_ready_, caps_.setaf, s.fg), open);
+  if (s.bg >= 0 && s.bg != pen_.bg)
+    append_sgr(color(setab_, setab_ready_, caps_.setab, s.bg), open);
   pen_ = s;
   pen_.blank = false;
 }

@@ -188,7 +188,8 @@ class OutputEngine {
                         Way& way) const;
   std::size_t vertical_move(int row, Move& move) const;
   std::size_t horizontal_move(int col, Move& move) const;
-  const Sgr& color(std::array<Sgr, 16>& known, const std::string& cap, int c);
+  const Sgr& color(std::array<Sgr, 16>& known, const ColorCap& ready, const std::string& cap,
+                   int c);
   // The pen to `attr`'s style and the line-drawing set in or out as `acs` says; most
   // cells keep both.
   [[gnu::always_inline]] void set_pen(uint8_t attr, bool acs) {
@@ -228,7 +229,8 @@ class OutputEngine {
   std::array<Look, 256> attr_look_{};  // each attribute's part
   const StyleTable& styles_;           // how each attribute is drawn
   Sgr sgr0_, bold_, smul_, rev_;
-  std::array<Sgr, 16> setaf_, setab_;  // each colour, expanded when first used
+  std::array<Sgr, ColorCap::kColors> setaf_, setab_;  // each colour, expanded when first used
+  ColorCap setaf_ready_, setab_ready_;
   // The length of each expansion of a string that is not simple (plus one; 0 until first
   // weighed), as each costs a run of the interpreter: cup by row and column, the others
   // by their one parameter. Made when first needed: most entries have none.

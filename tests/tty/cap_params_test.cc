@@ -161,5 +161,64 @@ TEST(CapParams, AStringMadeReadyExpandsAsTheLanguageDoes) {
   EXPECT_TRUE(ParamCap("").empty());
 }
 
+// A colour string made ready gives the bytes expand_cap gives for each of the sixteen
+// colours; the shapes it does not know are left to the interpreter.
+TEST(CapParams, AColourStringMadeReadyExpandsAsTheLanguageDoes) {
+  const struct {
+    const char* cap;
+    bool ready;
+  } caps[] = {
+      {"\x1b[3%p1%dm", true},  // eight colours
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", true},
+      {"\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m", true},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m", true},       // no third choice
+      {"\x1b[%?%p1%{12}%<%t9%p1%d%e%p1%{4}%<%tx%ey%;m", true},   // bounds out of order
+      {"\x1b[%?%p1%{20}%<%t3%p1%d%e%?%p1%t%;%;m", true},         // the rest is for no colour asked
+      {"\x1b[%?%p1%{8}%<%t3%i%p1%d%e9%p1%d%;m$<2>", true},       // %i inside a choice, padding
+      {"\x1b[%?%p1%{8}%<%t3%%e%p1%d%e9%p1%d%;m", true},          // a doubled '%' before an 'e'
+      {"\x1b[%?%p1%{8}%<%t%p1%{30}%+%e%p1%{82}%+%;%dm", false},  // the number after the choice
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%?%p1%{12}%<%t9%e1%;%;m", false},       // a choice within
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%;m", false},                             // no other choice
+      {"\x1b[%?%p1%{8}%>%t3%p1%d%e9%p1%d%;m", false},                     // another test
+      {"%p1%d\x1b[%?%p1%{8}%<%t3%e9%;m", false},                          // a parameter before
+      {"\x1b[%?%p1%{8}%<%t3%e9%;%p1%dm", false},                          // ... and after
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%d", false},                        // never closed
+      {"\x1b[%?%p1%{4}%<%t3%e%p1%{8}%<%t4%e%p1%{12}%<%t5%e6%;m", false},  // four choices
+      {"\x1b[%p1%03dm", false},                                           // a width
+  };
+  for (const auto& c : caps) {
+    const ColorCap ready(c.cap);
+    EXPECT_EQ(ready.ready(), c.ready) << c.cap;
+    if (!ready.ready()) continue;
+    for (int colour = 0; colour < ColorCap::kColors; ++colour) {
+      EXPECT_EQ(ready.expand(colour), expand_cap(c.cap, {colour})) << c.cap << " " << colour;
+    }
+  }
+  EXPECT_FALSE(ColorCap().ready());
+  EXPECT_FALSE(ColorCap("").ready());
+}
+
+// The colour strings of every terminal tested are made ready, and expand as the library
+// expands them.
+TEST(CapParams, TheColourStringsOfEveryTerminal) {
+  const char* terms[] = {"xterm-256color", "xterm",         "screen", "screen-256color",
+                         "tmux-256color",  "linux",         "vt100",  "xterm-mono",
+                         "rxvt-unicode",   "putty-256color"};
+  for (const char* term : terms) {
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != OK) continue;  // putty's may be missing
+    for (const char* name : {"setaf", "setab"}) {
+      char* cap = tigetstr(name);
+      if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) continue;
+      const ColorCap ready(cap);
+      ASSERT_TRUE(ready.ready()) << term << " " << name;
+      for (int c = 0; c < ColorCap::kColors; ++c) {
+        EXPECT_EQ(ready.expand(c), without_padding(tiparm(cap, c))) << term << " " << name << c;
+      }
+    }
+    del_curterm(cur_term);
+  }
+}
+
 }  // namespace
 }  // namespace tabscope
