@@ -48,7 +48,9 @@ tabscope::ProgramExit run_program(const std::optional<std::string>& first_table)
 
 // Moves into the folder the path names (the folder itself, or a table's), before the
 // terminal is touched. Returns false after reporting a path that is no place to start.
-bool enter_named_place(const std::string& path, std::optional<std::string>& first_table) {
+// Kept out of main, which every start runs, as a start without a path never comes here.
+[[gnu::noinline]] bool enter_named_place(const std::string& path,
+                                         std::optional<std::string>& first_table) {
   const tabscope::Result<tabscope::StartPlace> found = tabscope::find_start_place(path);
   const tabscope::Status entered =
       found.is_ok() ? tabscope::enter_start_place(*found) : found.status();

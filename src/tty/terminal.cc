@@ -60,23 +60,39 @@ class SavedModes {
   termios modes_{};
 };
 
+// The refusals to start, made apart from the start's own code (which runs at every start,
+// while they run at most once): their messages are put together only here.
+[[noreturn, gnu::cold, gnu::noinline]] void refuse(const char* reason) {
+  throw TerminalError(reason);
+}
+
+// "`before`"TERM"`after`", the terminal type quoted.
+[[noreturn, gnu::cold, gnu::noinline]] void refuse_type(const char* before, const char* term,
+                                                        const char* after) {
+  throw TerminalError(std::string(before) + '"' + term + '"' + after);
+}
+
+// "`what`: " and why the system refused, from errno.
+[[noreturn, gnu::cold, gnu::noinline]] void refuse_by_system(const char* what) {
+  const int error = errno;  // before anything else can change it
+  throw TerminalError(std::string(what) + ": " + std::strerror(error));
+}
+
 // The modes of the terminal on standard input, as they are before the program: reading
 // them is what tells a terminal from anything else (as isatty() does), and they are
 // kept to be put back at the end.
 termios check_terminals() {
   termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) != 0) throw TerminalError("standard input is not a terminal");
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) refuse("standard input is not a terminal");
   termios out{};
-  if (tcgetattr(STDOUT_FILENO, &out) != 0) {
-    throw TerminalError("standard output is not a terminal");
-  }
+  if (tcgetattr(STDOUT_FILENO, &out) != 0) refuse("standard output is not a terminal");
   // Under setsid the terminal is nobody's: Ctrl-C, Ctrl-Z and resizes would never come,
   // and the shell that owns it would read the same keys. TIOCGSID is tcgetsid's question.
   const pid_t session = getsid(0);
   pid_t terminal_session = -1;
   if (session < 0 || ioctl(STDIN_FILENO, TIOCGSID, &terminal_session) != 0 ||
       terminal_session != session) {
-    throw TerminalError("standard input is not the controlling terminal");
+    refuse("standard input is not the controlling terminal");
   }
   return modes;
 }
@@ -84,11 +100,11 @@ termios check_terminals() {
 // The entry of $TERM, which must be able to move the cursor; never empty.
 std::optional<TerminfoEntry> terminal_entry() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') throw TerminalError("TERM is not set");
+  if (term == nullptr || *term == '\0') refuse("TERM is not set");
   std::optional<TerminfoEntry> entry = load_terminfo(term);
-  if (!entry) throw TerminalError(std::string("unknown terminal type \"") + term + "\"");
+  if (!entry) refuse_type("unknown terminal type ", term, "");
   if (entry->caps.cup.empty()) {  // a full screen needs it
-    throw TerminalError(std::string("terminal type \"") + term + "\" cannot move the cursor");
+    refuse_type("terminal type ", term, " cannot move the cursor");
   }
   return entry;
 }
@@ -145,7 +161,7 @@ struct Terminal::Backend {
         painter(std::move(entry.caps), mode, utf8),
         input(std::move(entry.keys), utf8) {
     if (!modes.set_program_modes()) {
-      throw TerminalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
+      refuse_by_system("cannot set the terminal modes");
     }
     unsent_start = painter.start();
   }
