@@ -66,7 +66,9 @@ OutputEngine::OutputEngine(TerminalCaps caps, ColorMode mode, bool utf8, bool (*
   rev_ = make_sgr(caps_.rev.empty() ? caps_.smso : caps_.rev);
   setaf_ready_ = ColorCap(caps_.setaf);
   setab_ready_ = ColorCap(caps_.setab);
-  out_.resize(4096);  // a whole screen, mostly: the buffer is kept from one update to the next
+  // A whole screen, mostly: the buffer is kept from one update to the next.
+  out_size_ = 4096;
+  out_.reset(new char[out_size_]);
   sgr0_ends_acs_ = !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos;
   fewest_move_bytes_ = fewest_rightward_bytes();
 }
@@ -194,14 +196,18 @@ std::string OutputEngine::finish() {
 
 void OutputEngine::grow(std::size_t n) {
   const std::size_t at = used();
-  out_.resize(std::max(out_.size() * 2, at + n));
-  at_ = out_.data() + at;
-  end_ = out_.data() + out_.size();
+  const std::size_t size = std::max(out_size_ * 2, at + n);
+  std::unique_ptr<char[]> bigger(new char[size]);
+  std::memcpy(bigger.get(), out_.get(), at);
+  out_ = std::move(bigger);
+  out_size_ = size;
+  at_ = out_.get() + at;
+  end_ = out_.get() + out_size_;
 }
 
 std::string_view OutputEngine::update(const Frame& frame, WindowSize size) {
-  at_ = out_.data();
-  end_ = at_ + out_.size();
+  at_ = out_.get();
+  end_ = at_ + out_size_;
   const bool clearing = !valid_ || size != size_;
   // A terminal cleared whole is cleared in the blank most cells need: counted while the
   // looks are worked out, where every row is.
@@ -214,7 +220,7 @@ std::string_view OutputEngine::update(const Frame& frame, WindowSize size) {
   }
   for (int row = 0; row < frame.rows; ++row) update_row(frame, row);
   move_to(frame.cursor.row, frame.cursor.col);
-  return {out_.data(), used()};
+  return {out_.get(), used()};
 }
 
 // The looks of a row's `cols` cells, and with `blanks` the erasable blanks among them

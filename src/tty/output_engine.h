@@ -202,7 +202,7 @@ class OutputEngine {
   void set_acs(Acs acs);
   void set_pen_attr(int attr);
 
-  // The output: bytes from out_'s start to at_, room up to end_ (out_'s size).
+  // The output: bytes from out_'s start to at_, room up to end_ (out_size_ bytes).
   [[gnu::always_inline]] void room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
   }
@@ -216,7 +216,7 @@ class OutputEngine {
     room(1);
     *at_++ = c;
   }
-  std::size_t used() const { return static_cast<std::size_t>(at_ - out_.data()); }
+  std::size_t used() const { return static_cast<std::size_t>(at_ - out_.get()); }
 
   // Strings without parameters, padding dropped, and the parameterized ones as they are.
   TerminalCaps caps_;
@@ -253,11 +253,14 @@ class OutputEngine {
   // What the terminal shows.
   bool valid_ = false;
   WindowSize size_{};
-  std::array<Look, kRows * kCols> shown_{};
-  std::array<Look, kRows * kCols> want_{};  // what the frame of this update shows
+  // The three arrays of cells are left unset, so that the cells no frame reaches cost no
+  // page: shown_ is filled when the terminal is cleared, which the first update does, and
+  // the other two are set for the frame's rows and columns before they are read.
+  std::array<Look, kRows * kCols> shown_;
+  std::array<Look, kRows * kCols> want_;  // what the frame of this update shows
   // The cells want_ was worked out from, row by row (their rows and columns), as their
   // bytes: a cell that is the same is not worked out again.
-  std::array<uint16_t, kRows * kCols> want_cells_{};
+  std::array<uint16_t, kRows * kCols> want_cells_;
   int want_rows_ = 0, want_cols_ = 0;
   Look outside_ = kUnknown;  // what the cells beyond the frame show
   bool cursor_known_ = false;
@@ -270,7 +273,9 @@ class OutputEngine {
   // The pen's attribute and line-drawing bit as a look has them; kNoPen where either is
   // unknown, which no look matches.
   Look pen_key_ = kNoPen;
-  std::string out_;  // one buffer for every update, its size the room
+  // One buffer for every update, not cleared: only the bytes written reach its pages.
+  std::unique_ptr<char[]> out_;
+  std::size_t out_size_ = 0;
   char* at_ = nullptr;
   char* end_ = nullptr;
 };
