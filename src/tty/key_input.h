@@ -5,7 +5,6 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,17 +31,22 @@ class KeyInput {
   // When the bytes held back must be settled; nullopt when none are held.
   std::optional<Clock::time_point> deadline() const;
   // Whether a key or bytes held back wait to be taken.
-  bool holds_input() const { return !keys_.empty() || sequences_.waiting(); }
+  bool holds_input() const { return next_key_ < keys_.size() || sequences_.waiting(); }
   // Forgets every key not yet taken, and the bytes held back.
   void discard();
 
  private:
-  void take(const std::vector<InputPiece>& pieces);
+  // Turns the pieces split off into keys.
+  void take_pieces();
 
   KeySequences sequences_;
   bool utf8_;
   Utf8Keys utf8_keys_;
-  std::deque<int> keys_;
+  // The keys not yet taken, from next_key_ on; those taken are dropped when more come
+  // (mostly none are left by then: the terminal reads once all are taken).
+  std::vector<int> keys_;
+  std::size_t next_key_ = 0;
+  std::vector<InputPiece> pieces_;  // kept from one read to the next, for its room
   Clock::time_point deadline_{};
 };
 

@@ -62,6 +62,18 @@ TEST(KeyInput, CharactersAroundSequencesInBothLocales) {
   EXPECT_EQ(keys_at(latin, kStart), (std::vector<int>{kKeyOther, 'z', kKeyEnter}));
 }
 
+// Keys typed while some are still untaken come after them, however many were taken.
+TEST(KeyInput, KeysReadBeforeTheLastAreTakenComeAfterThem) {
+  KeyInput input = xterm_input();
+  input.feed("abc", kStart);
+  EXPECT_EQ(input.next(kStart), 'a');
+  input.feed("d\x1bOA", kStart);
+  EXPECT_EQ(input.next(kStart), 'b');
+  input.feed("e", kStart);
+  EXPECT_EQ(keys_at(input, kStart), (std::vector<int>{'c', 'd', kKeyUp, 'e'}));
+  EXPECT_FALSE(input.holds_input());
+}
+
 TEST(KeyInput, DiscardForgetsKeysAndHeldBytes) {
   KeyInput input = xterm_input();
   input.feed("ab\x1b", kStart);
