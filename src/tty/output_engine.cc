@@ -579,7 +579,10 @@ int OutputEngine::rewrite_length(int row, int from, int to) const {
   int length = 0;
   for (int c = from; c < to; ++c) {
     const Look look = shown_[row * kCols + c];
-    if (look == kUnknown || !same_pen(styles_.style[look & kAttrBits], pen_) ||
+    // A cell of the pen's own attribute is in its style, as the pen is.
+    if (look == kUnknown ||
+        (static_cast<int>(look & kAttrBits) != pen_attr_ &&
+         !same_pen(styles_.style[look & kAttrBits], pen_)) ||
         ((look & kAcsBit) != 0) != (acs_ == Acs::kOn)) {
       return -1;
     }
